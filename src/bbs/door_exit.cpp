@@ -1,0 +1,83 @@
+// The orderly end: goodbye, the drop file back to the BBS, the port closed.
+#include <cmath>
+#include <string>
+
+#include "bbs/door.hpp"
+#include "platform/errors.hpp"
+#include "record/number_text.hpp"
+
+namespace zandor {
+
+namespace {
+
+// Blanks that centre a plain-text line the way the goodbye has always been
+// centred for callers without ANSI: measured on the upper-cased phrase.
+int PlainIndent(std::string_view measured) {
+  const std::size_t length = measured.size() > 78 ? 78 : measured.size();
+  return static_cast<int>(std::nearbyint((80.0 - static_cast<double>(length)) / 2.0));
+}
+
+}  // namespace
+
+void BbsLink::DoorExit(std::string_view mode) {
+  // Anything that fails on the way out must not start a second exit.
+  if (exiting_) throw DoorEnd{};
+  exiting_ = true;
+  CallerInfo& c = caller_;
+  Link& link = term_.platform().link;
+  // A caller who hangs up during the goodbye still gets the drop file back.
+  link.SetCarrierHandler(nullptr);
+  configFile_.Close();
+
+  if (LocalRequested()) {
+    Console& console = term_.platform().console;
+    console.LineEnd();
+    console.Write("Returning you to DOS");
+    console.LineEnd();
+  } else {
+    try {
+      if (mode == "Y" || mode == "y") {
+        term_.NewLines(1);
+        const std::string thanks = "Thank you for using ^" + c.doorTitle + "^";
+        if (c.ansi) {
+          term_.DisplayText(thanks, 14, 0, 0, 0, 0, 0, 1, 1, 0, 1);
+        } else {
+          const int n = PlainIndent("Thank YOU FOR USING " + c.doorTitle);
+          term_.DisplayText(std::string(static_cast<std::size_t>(n), ' ') + thanks, 14, 0, 0, 0,
+                            0, 0, 1, 0, 0, 1);
+        }
+        term_.NewLines(1);
+        const std::string bbs = TrimBlanks(c.bbsName);
+        const std::string wait = "Please wait while |" + bbs + "| reloads.";
+        if (c.ansi) {
+          term_.DisplayText(wait, 11, 0, 0, 0, 0, 0, 0, 1, 0, 1);
+        } else {
+          const int n = PlainIndent("PLEASE WAIT WHILE " + bbs + " RELOADS.");
+          term_.DisplayText(std::string(static_cast<std::size_t>(n), ' ') + wait, 11, 0, 0, 0, 0,
+                            0, 0, 0, 0, 1);
+        }
+        term_.DisplayText(" ", 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+      }
+      // The drop-file writers come with the drop-file formats; until then
+      // no format can have been read, which is the "nothing to write" path.
+      Console& console = term_.platform().console;
+      console.SetWindow(1, 25);
+      console.SetColour(7, 0);
+      console.ClearWindow();
+      console.Beep();
+      DrawBigText("ERROR!", "#", 8, 20, 207);
+      console.MoveCursor(20, 20);
+      console.SetColour(15, 0);
+      console.Write("Error writing System File!!");
+      console.LineEnd();
+      term_.Delay(4);
+    } catch (const DoorError& e) {
+      exiting_ = false;
+      LogError(e.code, e.place);
+    }
+  }
+  if (!c.localMode) link.Close();
+  throw DoorEnd{};
+}
+
+}  // namespace zandor

@@ -1,0 +1,74 @@
+// Wall clock, monotonic time and waiting.
+//
+// Everything in the door that needs "now" or has to wait goes through a Clock
+// so that tests can run a four-minute idle limit or a month change in an
+// instant: the fake clock moves only when the door waits.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include "platform/wait_source.hpp"
+
+namespace zandor {
+
+struct LocalTime {
+  int year = 1970;
+  int month = 1;  // 1..12
+  int day = 1;    // 1..31
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int millisecond = 0;
+};
+
+std::string DateText(const LocalTime& t);  // mm-dd-yyyy
+std::string TimeText(const LocalTime& t);  // hh:mm:ss
+int DaysInMonth(int year, int month);
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual LocalTime Now() const = 0;
+  // Milliseconds on a clock that never goes back; only differences count.
+  virtual std::int64_t MonotonicMs() const = 0;
+  // Wait without watching anything.
+  virtual void Sleep(std::int64_t ms) = 0;
+  // Wait until one of the sources has input or timeoutMs has passed
+  // (timeoutMs < 0: no limit). Returns true when a source has input.
+  virtual bool WaitForInput(std::initializer_list<const WaitSource*> sources,
+                            std::int64_t timeoutMs) = 0;
+};
+
+class SystemClock final : public Clock {
+ public:
+  LocalTime Now() const override;
+  std::int64_t MonotonicMs() const override;
+  void Sleep(std::int64_t ms) override;
+  bool WaitForInput(std::initializer_list<const WaitSource*> sources,
+                    std::int64_t timeoutMs) override;
+};
+
+// Time stands still until the door sleeps or waits; then it jumps forward by
+// the wait, or only as far as the next scripted input of a source.
+class FakeClock final : public Clock {
+ public:
+  explicit FakeClock(LocalTime start = LocalTime{1994, 3, 12, 14, 5, 9, 0});
+  LocalTime Now() const override;
+  std::int64_t MonotonicMs() const override { return nowMs_; }
+  void Sleep(std::int64_t ms) override;
+  bool WaitForInput(std::initializer_list<const WaitSource*> sources,
+                    std::int64_t timeoutMs) override;
+
+  void Set(LocalTime t);
+  void Advance(std::int64_t ms) { nowMs_ += ms; }
+  // Total time spent in Sleep and WaitForInput, for tests of delays.
+  std::int64_t WaitedMs() const { return waitedMs_; }
+
+ private:
+  std::int64_t nowMs_ = 0;  // milliseconds since 1970-01-01 00:00 local
+  std::int64_t waitedMs_ = 0;
+};
+
+}  // namespace zandor

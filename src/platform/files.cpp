@@ -1,0 +1,528 @@
+#include "platform/files.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <utility>
+
+#include "platform/errors.hpp"
+
+namespace zandor::files {
+
+namespace {
+
+// Calls a system call again for as long as a signal interrupts it.
+template <typename Call>
+auto RetryEintr(Call call) {
+  decltype(call()) result;
+  do {
+    result = call();
+  } while (result == -1 && errno == EINTR);
+  return result;
+}
+
+char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  }
+  return true;
+}
+
+std::string JoinPath(const std::string& directory, std::string_view name) {
+  if (directory.empty()) return std::string(name);
+  if (directory.back() == '/') return directory + std::string(name);
+  return directory + "/" + std::string(name);
+}
+
+// The entry of directory that matches name without regard to case; of
+// several, the first in byte order, so every node picks the same file.
+std::optional<std::string> FindIgnoringCase(const std::string& directory, std::string_view name) {
+  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return std::nullopt;
+  std::optional<std::string> best;
+  while (const dirent* entry = readdir(dir)) {
+    std::string_view candidate(entry->d_name);
+    if (SameIgnoringAsciiCase(candidate, name) && (!best || candidate < *best)) {
+      best = std::string(candidate);
+    }
+  }
+  closedir(dir);
+  return best;
+}
+
+std::string ParentOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// ENOENT covers both a missing file and a missing directory on the way; the
+// caller's error log is more useful when the two are told apart.
+[[noreturn]] void ThrowForPath(int errnoValue, const std::string& path, const char* what) {
+  std::string detail = std::string(what) + " " + path;
+  if (errnoValue == ENOENT && !IsDirectory(ParentOf(path))) {
+    throw DoorError{err::kPathNotFound, 0, std::move(detail)};
+  }
+  ThrowErrno(errnoValue, std::move(detail));
+}
+
+int OpenOrThrow(const std::string& path, int flags, const char* what, mode_t mode = 0666) {
+  const int fd = RetryEintr([&] { return open(path.c_str(), flags | O_CLOEXEC, mode); });
+  if (fd < 0) ThrowForPath(errno, path, what);
+  return fd;
+}
+
+// Writes every byte, going on after short writes; returns 0 or an errno value.
+int WriteAllTo(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = RetryEintr([&] { return write(fd, bytes.data(), bytes.size()); });
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return 0;
+}
+
+std::string DecimalDigits(long long value) {
+  char buffer[24];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+// Drops a last line that is only the DOS end-of-file mark.
+void DropEndOfFileMark(std::vector<std::string>& lines) {
+  if (!lines.empty() && lines.back() == "\x1a") lines.pop_back();
+}
+
+void CheckField(std::size_t offset, std::size_t width, std::size_t size) {
+  if (offset > size || width > size - offset) {
+    throw DoorError{err::kFieldOverflow, 0,
+                    "field at " + std::to_string(offset) + " width " + std::to_string(width) +
+                        " past record of " + std::to_string(size)};
+  }
+}
+
+off_t RecordOffset(long n, std::size_t length) {
+  if (n < 1) throw DoorError{err::kBadRecordNumber, 0, "record " + std::to_string(n)};
+  const auto index = static_cast<unsigned long long>(n - 1);
+  if (index > static_cast<unsigned long long>(std::numeric_limits<off_t>::max()) / length) {
+    throw DoorError{err::kBadRecordNumber, 0, "record " + std::to_string(n)};
+  }
+  return static_cast<off_t>(index * length);
+}
+
+}  // namespace
+
+std::string Resolve(std::string_view path) {
+  const bool given = !path.empty();
+  const bool drive = path.size() >= 2 && path[1] == ':' && FoldAscii(path[0]) >= 'a' &&
+                     FoldAscii(path[0]) <= 'z';
+  if (drive) path.remove_prefix(2);
+  const bool absolute = !path.empty() && (path[0] == '/' || path[0] == '\\');
+  std::string out = absolute ? "/" : "";
+  bool onDisk = true;  // every component so far exists
+  std::size_t pos = 0;
+  while (pos < path.size()) {
+    std::size_t end = path.find_first_of("/\\", pos);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view component = path.substr(pos, end - pos);
+    pos = end + 1;
+    if (component.empty()) continue;
+    if (!onDisk || component == "." || component == "..") {
+      out = JoinPath(out, component);
+      continue;
+    }
+    std::string exact = JoinPath(out, component);
+    struct stat st {};
+    if (lstat(exact.c_str(), &st) == 0) {
+      out = std::move(exact);
+      continue;
+    }
+    if (const auto found = FindIgnoringCase(out, component)) {
+      out = JoinPath(out, *found);
+    } else {
+      onDisk = false;
+      out = std::move(exact);
+    }
+  }
+  if (out.empty() && given) return ".";  // "C:" or "./": the current directory
+  return out;
+}
+
+bool Exists(std::string_view path) {
+  struct stat st {};
+  return stat(Resolve(path).c_str(), &st) == 0;
+}
+
+void Remove(std::string_view path) {
+  const std::string resolved = Resolve(path);
+  if (RetryEintr([&] { return unlink(resolved.c_str()); }) != 0) {
+    ThrowForPath(errno, resolved, "remove");
+  }
+}
+
+bool RemoveIfExists(std::string_view path) {
+  const std::string resolved = Resolve(path);
+  if (RetryEintr([&] { return unlink(resolved.c_str()); }) == 0) return true;
+  if (errno == ENOENT || errno == ENOTDIR) return false;
+  ThrowForPath(errno, resolved, "remove");
+}
+
+std::int64_t FileSize(std::string_view path) {
+  const std::string resolved = Resolve(path);
+  struct stat st {};
+  if (stat(resolved.c_str(), &st) != 0) ThrowForPath(errno, resolved, "size of");
+  return static_cast<std::int64_t>(st.st_size);
+}
+
+std::string ReadAll(std::string_view path) {
+  const std::string resolved = Resolve(path);
+  const int fd = OpenOrThrow(resolved, O_RDONLY, "open");
+  std::string bytes;
+  char buffer[65536];
+  while (true) {
+    const ssize_t n = RetryEintr([&] { return read(fd, buffer, sizeof buffer); });
+    if (n < 0) {
+      const int e = errno;
+      close(fd);
+      ThrowErrno(e, "read " + resolved);
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return bytes;
+}
+
+std::vector<std::string> ReadLines(std::string_view path) {
+  std::vector<std::string> lines = SplitLines(ReadAll(path));
+  DropEndOfFileMark(lines);
+  return lines;
+}
+
+std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  while (!text.empty()) {
+    const std::size_t newline = text.find('\n');
+    if (newline == std::string_view::npos) {
+      lines.emplace_back(text);
+      break;
+    }
+    std::string_view line = text.substr(0, newline);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.emplace_back(line);
+    text.remove_prefix(newline + 1);
+  }
+  return lines;
+}
+
+TextReader::TextReader(std::string_view path) {
+  const std::string resolved = Resolve(path);
+  const int fd = OpenOrThrow(resolved, O_RDONLY, "open");
+  file_ = fdopen(fd, "rb");
+  if (file_ == nullptr) {
+    const int e = errno;
+    close(fd);
+    ThrowErrno(e, "open " + resolved);
+  }
+}
+
+TextReader::TextReader(TextReader&& other) noexcept : file_(std::exchange(other.file_, nullptr)) {}
+
+TextReader& TextReader::operator=(TextReader&& other) noexcept {
+  if (this != &other) {
+    Close();
+    file_ = std::exchange(other.file_, nullptr);
+  }
+  return *this;
+}
+
+TextReader::~TextReader() { Close(); }
+
+namespace {
+
+// getc that goes on after a signal; EOF only at the real end of the file.
+int GetByteRetrying(std::FILE* file) {
+  while (true) {
+    const int c = std::getc(file);
+    if (c != EOF) return c;
+    if (!std::ferror(file)) return EOF;
+    if (errno != EINTR) ThrowErrno(errno, "read text file");
+    std::clearerr(file);
+  }
+}
+
+}  // namespace
+
+bool TextReader::ReadLine(std::string& line) {
+  if (file_ == nullptr) throw DoorError{err::kBadFileNumber, 0, "read from a closed text file"};
+  line.clear();
+  bool readAny = false;
+  bool ended = false;
+  int c;
+  while ((c = GetByteRetrying(file_)) != EOF) {
+    readAny = true;
+    if (c == '\n') {
+      ended = true;
+      break;
+    }
+    line.push_back(static_cast<char>(c));
+  }
+  if (!readAny) return false;
+  if (ended && !line.empty() && line.back() == '\r') line.pop_back();
+  if (line == "\x1a") {
+    const int next = GetByteRetrying(file_);
+    if (next == EOF) {
+      line.clear();
+      return false;
+    }
+    std::ungetc(next, file_);
+  }
+  return true;
+}
+
+std::string TextReader::ReadLineOrFail() {
+  std::string line;
+  if (!ReadLine(line)) throw DoorError{err::kInputPastEnd, 0, "read past end of text file"};
+  return line;
+}
+
+void TextReader::Close() {
+  if (file_ != nullptr) {
+    std::fclose(file_);
+    file_ = nullptr;
+  }
+}
+
+void WriteFileAtomic(std::string_view path, std::string_view bytes) {
+  const std::string target = Resolve(path);
+  const std::size_t slash = target.rfind('/');
+  const std::string prefix = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  const std::string base = target.substr(prefix.size());
+  if (base.empty() || base == "." || base == "..") {
+    throw DoorError{err::kBadFileName, 0, "write " + std::string(path)};
+  }
+
+  struct stat old {};
+  const bool replacing = stat(target.c_str(), &old) == 0;
+
+  // The pid keeps nodes apart and O_EXCL the rest, so a stale temporary left
+  // by a crash under a recycled pid is stepped over, never written into.
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    temp = prefix + base + "." + std::to_string(getpid()) + "-" + std::to_string(attempt) + ".tmp";
+    fd = RetryEintr(
+        [&] { return open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
+    if (fd < 0 && (errno != EEXIST || attempt >= 999)) ThrowForPath(errno, target, "write");
+  }
+
+  int e = 0;
+  if (replacing && fchmod(fd, old.st_mode & 07777) != 0) e = errno;
+  if (e == 0) e = WriteAllTo(fd, bytes);
+  if (e == 0 && RetryEintr([&] { return fsync(fd); }) != 0) e = errno;
+  if (close(fd) != 0 && e == 0 && errno != EINTR) e = errno;
+  if (e == 0 && rename(temp.c_str(), target.c_str()) != 0) e = errno;
+  if (e != 0) {
+    unlink(temp.c_str());
+    ThrowErrno(e, "write " + target);
+  }
+
+  // Make the rename itself durable; a failure here leaves a complete file
+  // either way, so it is not worth failing the caller for.
+  const int dirFd = RetryEintr([&] {
+    return open(prefix.empty() ? "." : prefix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  });
+  if (dirFd >= 0) {
+    RetryEintr([&] { return fsync(dirFd); });
+    close(dirFd);
+  }
+}
+
+void WriteLinesAtomic(std::string_view path, const std::vector<std::string>& lines) {
+  WriteFileAtomic(path, JoinLines(lines));
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
+void AppendLine(std::string_view path, std::string_view line) {
+  const std::string resolved = Resolve(path);
+  const int fd = OpenOrThrow(resolved, O_WRONLY | O_APPEND | O_CREAT, "append to");
+  std::string bytes(line);
+  bytes += "\r\n";
+  const int e = WriteAllTo(fd, bytes);
+  close(fd);
+  if (e != 0) ThrowErrno(e, "append to " + resolved);
+}
+
+std::string PrintNumber(long long value) {
+  return (value < 0 ? "" : " ") + DecimalDigits(value) + " ";
+}
+
+void Record::PutText(std::size_t offset, std::size_t width, std::string_view text) {
+  CheckField(offset, width, bytes_.size());
+  const std::size_t kept = std::min(width, text.size());
+  bytes_.replace(offset, kept, text.substr(0, kept));
+  bytes_.replace(offset + kept, width - kept, width - kept, ' ');
+}
+
+std::string Record::GetText(std::size_t offset, std::size_t width) const {
+  CheckField(offset, width, bytes_.size());
+  return bytes_.substr(offset, width);
+}
+
+void Record::PutInt16(std::size_t offset, std::int16_t value) {
+  CheckField(offset, 2, bytes_.size());
+  const auto u = static_cast<std::uint16_t>(value);
+  bytes_[offset] = static_cast<char>(u & 0xFF);
+  bytes_[offset + 1] = static_cast<char>(u >> 8);
+}
+
+std::int16_t Record::GetInt16(std::size_t offset) const {
+  CheckField(offset, 2, bytes_.size());
+  const auto lo = static_cast<std::uint16_t>(static_cast<unsigned char>(bytes_[offset]));
+  const auto hi = static_cast<std::uint16_t>(static_cast<unsigned char>(bytes_[offset + 1]));
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | (hi << 8)));
+}
+
+void Record::PutInt32(std::size_t offset, std::int32_t value) {
+  CheckField(offset, 4, bytes_.size());
+  const auto u = static_cast<std::uint32_t>(value);
+  for (std::size_t i = 0; i < 4; ++i) {
+    bytes_[offset + i] = static_cast<char>((u >> (8 * i)) & 0xFF);
+  }
+}
+
+std::int32_t Record::GetInt32(std::size_t offset) const {
+  CheckField(offset, 4, bytes_.size());
+  std::uint32_t u = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    u |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes_[offset + i])) << (8 * i);
+  }
+  return static_cast<std::int32_t>(u);
+}
+
+void Record::PutByte(std::size_t offset, std::uint8_t value) {
+  CheckField(offset, 1, bytes_.size());
+  bytes_[offset] = static_cast<char>(value);
+}
+
+std::uint8_t Record::GetByte(std::size_t offset) const {
+  CheckField(offset, 1, bytes_.size());
+  return static_cast<std::uint8_t>(bytes_[offset]);
+}
+
+RecordFile::RecordFile(std::string_view path, std::size_t recordLength, bool create)
+    : length_(recordLength), path_(Resolve(path)) {
+  if (recordLength == 0) throw DoorError{err::kIllegalFunctionCall, 0, "record length 0"};
+  fd_ = OpenOrThrow(path_, O_RDWR | (create ? O_CREAT : 0), "open");
+}
+
+RecordFile::RecordFile(RecordFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), length_(other.length_), path_(std::move(other.path_)) {}
+
+RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = std::exchange(other.fd_, -1);
+    length_ = other.length_;
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
+RecordFile::~RecordFile() { Close(); }
+
+long RecordFile::Count() const {
+  if (fd_ < 0) throw DoorError{err::kBadFileNumber, 0, "count of a closed file"};
+  struct stat st {};
+  if (fstat(fd_, &st) != 0) ThrowErrno(errno, "size of " + path_);
+  return static_cast<long>(static_cast<std::uint64_t>(st.st_size) / length_);
+}
+
+Record RecordFile::Read(long n) const {
+  if (fd_ < 0) throw DoorError{err::kBadFileNumber, 0, "read from a closed file"};
+  const off_t offset = RecordOffset(n, length_);
+  std::string bytes(length_, '\0');
+  std::size_t got = 0;
+  while (got < length_) {
+    const ssize_t r = RetryEintr([&] {
+      return pread(fd_, bytes.data() + got, length_ - got, offset + static_cast<off_t>(got));
+    });
+    if (r < 0) ThrowErrno(errno, "read " + path_);
+    if (r == 0) break;  // past the end: the rest stays zero
+    got += static_cast<std::size_t>(r);
+  }
+  return Record(std::move(bytes));
+}
+
+void RecordFile::Write(long n, const Record& record) {
+  if (fd_ < 0) throw DoorError{err::kBadFileNumber, 0, "write to a closed file"};
+  const off_t offset = RecordOffset(n, length_);
+  if (record.size() > length_) {
+    throw DoorError{err::kFieldOverflow, 0, "record longer than " + std::to_string(length_)};
+  }
+  std::string bytes = record.bytes();
+  bytes.resize(length_, '\0');
+  std::size_t done = 0;
+  while (done < length_) {
+    const ssize_t w = RetryEintr([&] {
+      return pwrite(fd_, bytes.data() + done, length_ - done, offset + static_cast<off_t>(done));
+    });
+    if (w < 0) ThrowErrno(errno, "write " + path_);
+    if (w == 0) ThrowErrno(EIO, "write " + path_);
+    done += static_cast<std::size_t>(w);
+  }
+}
+
+void RecordFile::Close() {
+  if (fd_ >= 0) {
+    close(fd_);
+    fd_ = -1;
+  }
+}
+
+DirLock::DirLock(std::string_view directory) {
+  const std::string path = Resolve(std::string(directory) + "/zandor.lck");
+  fd_ = OpenOrThrow(path, O_RDWR | O_CREAT, "lock");
+  if (RetryEintr([&] { return flock(fd_, LOCK_EX); }) != 0) {
+    const int e = errno;
+    close(fd_);
+    fd_ = -1;
+    ThrowErrno(e, "lock " + path);
+  }
+}
+
+DirLock::~DirLock() {
+  if (fd_ >= 0) {
+    flock(fd_, LOCK_UN);
+    close(fd_);
+  }
+}
+
+}  // namespace zandor::files

@@ -1,0 +1,142 @@
+// Files of the door directory and of the BBS.
+//
+// Names written by BBS packages for DOS come in any case and with "\" as the
+// separator; on Linux the files are usually lower case. Every path goes
+// through Resolve, which matches each component without regard to case.
+// Failures throw DoorError with the classic error numbers (53 file not found,
+// 62 input past end, 61 disk full, ...).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zandor::files {
+
+// "\" and "/" both separate. Each component that exists on disk is matched
+// without regard to case (an exact match wins); the first component that
+// does not exist, and everything after it, keep the spelling given, so a new
+// file is created under the name the program writes. A DOS drive prefix
+// ("C:") is dropped.
+std::string Resolve(std::string_view path);
+bool Exists(std::string_view path);
+// Delete; a missing file is error 53.
+void Remove(std::string_view path);
+bool RemoveIfExists(std::string_view path);
+std::int64_t FileSize(std::string_view path);  // 53 when missing
+
+// Whole-file reads; 53 when missing.
+std::string ReadAll(std::string_view path);
+// Lines ended by CR LF or LF (a last line without an end counts too); the
+// ends are not part of the lines. A single CR that is not before LF stays.
+// ReadLines and TextReader also take a last line that is only the DOS
+// end-of-file mark (0x1A, appended by DOS editors) as the end of the file;
+// SplitLines keeps it.
+std::vector<std::string> ReadLines(std::string_view path);
+std::vector<std::string> SplitLines(std::string_view text);
+
+// Line input over an open file, for the files read a line at a time (the
+// door configuration file stays open across start-up).
+class TextReader {
+ public:
+  TextReader() = default;
+  explicit TextReader(std::string_view path);  // 53 when missing
+  TextReader(TextReader&&) noexcept;
+  TextReader& operator=(TextReader&&) noexcept;
+  ~TextReader();
+  bool IsOpen() const { return file_ != nullptr; }
+  // Next line without its end; false at end of file. Reading from a reader
+  // that is not open is error 52.
+  bool ReadLine(std::string& line);
+  // Next line; error 62 (Input Past End) at end of file.
+  std::string ReadLineOrFail();
+  void Close();
+
+ private:
+  std::FILE* file_ = nullptr;
+};
+
+// Whole-file rewrites: the new content goes to a temporary file in the same
+// directory, is flushed to disk and renamed over the old file, so a crash or a
+// full disk never leaves a truncated file. Bytes exactly as given. A file
+// that is replaced keeps its permission bits; on failure the old file stays
+// as it was and no temporary file is left.
+void WriteFileAtomic(std::string_view path, std::string_view bytes);
+// Each line followed by CR LF.
+void WriteLinesAtomic(std::string_view path, const std::vector<std::string>& lines);
+std::string JoinLines(const std::vector<std::string>& lines);
+// Append one line and CR LF in a single write (O_APPEND), creating the file.
+void AppendLine(std::string_view path, std::string_view line);
+
+// The form the game prints numbers in its text files: a blank or "-", the
+// digits, one trailing blank (" 5 ", "-5 ").
+std::string PrintNumber(long long value);
+
+// A fixed-length record with blank-filled text and little-endian integers.
+class Record {
+ public:
+  explicit Record(std::size_t length) : bytes_(length, '\0') {}
+  explicit Record(std::string bytes) : bytes_(std::move(bytes)) {}
+  std::size_t size() const { return bytes_.size(); }
+  const std::string& bytes() const { return bytes_; }
+  std::string& bytes() { return bytes_; }
+
+  // Text cut to width or padded on the right with blanks.
+  void PutText(std::size_t offset, std::size_t width, std::string_view text);
+  std::string GetText(std::size_t offset, std::size_t width) const;  // as stored
+  void PutInt16(std::size_t offset, std::int16_t value);
+  std::int16_t GetInt16(std::size_t offset) const;
+  void PutInt32(std::size_t offset, std::int32_t value);
+  std::int32_t GetInt32(std::size_t offset) const;
+  void PutByte(std::size_t offset, std::uint8_t value);
+  std::uint8_t GetByte(std::size_t offset) const;
+  // Any access past the end of the record is error 50 (FIELD overflow).
+
+ private:
+  std::string bytes_;
+};
+
+// A random-access file of fixed-length records, record 1 at offset 0.
+class RecordFile {
+ public:
+  // Opens for reading and writing, creating the file when create is true
+  // (otherwise a missing file is error 53).
+  RecordFile(std::string_view path, std::size_t recordLength, bool create = true);
+  RecordFile(RecordFile&&) noexcept;
+  RecordFile& operator=(RecordFile&&) noexcept;
+  ~RecordFile();
+  std::size_t RecordLength() const { return length_; }
+  // Whole records in the file.
+  long Count() const;
+  // Record n (1-based); n below 1 is error 63. A record past the end reads as
+  // zero bytes, as a random-access read past the end does.
+  Record Read(long n) const;
+  // Write record n (1-based, below 1 is error 63); the file grows as needed.
+  // A shorter record is padded with zero bytes, a longer one is error 50.
+  void Write(long n, const Record& record);
+  void Close();
+
+ private:
+  int fd_ = -1;
+  std::size_t length_ = 0;
+  std::string path_;
+};
+
+// One advisory lock on a lock file in the door directory, held for the short
+// read-modify-write of a shared file. Blocks until the lock is free. The
+// lock file is "zandor.lck" in directory; other nodes are other processes,
+// so the lock is flock() on a descriptor of this object's own.
+class DirLock {
+ public:
+  explicit DirLock(std::string_view directory = ".");
+  ~DirLock();
+  DirLock(const DirLock&) = delete;
+  DirLock& operator=(const DirLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace zandor::files

@@ -1,0 +1,88 @@
+#include "platform/link.hpp"
+
+#include "platform/clock.hpp"
+
+namespace zandor {
+
+void FakeLink::Type(std::string_view bytes) { TypeAfter(0, bytes); }
+
+void FakeLink::TypeAfter(std::int64_t delayMs, std::string_view bytes) {
+  // Steps form a timeline: each is due its delay after the previous one, and
+  // never before the moment it was scripted.
+  const std::int64_t now = clock_.MonotonicMs();
+  lastStepMs_ = (lastStepMs_ > now ? lastStepMs_ : now) + delayMs;
+  script_.push_back(Step{lastStepMs_, std::string(bytes)});
+}
+
+void FakeLink::Release() const {
+  const std::int64_t now = clock_.MonotonicMs();
+  while (!script_.empty() && script_.front().dueMs <= now) {
+    received_ += script_.front().bytes;
+    script_.pop_front();
+  }
+}
+
+std::string FakeLink::SentText() const {
+  std::string all;
+  for (const auto& s : sends_) all += s;
+  return all;
+}
+
+void FakeLink::Open(int port, std::int16_t& statusOrIrq, int, int, std::int32_t, int flowControl,
+                    bool fossil) {
+  ++opens_;
+  open_ = true;
+  lastPort = port;
+  lastFossil = fossil;
+  lastFlowControl = flowControl;
+  if (fossil) statusOrIrq = openStatus_;
+}
+
+void FakeLink::Close() {
+  ++closes_;
+  open_ = false;
+}
+
+void FakeLink::PurgeInput() {
+  Release();
+  received_.clear();
+}
+
+int FakeLink::CharWaiting() {
+  if (!carrierPresent_ && handler_) handler_();
+  Release();
+  return received_.empty() ? 0 : 1;
+}
+
+int FakeLink::ReadChar() {
+  Release();
+  if (received_.empty()) return 0;
+  const auto c = static_cast<unsigned char>(received_.front());
+  received_.erase(0, 1);
+  return c;
+}
+
+void FakeLink::Send(std::string_view bytes) {
+  if (dropAfterSends_ == 0) carrierPresent_ = false;
+  if (dropAfterSends_ > 0) --dropAfterSends_;
+  if (!carrierPresent_) {
+    if (handler_) handler_();
+    return;
+  }
+  sends_.emplace_back(bytes);
+  if (answerCursorRequests_ && bytes.find("\x1b[6n") != std::string_view::npos) {
+    received_ += "\x1b[1;1R";
+  }
+}
+
+bool FakeLink::InputPending() const {
+  Release();
+  return !received_.empty();
+}
+
+std::int64_t FakeLink::NextInputAtMs() const {
+  Release();
+  return script_.empty() ? -1 : script_.front().dueMs;
+}
+
+}  // namespace zandor

@@ -1,0 +1,121 @@
+// The link to the caller: the serial communications kit's eight operations.
+//
+// Real links (serial device, the BBS's standard input/output, telnet) sit
+// behind the same interface; local mode uses the null link and tests use the
+// fake, which scripts the caller's bytes and records every Send.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/wait_source.hpp"
+
+namespace zandor {
+
+class Clock;
+
+inline constexpr std::int16_t kFossilSignature = 6484;  // 0x1954
+
+class Link : public WaitSource {
+ public:
+  // statusOrIrq receives kFossilSignature when a FOSSIL-mode open succeeds;
+  // in UART mode it carries the interrupt line in (0 = the port's usual one).
+  virtual void Open(int port, std::int16_t& statusOrIrq, int dataBits, int parity,
+                    std::int32_t speed, int flowControl, bool fossil) = 0;
+  virtual void Close() = 0;
+  virtual void PurgeInput() = 0;
+  virtual int CharWaiting() = 0;  // 1 when a received byte waits, else 0
+  virtual int ReadChar() = 0;     // next byte 1..255, or 0 at once when none
+  virtual int CarrierLost() = 0;  // nonzero when the carrier is gone
+  virtual void Send(std::string_view bytes) = 0;
+  // Carrier-loss notification: while a handler is set, a Send that cannot
+  // deliver or finds the carrier gone, and a CharWaiting that finds it gone,
+  // call it. An empty handler switches the notification off.
+  virtual void SetCarrierHandler(std::function<void()> handler) = 0;
+};
+
+// Local mode: no caller, nothing is sent, nothing arrives.
+class NullLink final : public Link {
+ public:
+  void Open(int, std::int16_t&, int, int, std::int32_t, int, bool) override {}
+  void Close() override {}
+  void PurgeInput() override {}
+  int CharWaiting() override { return 0; }
+  int ReadChar() override { return 0; }
+  int CarrierLost() override { return 0; }
+  void Send(std::string_view) override {}
+  void SetCarrierHandler(std::function<void()>) override {}
+  bool InputPending() const override { return false; }
+};
+
+// A scripted caller.
+class FakeLink final : public Link {
+ public:
+  explicit FakeLink(const Clock& clock) : clock_(clock) {}
+
+  // Script: bytes that arrive now, or after the given delay from the time of
+  // the previous scripted step (so steps form a timeline).
+  void Type(std::string_view bytes);
+  void TypeAfter(std::int64_t delayMs, std::string_view bytes);
+  // The carrier drops now, or after this many further Sends.
+  void DropCarrier() { carrierPresent_ = false; }
+  void DropCarrierAfterSends(int sends) { dropAfterSends_ = sends; }
+  // Answer an ESC [6n request with a cursor report (as an ANSI terminal does).
+  void AnswerCursorRequests(bool on) { answerCursorRequests_ = on; }
+
+  // What the door sent: each Send as one entry, and all of it joined.
+  const std::vector<std::string>& Sends() const { return sends_; }
+  std::string SentText() const;
+  void ClearSent() { sends_.clear(); }
+  int Opens() const { return opens_; }
+  int Closes() const { return closes_; }
+  bool IsOpen() const { return open_; }
+  bool CarrierHandlerSet() const { return static_cast<bool>(handler_); }
+
+  // Behaviour for tests that open the link: the status the open reports.
+  void SetOpenStatus(std::int16_t status) { openStatus_ = status; }
+
+  void Open(int port, std::int16_t& statusOrIrq, int dataBits, int parity,
+            std::int32_t speed, int flowControl, bool fossil) override;
+  void Close() override;
+  void PurgeInput() override;
+  int CharWaiting() override;
+  int ReadChar() override;
+  int CarrierLost() override { return carrierPresent_ ? 0 : 1; }
+  void Send(std::string_view bytes) override;
+  void SetCarrierHandler(std::function<void()> handler) override { handler_ = std::move(handler); }
+
+  bool InputPending() const override;
+  std::int64_t NextInputAtMs() const override;
+
+  int lastPort = 0;
+  bool lastFossil = false;
+  int lastFlowControl = 0;
+
+ private:
+  struct Step {
+    std::int64_t dueMs;
+    std::string bytes;
+  };
+  void Release() const;  // move due steps into the receive buffer
+
+  const Clock& clock_;
+  mutable std::deque<Step> script_;
+  mutable std::string received_;
+  std::int64_t lastStepMs_ = -1;
+  std::vector<std::string> sends_;
+  std::function<void()> handler_;
+  bool carrierPresent_ = true;
+  int dropAfterSends_ = -1;
+  bool answerCursorRequests_ = false;
+  bool open_ = false;
+  int opens_ = 0;
+  int closes_ = 0;
+  std::int16_t openStatus_ = kFossilSignature;
+};
+
+}  // namespace zandor

@@ -1,0 +1,339 @@
+#include "platform/screen_cells.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace zandor {
+
+namespace {
+
+constexpr unsigned char kEsc = 0x1B;
+
+// Longer than anything the door sends; a sequence past this is garbage and is
+// swallowed without being interpreted.
+constexpr std::size_t kMaxSequence = 32;
+
+// Parameter values are capped so that a run of digits cannot overflow; every
+// coordinate is clamped to the screen afterwards anyway.
+constexpr int kMaxParameter = 9999;
+
+// ANSI colour order (black, red, green, yellow, blue, magenta, cyan, white)
+// to the PC order (black, blue, green, cyan, red, magenta, brown, white).
+constexpr int kPcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+constexpr int kTabWidth = 8;
+
+bool IsFinal(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
+bool IsIntermediate(unsigned char c) { return c >= 0x20 && c <= 0x2F; }
+
+int Index(int row, int col) { return (row - 1) * ScreenCells::kCols + (col - 1); }
+
+// Missing and zero parameters both mean "the default" for every sequence handled.
+int OrDefault(int value, int fallback) { return value == 0 ? fallback : value; }
+
+}  // namespace
+
+std::uint8_t PcAttribute(int fg, int bg, bool blink) {
+  if (fg >= 16 && fg <= 31) {
+    fg -= 16;
+    blink = true;
+  }
+  return static_cast<std::uint8_t>((fg & 0x0F) | ((bg & 0x07) << 4) | (blink ? 0x80 : 0));
+}
+
+ScreenCells::ScreenCells() = default;
+
+std::uint8_t ScreenCells::CurrentAttribute() const {
+  int fg = kPcOfAnsi[fg_ & 7];
+  int bg = kPcOfAnsi[bg_ & 7];
+  // Reverse swaps the two colours; bold still brightens whatever ends up in front.
+  if (reverse_) std::swap(fg, bg);
+  return PcAttribute(fg + (bold_ ? 8 : 0), bg, blink_);
+}
+
+const Cell& ScreenCells::At(int row, int col) const {
+  return cells_[Index(std::clamp(row, 1, kRows), std::clamp(col, 1, kCols))];
+}
+
+Cell& ScreenCells::At(int row, int col) {
+  return cells_[Index(std::clamp(row, 1, kRows), std::clamp(col, 1, kCols))];
+}
+
+std::string ScreenCells::RowText(int row) const { return Text(row, 1, kCols); }
+
+std::string ScreenCells::Text(int row, int col, int length) const {
+  row = std::clamp(row, 1, kRows);
+  col = std::clamp(col, 1, kCols);
+  length = std::clamp(length, 0, kCols - col + 1);
+  std::string text;
+  text.reserve(static_cast<std::size_t>(length));
+  for (int c = col; c < col + length; ++c) text.push_back(static_cast<char>(At(row, c).ch));
+  return text;
+}
+
+void ScreenCells::Feed(std::string_view bytes) {
+  for (char byte : bytes) {
+    const auto c = static_cast<unsigned char>(byte);
+    if (pending_.empty()) {
+      Ground(c);
+    } else {
+      Sequence(c);
+    }
+  }
+}
+
+void ScreenCells::Ground(unsigned char c) {
+  if (Control(c)) return;
+  if (c == kEsc) {
+    pending_.assign(1, static_cast<char>(kEsc));
+    discarding_ = false;
+    return;
+  }
+  Print(c);
+}
+
+// The controls a terminal acts on even in the middle of an escape sequence.
+bool ScreenCells::Control(unsigned char c) {
+  switch (c) {
+    case 0x00:
+    case 0x07:
+      return true;
+    case 0x08:
+      if (col_ > 1) --col_;
+      pendingWrap_ = false;
+      return true;
+    case 0x09:
+      // At the last column there is no further stop; the pending wrap stays.
+      if (col_ < kCols) {
+        col_ = std::min(kCols, (col_ - 1) / kTabWidth * kTabWidth + kTabWidth + 1);
+        pendingWrap_ = false;
+      }
+      return true;
+    case 0x0A:
+      LineFeed();
+      return true;
+    case 0x0D:
+      col_ = 1;
+      pendingWrap_ = false;
+      return true;
+    default:
+      return false;
+  }
+}
+
+void ScreenCells::Sequence(unsigned char c) {
+  if (c == kEsc) {  // a new sequence abandons the unfinished one
+    pending_.assign(1, static_cast<char>(kEsc));
+    discarding_ = false;
+    return;
+  }
+  if (Control(c)) return;
+  if (c < 0x20 || c > 0x7E) {
+    // A glyph cannot be part of a sequence: drop what was collected, show the glyph.
+    pending_.clear();
+    discarding_ = false;
+    Print(c);
+    return;
+  }
+  const bool csi = pending_.size() >= 2 && pending_[1] == '[';
+  if (!csi) {
+    if (pending_.size() == 1 && c == '[') {
+      pending_.push_back('[');
+    } else if (IsIntermediate(c)) {
+      // ESC ( B and the like: remember only that there was an intermediate.
+      if (pending_.size() == 1) pending_.push_back(static_cast<char>(c));
+    } else {
+      if (pending_.size() == 1) DispatchEscape(c);
+      pending_.clear();
+    }
+    return;
+  }
+  if (IsFinal(c)) {
+    if (!discarding_) DispatchCsi(c);
+    pending_.clear();
+    discarding_ = false;
+    return;
+  }
+  if (discarding_) return;
+  pending_.push_back(static_cast<char>(c));
+  if (pending_.size() > kMaxSequence) {
+    pending_.resize(2);
+    discarding_ = true;
+  }
+}
+
+void ScreenCells::Print(unsigned char c) {
+  if (pendingWrap_) {
+    col_ = 1;
+    LineFeed();
+  }
+  At(row_, col_) = Cell{c, CurrentAttribute()};
+  if (col_ == kCols) {
+    pendingWrap_ = true;
+  } else {
+    ++col_;
+  }
+}
+
+// Only the region's bottom row scrolls; below the region the cursor stops at
+// the last screen row, as on a VT100.
+void ScreenCells::LineFeed() {
+  pendingWrap_ = false;
+  if (row_ == bottom_) {
+    ScrollUp();
+  } else if (row_ < kRows) {
+    ++row_;
+  }
+}
+
+void ScreenCells::ScrollUp() {
+  const auto first = cells_.begin() + Index(top_, 1);
+  const auto end = cells_.begin() + Index(bottom_, 1) + kCols;
+  std::copy(first + kCols, end, first);
+  Fill(Index(bottom_, 1), Index(bottom_, kCols));
+}
+
+void ScreenCells::Fill(int first, int last) {
+  const Cell blank{' ', CurrentAttribute()};
+  std::fill(cells_.begin() + first, cells_.begin() + last + 1, blank);
+}
+
+void ScreenCells::MoveTo(int row, int col) {
+  row_ = std::clamp(row, 1, kRows);
+  col_ = std::clamp(col, 1, kCols);
+  pendingWrap_ = false;
+}
+
+void ScreenCells::DispatchEscape(unsigned char final) {
+  if (final == '7') {
+    savedRow_ = row_;
+    savedCol_ = col_;
+  } else if (final == '8') {
+    MoveTo(savedRow_, savedCol_);
+  }
+}
+
+void ScreenCells::DispatchCsi(unsigned char final) {
+  std::string_view body(pending_);
+  body.remove_prefix(2);
+  char marker = 0;
+  if (!body.empty() && body.front() >= '<' && body.front() <= '?') {
+    marker = body.front();
+    body.remove_prefix(1);
+  }
+  // Intermediates, sub-parameters or a stray marker mean a sequence this
+  // screen does not know; it is consumed whole.
+  std::array<int, kMaxSequence> values{};
+  std::size_t count = 1;
+  for (char ch : body) {
+    if (ch == ';') {
+      if (count == values.size()) return;
+      ++count;
+    } else if (ch >= '0' && ch <= '9') {
+      int& v = values[count - 1];
+      v = std::min(kMaxParameter, v * 10 + (ch - '0'));
+    } else {
+      return;
+    }
+  }
+  const std::span<const int> params(values.data(), count);
+  const int p0 = params[0];
+  const int p1 = count > 1 ? params[1] : 0;
+
+  if (marker == '?') {
+    if (final == 'h' || final == 'l') {
+      for (int p : params) {
+        if (p == 25) cursorVisible_ = final == 'h';
+      }
+    }
+    return;
+  }
+  if (marker != 0) return;
+
+  // Vertical moves stop at the scroll margins when they start inside the region.
+  const int upLimit = row_ >= top_ ? top_ : 1;
+  const int downLimit = row_ <= bottom_ ? bottom_ : kRows;
+  const int n = OrDefault(p0, 1);
+  switch (final) {
+    case 'H':
+    case 'f': MoveTo(OrDefault(p0, 1), OrDefault(p1, 1)); break;
+    case 'A': MoveTo(std::max(upLimit, row_ - n), col_); break;
+    case 'B': MoveTo(std::min(downLimit, row_ + n), col_); break;
+    case 'C': MoveTo(row_, col_ + n); break;
+    case 'D': MoveTo(row_, col_ - n); break;
+    case 'm': SelectGraphic(params); break;
+    case 'J': EraseDisplay(p0); break;
+    case 'K': EraseLine(p0); break;
+    case 's':
+      savedRow_ = row_;
+      savedCol_ = col_;
+      break;
+    case 'u': MoveTo(savedRow_, savedCol_); break;
+    case 'r': SetScrollRegion(OrDefault(p0, 1), OrDefault(p1, kRows)); break;
+    default: break;  // device status reports and the rest: consumed, no effect
+  }
+}
+
+void ScreenCells::SelectGraphic(std::span<const int> params) {
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    const int p = params[i];
+    if (p >= 30 && p <= 37) {
+      fg_ = p - 30;
+    } else if (p >= 40 && p <= 47) {
+      bg_ = p - 40;
+    } else if (p == 38 || p == 48) {
+      // Extended colours cannot be shown; skip their arguments so that they
+      // are not taken for attributes of their own.
+      const int kind = i + 1 < params.size() ? params[i + 1] : 0;
+      const std::size_t arguments = kind == 5 ? 2 : kind == 2 ? 4 : params.size();
+      i += arguments;
+    } else {
+      switch (p) {
+        case 0:
+          fg_ = 7;
+          bg_ = 0;
+          bold_ = blink_ = reverse_ = false;
+          break;
+        case 1: bold_ = true; break;
+        case 5: blink_ = true; break;
+        case 7: reverse_ = true; break;
+        case 22: bold_ = false; break;
+        case 25: blink_ = false; break;
+        case 27: reverse_ = false; break;
+        case 39: fg_ = 7; break;
+        case 49: bg_ = 0; break;
+        default: break;
+      }
+    }
+  }
+}
+
+void ScreenCells::SetScrollRegion(int top, int bottom) {
+  bottom = std::min(bottom, kRows);
+  if (top >= bottom) return;  // a VT100 ignores a region of fewer than two rows
+  top_ = top;
+  bottom_ = bottom;
+  MoveTo(1, 1);
+}
+
+void ScreenCells::EraseDisplay(int mode) {
+  const int cursor = Index(row_, col_);
+  switch (mode) {
+    case 0: Fill(cursor, kRows * kCols - 1); break;
+    case 1: Fill(0, cursor); break;
+    case 2: Fill(0, kRows * kCols - 1); break;
+    default: break;
+  }
+}
+
+void ScreenCells::EraseLine(int mode) {
+  const int cursor = Index(row_, col_);
+  switch (mode) {
+    case 0: Fill(cursor, Index(row_, kCols)); break;
+    case 1: Fill(Index(row_, 1), cursor); break;
+    case 2: Fill(Index(row_, 1), Index(row_, kCols)); break;
+    default: break;
+  }
+}
+
+}  // namespace zandor

@@ -1,0 +1,283 @@
+// Colour text output: the one routine every line on both screens goes through.
+#include <string>
+#include <vector>
+
+#include "record/number_text.hpp"
+#include "terminal/terminal.hpp"
+
+namespace zandor {
+
+namespace {
+
+constexpr std::string_view kCodeChars = "@^|{}~`";
+constexpr std::string_view kReset = "\x1b[0m";
+
+int CodeColour(char code) {
+  switch (code) {
+    case '@': return 11;
+    case '^': return 12;
+    case '|': return 13;
+    case '{': return 14;
+    case '}': return 15;
+    case '~': return 9;
+    default: return 10;  // '`'
+  }
+}
+
+bool IsCode(char c) { return kCodeChars.find(c) != std::string_view::npos; }
+
+// A display string being rewritten: each byte remembers whether it came from
+// the caller's text (and so is visible) or from an inserted sequence.
+struct Coded {
+  std::string bytes;
+  std::vector<bool> fromText;
+
+  void Append(std::string_view s, bool text) {
+    bytes.append(s);
+    fromText.insert(fromText.end(), s.size(), text);
+  }
+  Coded Slice(std::size_t from, std::size_t to) const {
+    Coded out;
+    if (to > bytes.size()) to = bytes.size();
+    if (from >= to) return out;
+    out.bytes = bytes.substr(from, to - from);
+    out.fromText.assign(fromText.begin() + static_cast<long>(from),
+                        fromText.begin() + static_cast<long>(to));
+    return out;
+  }
+  void Append(const Coded& other) {
+    bytes += other.bytes;
+    fromText.insert(fromText.end(), other.fromText.begin(), other.fromText.end());
+  }
+  std::string Visible() const {
+    std::string v;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (fromText[i]) v += bytes[i];
+    }
+    return v;
+  }
+};
+
+}  // namespace
+
+void Terminal::ColourSequence(int fg, int bg, std::string& fgPart, std::string& bgPart) {
+  static constexpr const char* kFg[16] = {"[0;30;", "[0;34;", "[0;32;", "[0;36;",
+                                          "[0;31;", "[0;35;", "[0;33;", "[0;37;",
+                                          "[1;30;", "[1;34;", "[1;32;", "[1;36;",
+                                          "[1;31;", "[1;35;", "[1;33;", "[1;37;"};
+  static constexpr const char* kBg[8] = {"40m", "44m", "42m", "46m", "41m", "45m", "43m", "47m"};
+  fgPart = (fg >= 0 && fg <= 15) ? kFg[fg] : "[1;37;";
+  bgPart = (bg >= 1 && bg <= 7) ? kBg[bg] : "40m";
+}
+
+std::string Terminal::ColourPrefix(int fg, int bg) const {
+  std::string fgPart;
+  std::string bgPart;
+  if (caller_.colour) {
+    ColourSequence(fg, bg, fgPart, bgPart);
+  } else {
+    fgPart = "[1;37;";
+    bgPart = "40m";
+  }
+  return std::string(1, kEsc) + fgPart + bgPart;
+}
+
+namespace {
+
+// A stretch that blinks: a bright colour gets a second prefix with attribute
+// 5 (keeping the bold of the first); a dark one has its attribute 0 made 5.
+void MarkBlink(Coded& c, std::string_view prefix, int colour) {
+  if (colour > 7) {
+    Coded marked;
+    marked.Append(prefix, false);
+    marked.Append(c);
+    c = std::move(marked);
+    if (c.bytes.size() > 12) c.bytes[12] = '5';
+  } else if (c.bytes.size() > 2) {
+    c.bytes[2] = '5';
+  }
+}
+
+}  // namespace
+
+void Terminal::DisplayText(std::string_view textIn, int fg, int bg, int blink, int beep, int row,
+                           int col, int lineEnd, int centre, int caseMode, int codes) {
+  if (row != 0) cursorRow = static_cast<std::int16_t>(row);
+  if (col != 0) cursorCol = static_cast<std::int16_t>(col);
+
+  std::string text(textIn);
+  if (caseMode == 1) text = UpperCase(text);
+  if (caseMode == -1) text = LowerCase(text);
+
+  const std::string basePrefix = ColourPrefix(fg, bg);
+  Coded coded;
+  coded.Append(basePrefix, false);
+  coded.Append(text, true);
+  if (blink != 0) MarkBlink(coded, basePrefix, fg);
+
+  if (codes != 0) {
+    // Pairs of equal code characters colour the stretch between them. The
+    // visible text is what remains of the caller's bytes after the rewrite,
+    // so a lone code character or modifier that starts no stretch stays
+    // visible and counts, exactly as it is shown.
+    std::size_t p = 0;
+    for (;;) {
+      std::size_t k = std::string::npos;
+      std::size_t e = std::string::npos;
+      for (std::size_t i = p + 1; i < coded.bytes.size(); ++i) {
+        if (!IsCode(coded.bytes[i])) continue;
+        const std::size_t partner = coded.bytes.find(coded.bytes[i], i + 1);
+        if (partner != std::string::npos) {
+          k = i;
+          e = partner;
+          break;
+        }
+      }
+      if (k == std::string::npos) break;
+
+      int colourK = CodeColour(coded.bytes[k]);
+      bool stretchBlinks = false;
+      Coded before = coded.Slice(0, k);
+      auto endsWith = [&](std::string_view tail) {
+        return before.bytes.size() >= tail.size() &&
+               before.bytes.compare(before.bytes.size() - tail.size(), tail.size(), tail) == 0;
+      };
+      if (endsWith("%*") || endsWith("*%")) {
+        before = before.Slice(0, before.bytes.size() - 2);
+        colourK -= 8;
+        stretchBlinks = true;
+      } else if (endsWith("*")) {
+        before = before.Slice(0, before.bytes.size() - 1);
+        colourK -= 8;
+      } else if (endsWith("%")) {
+        before = before.Slice(0, before.bytes.size() - 1);
+        stretchBlinks = true;
+      }
+
+      const std::string innerPrefix = ColourPrefix(colourK, bg);
+      Coded inner;
+      inner.Append(innerPrefix, false);
+      inner.Append(coded.Slice(k + 1, e));
+      if (stretchBlinks) MarkBlink(inner, innerPrefix, colourK);
+
+      Coded after;
+      after.Append(basePrefix, false);
+      after.Append(coded.Slice(e + 1, coded.bytes.size()));
+      if (blink != 0) MarkBlink(after, basePrefix, fg);
+
+      Coded rewritten = std::move(before);
+      rewritten.Append(kReset, false);
+      rewritten.Append(inner);
+      rewritten.Append(kReset, false);
+      rewritten.Append(after);
+      coded = std::move(rewritten);
+      p = k;
+    }
+  }
+  const std::string visible = coded.Visible();
+
+  if (cursorRow < 1) cursorRow = 1;
+  if (cursorRow > 23) cursorRow = 23;
+  if (cursorCol < 1) cursorCol = 1;
+  if (cursorCol > 80) cursorCol = 80;
+
+  if (centre == 1 && visible.size() <= 80) {
+    const int pad = 80 - static_cast<int>(visible.size());
+    cursorCol = static_cast<std::int16_t>(pad >= 2 ? pad / 2 : 1);
+  }
+
+  std::string line;
+  if (caller_.ansi) {
+    line = std::string(1, kEsc) + "[" + std::to_string(cursorRow) + ";" +
+           std::to_string(cursorCol) + "f";
+    line += caller_.colour ? coded.bytes : visible;
+    line += kReset;
+  } else {
+    line = visible;
+  }
+
+  if (caller_.localDisplay) {
+    platform_.console.MoveCursor(cursorRow, cursorCol);
+    LocalWrite(line);
+  }
+  if (!caller_.localMode) {
+    if (beep != 0) line += '\a';
+    SendToCaller(line);
+  }
+
+  const int advanced = cursorCol + static_cast<int>(visible.size());
+  cursorCol = static_cast<std::int16_t>(advanced > 80 ? 80 : advanced);
+  if (lineEnd != 0) NewLines(1);
+  if (caller_.localDisplay) platform_.console.SetColour(15, 0);
+}
+
+void Terminal::NewLines(int n) {
+  if (n < 1) return;
+  std::string toCaller;
+  for (int i = 0; i < n; ++i) {
+    toCaller += kCrLf;
+    if (caller_.localDisplay) platform_.console.LineEnd();
+    ++cursorRow;
+    if (cursorRow > 23) {
+      // The caller's screen may be a row taller than ours: one more line end
+      // keeps the last line of text off its bottom edge.
+      toCaller += kCrLf;
+      cursorRow = 23;
+    }
+  }
+  if (!caller_.localMode) SendToCaller(toCaller);
+  cursorCol = 1;
+}
+
+void Terminal::ClearScreen(int& bg) {
+  cursorRow = 1;
+  cursorCol = 1;
+  if (bg >= 8 && bg <= 15) {
+    bg -= 8;
+  } else if (bg >= 16 && bg <= 23) {
+    bg -= 16;
+  } else if (bg >= 24 && bg <= 31) {
+    bg -= 24;
+  } else if (bg > 31) {
+    bg = 0;
+  }
+  const std::string seq = ColourPrefix(15, bg) + "\x1b[2J";
+  if (!caller_.localMode) SendToCaller(caller_.ansi ? seq : std::string("\f"));
+  if (caller_.localDisplay) {
+    Console& console = platform_.console;
+    console.MoveCursor(1, 1);
+    if (caller_.ansi) {
+      LocalWrite(seq);
+      console.LineEnd();
+    } else {
+      console.ClearWindow();
+    }
+    StatusLine();
+  }
+}
+
+void Terminal::ClrEol(int row, int col, int bg) {
+  if (row < 1 || row > 23 || col < 1 || col > 80) return;
+  const std::string seq = ColourPrefix(15, bg) + "\x1b[0K";
+  if (caller_.localDisplay) {
+    platform_.console.MoveCursor(row, col);
+    LocalWrite(seq);
+    platform_.console.LineEnd();
+  }
+  // Positioning the caller's cursor moves the shared cursor; it goes back to
+  // where the output stood, on both screens alike.
+  const int keepRow = cursorRow;
+  const int keepCol = cursorCol;
+  if (!caller_.localMode) {
+    DisplayText("", 0, 0, 0, 0, row, col, 0, 0, 0, 0);
+    SendToCaller(seq);
+  }
+  DisplayText("", 0, 0, 0, 0, keepRow, keepCol, 0, 0, 0, 0);
+  if (caller_.localDisplay) platform_.console.MoveCursor(cursorRow, cursorCol);
+}
+
+void Terminal::SendToCaller(std::string_view bytes) { platform_.link.Send(bytes); }
+
+void Terminal::LocalWrite(std::string_view bytes) { platform_.console.Write(bytes); }
+
+}  // namespace zandor

@@ -1,0 +1,120 @@
+// The sysop's status rows 24 and 25 and the time bookkeeping behind them.
+#include <cstdio>
+#include <string>
+
+#include "record/number_text.hpp"
+#include "terminal/terminal.hpp"
+
+namespace zandor {
+
+namespace {
+
+std::string At(int row, int col) {
+  return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+}
+
+std::string Colour(int fg, int bg, bool blink = false) {
+  std::string fgPart;
+  std::string bgPart;
+  Terminal::ColourSequence(fg, bg, fgPart, bgPart);
+  if (blink) fgPart[1] = '5';
+  return "\x1b" + fgPart + bgPart;
+}
+
+std::string RightAligned(int value, int width) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%*d", width, value);
+  return buf;
+}
+
+std::string Grouped(int value) {
+  std::string digits = std::to_string(value);
+  if (digits.size() > 3) digits.insert(digits.size() - 3, ",");
+  return digits;
+}
+
+std::string TimesOnText(int timesOn) {
+  if (timesOn >= 10 && timesOn <= 999) return std::to_string(timesOn);
+  if (timesOn >= 1000) return Grouped(timesOn);
+  return " " + std::to_string(timesOn) + " ";
+}
+
+std::int16_t Clamp16(int v) {
+  if (v > 32767) return 32767;
+  if (v < -32768) return -32768;
+  return static_cast<std::int16_t>(v);
+}
+
+}  // namespace
+
+std::string Terminal::DrawStatusRows() {
+  const CallerInfo& c = caller_;
+  const LocalTime now = platform_.clock.Now();
+  std::string s;
+  s += Colour(0, 7) + At(24, 1) + std::string(80, ' ') + At(25, 1) + std::string(80, ' ');
+
+  std::string node = std::to_string(c.nodeNumber);
+  if (c.nodeNumber < 10) node += ' ';
+  const std::string who = "(" + c.baudRate + (!c.localMode && c.errorCorrected ? "E" : "") +
+                          ") " + c.fullName;
+  s += At(24, 1) + Colour(14, 4) + node + Colour(0, 7) + who;
+  const int afterWho = 1 + static_cast<int>(node.size() + who.size());
+  const std::string title = c.doorTitle + c.doorVersion;
+  int titleCol = (79 - static_cast<int>(title.size())) / 2;
+  if (afterWho > titleCol) titleCol = afterWho + 2;
+  s += At(24, titleCol) + title;
+
+  if (c.minutesUsed > 999) {
+    s += At(24, 70) + RightAligned(c.minutesUsed, 4);
+  } else {
+    s += At(24, 71) + RightAligned(c.minutesUsed, 3);
+  }
+  if (c.dropFileType == 1 || c.dropFileType == 2) {
+    s += At(24, 74) + Colour(0, 7, true) + (c.sysopFlag.empty() ? " " : c.sysopFlag) +
+         Colour(0, 7);
+  }
+  s += At(24, 75) + c.logonTime;
+
+  s += At(25, 1) + (c.ansi ? "G" : "A");
+  s += At(25, 3) + "(" + c.lastCallDate + ")  ";
+  s += At(25, 15) + "Sec(0)=" + std::to_string(c.securityLevel);
+  s += At(25, 27) + "Times On=" + TimesOnText(c.timesOn) + "  Up:Dn=" +
+       std::to_string(c.uploads) + ":" + std::to_string(c.downloads);
+  s += At(25, 60) + "HOME=Help";
+  if (c.minutesLeft > 999) {
+    s += At(25, 70) + RightAligned(c.minutesLeft, 4);
+  } else {
+    s += At(25, 71) + RightAligned(c.minutesLeft, 3);
+  }
+  char clock[8];
+  std::snprintf(clock, sizeof clock, "%02d:%02d", now.hour % 100, now.minute % 100);
+  s += At(25, 75) + clock;
+  return s;
+}
+
+void Terminal::StatusLine() {
+  CallerInfo& c = caller_;
+  const LocalTime now = platform_.clock.Now();
+  int nowMinute = now.hour * 60 + now.minute;
+  if (nowMinute < c.startMinute) nowMinute += 1440;
+  c.nowMinute = Clamp16(nowMinute);
+  c.minutesInDoor = Clamp16(c.nowMinute - c.startMinute);
+  int used = c.nowMinute - c.logonMinute;
+  if (used < 0) used += 1440;
+  c.minutesUsed = Clamp16(used);
+  const int left = c.timeLeft - c.timeAdjust - c.minutesInDoor;
+  c.minutesLeft = Clamp16(left < 1 ? 0 : left);
+
+  if (!c.localDisplay) return;
+  Console& console = platform_.console;
+  console.ShowCursor(false);
+  console.SetWindow(1, 25);
+  helpLineShown = false;
+  console.Write(DrawStatusRows());
+  console.SetWindow(1, 23);
+  console.SetColour(15, 0);
+  console.MoveCursor(cursorRow, cursorCol);
+  console.ShowCursor(true);
+}
+
+}  // namespace zandor

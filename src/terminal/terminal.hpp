@@ -1,0 +1,100 @@
+// What the caller and the sysop see and type: colour output, the input loop,
+// prompts and screen files, the time watch and the sysop's status rows.
+//
+// One Terminal per call. It knows nothing of drop files or cards; when it has
+// to end the door (carrier gone, time used up, the sysop's drop key) it calls
+// the exit handler that the BBS layer installs, which does not return.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.hpp"
+#include "platform/console.hpp"
+#include "platform/link.hpp"
+#include "record/caller_info.hpp"
+
+namespace zandor {
+
+class StopSignals;
+
+// The machine the door runs on.
+struct Platform {
+  Clock& clock;
+  Console& console;
+  Link& link;
+  const StopSignals* stopSignals = nullptr;
+};
+
+inline constexpr char kEsc = '\x1b';
+inline constexpr std::string_view kCrLf = "\r\n";
+
+class Terminal {
+ public:
+  Terminal(Platform& platform, CallerInfo& caller);
+
+  Platform& platform() { return platform_; }
+  CallerInfo& caller() { return caller_; }
+
+  // ---- Colour text output ----
+  void DisplayText(std::string_view text, int fg, int bg, int blink, int beep, int row, int col,
+                   int lineEnd, int centre, int caseMode, int codes);
+  static void ColourSequence(int fg, int bg, std::string& fgPart, std::string& bgPart);
+  // ESC + both parts: the 10-character colour prefix.
+  std::string ColourPrefix(int fg, int bg) const;
+  void NewLines(int n);
+  void ClearScreen(int& bg);
+  void ClearScreen(int&& bg) { ClearScreen(bg); }
+  void ClrEol(int row, int col, int bg);
+
+  // ---- Caller input ----
+  void GetInput(int maxLen, std::int32_t answerTime, int echoFg, int echoBg, int fullMode,
+                std::string_view prompt, int promptFg, int promptBg, int row, int col, int echo);
+  static int KeyCode(std::string_view key);
+
+  // ---- Prompts and screen files ----
+  void PressEnter();
+  void ContinueOrExit();
+  void SendFile(std::string_view fileName, int afterMode, int noAbort);
+
+  // ---- Time watch ----
+  std::int32_t TimeOfDaySeconds() const;
+  void Delay(int seconds);
+  void CheckTime(std::int32_t& idleSince);
+  [[noreturn]] void CarrierLost();
+
+  // ---- Sysop status rows ----
+  void StatusLine();
+
+  // The door's end, installed by the BBS layer ("Y" says goodbye, "N" is
+  // silent). Never returns.
+  std::function<void(std::string_view mode)> exitHandler;
+  [[noreturn]] void EndDoor(std::string_view mode);
+  // Every local key goes here (the sysop-key dispatcher).
+  std::function<void(int keyCode)> sysopKeyHandler;
+
+  // Shared output cursor, rows 1..23 and columns 1..80.
+  std::int16_t cursorRow = 1;
+  std::int16_t cursorCol = 1;
+  // The answer of the last GetInput; "-1" after its time ran out.
+  std::string inputAnswer;
+  std::int16_t keyCode = 0;
+  bool skipLineEnd = false;
+  bool chatActive = false;
+  bool helpLineShown = false;
+
+ private:
+  void SendToCaller(std::string_view bytes);
+  void LocalWrite(std::string_view bytes);
+  // Waits until the caller or the sysop may have typed, or ms have passed.
+  void WaitForKeys(std::int64_t ms);
+  void EraseCell();
+  std::string DrawStatusRows();
+
+  Platform& platform_;
+  CallerInfo& caller_;
+};
+
+}  // namespace zandor

@@ -1,0 +1,95 @@
+// The door ends by itself when the caller hangs up, sits idle too long or
+// runs out of time; and the clock and the wait behind it.
+#include <string>
+
+#include "platform/errors.hpp"
+#include "terminal/terminal.hpp"
+
+namespace zandor {
+
+std::int32_t Terminal::TimeOfDaySeconds() const {
+  const LocalTime t = platform_.clock.Now();
+  return t.hour * 3600 + t.minute * 60 + t.second;
+}
+
+void Terminal::Delay(int seconds) {
+  if (seconds <= 0) return;
+  // Eighteen PC timer ticks a "second": a little under a real one.
+  const std::int64_t ticks = static_cast<std::int64_t>(seconds) * 18;
+  platform_.clock.Sleep(ticks * 10'000'000 / 182'065);
+}
+
+void Terminal::CheckTime(std::int32_t& idleSince) {
+  CallerInfo& c = caller_;
+  const std::int32_t now = TimeOfDaySeconds();
+  if (idleSince < 1) idleSince = now;
+  std::int32_t idle = now - idleSince;
+  // A wait across midnight must not postpone the limits.
+  if (idle < 0) idle += 86400;
+  if (c.keyboardTimeout < 60) c.keyboardTimeout = 300;
+
+  if (idle > c.keyboardTimeout) {
+    NewLines(2);
+    const std::string message = "Keyboard timeout after " +
+                                std::to_string(c.keyboardTimeout / 60) + "." +
+                                std::to_string(c.keyboardTimeout % 60 * 100 / 60) +
+                                " minutes . . .";
+    DisplayText(message, 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    Delay(3);
+    EndDoor("Y");
+  }
+  if (c.minutesLeft < 2) {
+    NewLines(1);
+    DisplayText("Sorry, but your time has expired!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    EndDoor("Y");
+  }
+  if (c.localDisplay) platform_.console.MoveCursor(cursorRow, cursorCol);
+  const bool inWindow = (idle >= 50 && idle <= 55) || (idle >= 110 && idle <= 115);
+  if (inWindow && (!c.localMode || c.baudRate != "LOCAL")) {
+    Link& link = platform_.link;
+    link.SetCarrierHandler(nullptr);
+    link.Close();
+    Delay(2);
+    if (c.useFossil) {
+      link.Open(c.comPort, c.fossilStatus, 0, 0, 0, 3, true);
+      if (c.fossilStatus != kFossilSignature) {
+        ClearScreen(0);
+        DisplayText("Fossil driver not initialized!", 12, 0, 1, 0, 10, 1, 1, 1, 0, 0);
+        Delay(5);
+        EndDoor("Y");
+      }
+    } else {
+      link.Open(c.comPort, c.irq, 0, 0, 0, 3, false);
+    }
+    if (link.CarrierLost() != 0) CarrierLost();
+    link.SetCarrierHandler([this] { CarrierLost(); });
+    c.localMode = false;
+  }
+}
+
+void Terminal::CarrierLost() {
+  // Nothing more can reach the caller; a Send must not raise this again.
+  platform_.link.SetCarrierHandler(nullptr);
+  CallerInfo& c = caller_;
+  if (c.localDisplay) {
+    const bool wasLocal = c.localMode;
+    c.localMode = true;  // the clear is for the sysop's screen only
+    ClearScreen(0);
+    c.localMode = wasLocal;
+    Console& console = platform_.console;
+    console.MoveCursor(10, 20);
+    console.SetColour(12, 0);
+    console.Write("Carrier lost ...");
+    console.SetColour(11, 0);
+    console.Write(" Loading " + c.bbsName);
+    console.LineEnd();
+  }
+  EndDoor("N");
+}
+
+void Terminal::EndDoor(std::string_view mode) {
+  if (exitHandler) exitHandler(mode);
+  throw DoorEnd{};
+}
+
+}  // namespace zandor

@@ -1,0 +1,432 @@
+#include "platform/files.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/errors.hpp"
+
+namespace zandor::files {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// The error number a call fails with, 0 when it does not fail.
+std::int16_t CodeOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const DoorError& e) {
+    return e.code;
+  }
+  return 0;
+}
+
+// The exit status of a child process running body; body's return value is
+// the child's exit code, and any exception is 99.
+int InChild(const std::function<int()>& body) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    int code = 99;
+    try {
+      code = body();
+    } catch (...) {
+    }
+    _exit(code);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// Each test runs in a fresh directory under /tmp, which is also the working
+// directory so relative names land there.
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zandor-files-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    oldCwd_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(oldCwd_);
+    std::filesystem::remove_all(dir_);
+  }
+
+  static void Make(const std::string& path, const std::string& bytes = "") {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  static void MakeDir(const std::string& path) { std::filesystem::create_directories(path); }
+  static std::string Raw(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static Lines List(const std::string& path = ".") {
+    Lines names;
+    for (const auto& entry : std::filesystem::directory_iterator(path)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // The test directory as a DOS package would write it: "C:\TMP\ZANDOR-...".
+  std::string DosDir() const {
+    std::string dos = "C:" + dir_;
+    for (char& c : dos) {
+      if (c == '/') c = '\\';
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return dos;
+  }
+
+  std::string dir_;
+  std::filesystem::path oldCwd_;
+};
+
+TEST_F(FilesTest, ResolveMatchesExistingComponentsWithoutCase) {
+  MakeDir("bbs/node1");
+  Make("bbs/node1/door.sys");
+  MakeDir("Mixed");
+  Make("Mixed/File.Txt");
+  MakeDir("dup");
+  Make("dup/A.TXT");
+  Make("dup/a.txt");
+  Make("plain.txt");
+
+  const struct {
+    const char* path;
+    const char* want;
+  } cases[] = {
+      {"BBS\\NODE1\\DOOR.SYS", "bbs/node1/door.sys"},
+      {"bbs/NODE1\\door.SYS", "bbs/node1/door.sys"},
+      {"mixed\\file.txt", "Mixed/File.Txt"},
+      {"DUP\\a.txt", "dup/a.txt"},  // an exact match wins
+      {"DUP\\A.TXT", "dup/A.TXT"},
+      {"DUP\\a.TXT", "dup/A.TXT"},  // otherwise the first in byte order
+      {"BBS\\NODE1\\SCORE.FIL", "bbs/node1/SCORE.FIL"},
+      {"NEW\\..\\BBS\\NODE1", "NEW/../BBS/NODE1"},  // after a missing one, as given
+      {"BBS\\.\\NODE1\\..\\NODE1\\DOOR.SYS", "bbs/./node1/../node1/door.sys"},
+      {"BBS\\\\NODE1\\", "bbs/node1"},
+      {"PLAIN.TXT\\X", "plain.txt/X"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = c.path;
+    const std::string want = c.want;
+    EXPECT_EQ(Resolve(path), want) << path;
+    EXPECT_EQ(Resolve("C:" + path), want) << "C:" + path;
+    EXPECT_EQ(Resolve(DosDir() + "\\" + path), dir_ + "/" + want) << DosDir() + "\\" + path;
+    EXPECT_EQ(Resolve(dir_ + "/" + path), dir_ + "/" + want) << dir_ + "/" + path;
+  }
+  EXPECT_EQ(Resolve("C:\\"), "/");
+  EXPECT_EQ(Resolve("C:"), ".");
+}
+
+TEST_F(FilesTest, FileWrittenUnderOneCaseIsTheSameFileUnderAnother) {
+  WriteFileAtomic("score.fil", "1");
+  EXPECT_TRUE(Exists("SCORE.FIL"));
+  EXPECT_EQ(ReadAll("SCORE.FIL"), "1");
+  WriteFileAtomic("Score.Fil", "2");
+  AppendLine("SCORE.FIL", "x");
+  EXPECT_EQ(List(), Lines{"score.fil"});
+  EXPECT_EQ(Raw("score.fil"), "2x\r\n");
+  EXPECT_EQ(FileSize("SCORE.FIL"), 4);
+  EXPECT_EQ(RecordFile("SCORE.FIL", 1, false).Count(), 4);
+
+  Remove("SCORE.FIL");
+  EXPECT_EQ(List(), Lines{});
+  EXPECT_FALSE(Exists("score.fil"));
+  EXPECT_FALSE(RemoveIfExists("score.fil"));
+  WriteFileAtomic("x.dat", "");
+  EXPECT_TRUE(RemoveIfExists("X.DAT"));
+  EXPECT_EQ(List(), Lines{});
+}
+
+TEST_F(FilesTest, MissingFileIs53AndMissingDirectoryIs76) {
+  Make("plain.txt");
+  const struct {
+    const char* name;
+    bool creates;
+    std::function<void(const std::string&)> run;
+  } ops[] = {
+      {"ReadAll", false, [](const std::string& p) { ReadAll(p); }},
+      {"ReadLines", false, [](const std::string& p) { ReadLines(p); }},
+      {"TextReader", false, [](const std::string& p) { TextReader r(p); }},
+      {"FileSize", false, [](const std::string& p) { FileSize(p); }},
+      {"Remove", false, [](const std::string& p) { Remove(p); }},
+      {"RecordFile", false, [](const std::string& p) { RecordFile f(p, 4, false); }},
+      {"RecordFile create", true, [](const std::string& p) { RecordFile f(p, 4, true); }},
+      {"WriteFileAtomic", true, [](const std::string& p) { WriteFileAtomic(p, "x"); }},
+      {"AppendLine", true, [](const std::string& p) { AppendLine(p, "x"); }},
+  };
+  for (const auto& op : ops) {
+    if (!op.creates) {
+      EXPECT_EQ(CodeOf([&] { op.run("NOPE.DAT"); }), err::kFileNotFound) << op.name;
+    }
+    for (const char* path : {"NODIR\\NOPE.DAT", "PLAIN.TXT\\NOPE.DAT"}) {
+      EXPECT_EQ(CodeOf([&] { op.run(path); }), err::kPathNotFound) << op.name << " " << path;
+    }
+  }
+  EXPECT_EQ(List(), Lines{"plain.txt"});
+}
+
+TEST(DiskFullTest, FullDeviceIs61) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  EXPECT_EQ(CodeOf([] { AppendLine("/DEV/FULL", "x"); }), err::kDiskFull);
+  EXPECT_EQ(CodeOf([] { RecordFile("/dev/full", 4, false).Write(1, Record(4)); }), err::kDiskFull);
+}
+
+const struct LineCase {
+  std::string text;
+  Lines lines;
+} kLineCases[] = {
+    {"", {}},
+    {"a", {"a"}},
+    {"a\r\nb\nc", {"a", "b", "c"}},
+    {"a\r\n\r\n", {"a", ""}},
+    {"\n", {""}},
+    {"a\rb\r\n", {"a\rb"}},
+    {"a\r", {"a\r"}},
+    {"\r\r\n", {"\r"}},
+    {std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
+    {"\xff\x1a\n", {"\xff\x1a"}},
+    {std::string(70000, 'x') + "\r\nz", {std::string(70000, 'x'), "z"}},
+};
+
+// A DOS editor's end-of-file mark ends a file only as a last line of its own.
+const LineCase kEndMarkCases[] = {
+    {"a\r\n\x1a", {"a"}},
+    {"a\r\n\x1a\r\n", {"a"}},
+    {"\x1a", {}},
+    {"\x1a\r\nb", {"\x1a", "b"}},
+    {"a\x1a", {"a\x1a"}},
+    {"a\r\n\x1a\x1a", {"a", "\x1a\x1a"}},
+};
+
+Lines ReadAllWithReader(const std::string& path) {
+  TextReader reader(path);
+  Lines lines;
+  std::string line;
+  while (reader.ReadLine(line)) lines.push_back(line);
+  if (reader.ReadLine(line)) lines.push_back("<read again after end>");
+  return lines;
+}
+
+TEST_F(FilesTest, LinesEndAtCrLfOrLf) {
+  for (const auto& c : kLineCases) {
+    const std::string shown = c.text.substr(0, 20);
+    EXPECT_EQ(SplitLines(c.text), c.lines) << shown;
+    Make("text.txt", c.text);
+    EXPECT_EQ(ReadLines("TEXT.TXT"), c.lines) << shown;
+    EXPECT_EQ(ReadAllWithReader("TEXT.TXT"), c.lines) << shown;
+  }
+  for (const auto& c : kEndMarkCases) {
+    Make("text.txt", c.text);
+    EXPECT_EQ(ReadLines("TEXT.TXT"), c.lines) << c.text;
+    EXPECT_EQ(ReadAllWithReader("TEXT.TXT"), c.lines) << c.text;
+  }
+  EXPECT_EQ(SplitLines("a\r\n\x1a"), (Lines{"a", "\x1a"}));
+}
+
+TEST_F(FilesTest, TextReaderStaysOpenAndFailsPastEndWith62) {
+  Make("zandor.cfg", "one\r\ntwo\r\nthree\r\n");
+  TextReader reader("ZANDOR.CFG");
+  EXPECT_EQ(reader.ReadLineOrFail(), "one");
+  EXPECT_EQ(reader.ReadLineOrFail(), "two");
+  TextReader moved = std::move(reader);
+  EXPECT_FALSE(reader.IsOpen());
+  EXPECT_EQ(moved.ReadLineOrFail(), "three");
+  EXPECT_EQ(CodeOf([&] { moved.ReadLineOrFail(); }), err::kInputPastEnd);
+  moved.Close();
+  std::string line;
+  EXPECT_EQ(CodeOf([&] { moved.ReadLine(line); }), err::kBadFileNumber);
+}
+
+TEST_F(FilesTest, WriteLinesAtomicEndsEachLineWithCrLf) {
+  WriteLinesAtomic("DOOR.SYS", {"COM1:", "", "SYSOP"});
+  EXPECT_EQ(Raw("DOOR.SYS"), "COM1:\r\n\r\nSYSOP\r\n");
+  EXPECT_EQ(ReadLines("door.sys"), (Lines{"COM1:", "", "SYSOP"}));
+}
+
+TEST_F(FilesTest, AtomicRewriteReplacesInPlaceAndKeepsPermissions) {
+  Make("door.sys", "old");
+  ASSERT_EQ(chmod("door.sys", 0640), 0);
+  WriteFileAtomic(DosDir() + "\\DOOR.SYS", std::string("new\0\x1a", 5));
+  EXPECT_EQ(Raw("door.sys"), std::string("new\0\x1a", 5));
+  EXPECT_EQ(List(), Lines{"door.sys"});
+  struct stat st {};
+  ASSERT_EQ(stat("door.sys", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(FilesTest, FailedRewriteLeavesOldFileAndNoTemporary) {
+  // A file size limit holds for root too, so the write of the temporary
+  // really fails part-way.
+  Make("score.fil", "old contents");
+  const int status = InChild([] {
+    const rlimit limit{4, 4};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 98;
+    std::signal(SIGXFSZ, SIG_IGN);
+    return CodeOf([] { WriteFileAtomic("SCORE.FIL", std::string(100, 'n')); }) != 0 ? 10 : 0;
+  });
+  EXPECT_EQ(status, 10);
+  EXPECT_EQ(Raw("score.fil"), "old contents");
+  EXPECT_EQ(List(), Lines{"score.fil"});
+
+  // A directory under the target name: the rename is what fails.
+  MakeDir("data");
+  EXPECT_NE(CodeOf([] { WriteFileAtomic("DATA", "x"); }), 0);
+  EXPECT_EQ(List(), (Lines{"data", "score.fil"}));
+  EXPECT_EQ(List("data"), Lines{});
+}
+
+TEST(PrintNumberTest, SignOrBlankThenDigitsThenBlank) {
+  const struct {
+    long long value;
+    const char* want;
+  } cases[] = {
+      {5, " 5 "}, {-5, "-5 "}, {0, " 0 "}, {-32768, "-32768 "}, {2147483647, " 2147483647 "},
+      {LLONG_MIN, "-9223372036854775808 "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PrintNumber(c.value), c.want) << c.value;
+}
+
+TEST(RecordTest, IntegersAreLittleEndianAndSigned) {
+  Record r(13);
+  r.PutInt16(0, -2);
+  r.PutInt16(2, 0x1234);
+  r.PutInt32(4, 0x12345678);
+  r.PutInt32(8, -2);
+  r.PutByte(12, 0xAB);
+  EXPECT_EQ(r.bytes(), std::string("\xFE\xFF\x34\x12\x78\x56\x34\x12\xFE\xFF\xFF\xFF\xAB", 13));
+  EXPECT_EQ(r.GetInt16(0), -2);
+  EXPECT_EQ(r.GetInt16(2), 0x1234);
+  EXPECT_EQ(r.GetInt32(4), 0x12345678);
+  EXPECT_EQ(r.GetInt32(8), -2);
+  EXPECT_EQ(r.GetByte(12), 0xAB);
+
+  const Record extremes(std::string("\x00\x80\x00\x00\x00\x80\xFF\x7F", 8));
+  EXPECT_EQ(extremes.GetInt16(0), INT16_MIN);
+  EXPECT_EQ(extremes.GetInt32(2), INT32_MIN);
+  EXPECT_EQ(extremes.GetInt16(6), INT16_MAX);
+}
+
+TEST(RecordTest, TextIsCutOrBlankPadded) {
+  Record r(std::string(8, '#'));
+  r.PutText(1, 4, "ab");
+  EXPECT_EQ(r.bytes(), "#ab  ###");
+  r.PutText(1, 4, "abcdefg");
+  EXPECT_EQ(r.bytes(), "#abcd###");
+  EXPECT_EQ(r.GetText(1, 4), "abcd");
+  EXPECT_EQ(r.GetText(8, 0), "");
+}
+
+TEST(RecordTest, AccessPastTheEndIs50) {
+  Record r(std::string("wxyz"));
+  const std::function<void()> calls[] = {
+      [&] { r.PutInt16(3, 1); },         [&] { r.GetInt16(3); },
+      [&] { r.PutInt32(1, 1); },         [&] { r.GetInt32(1); },
+      [&] { r.PutByte(4, 1); },          [&] { r.GetByte(4); },
+      [&] { r.PutText(2, 3, ""); },      [&] { r.GetText(5, 0); },
+      [&] { r.GetText(SIZE_MAX, 2); },   [&] { r.PutText(1, SIZE_MAX, "x"); },
+  };
+  for (std::size_t i = 0; i < std::size(calls); ++i) {
+    EXPECT_EQ(CodeOf(calls[i]), err::kFieldOverflow) << "call " << i;
+  }
+  EXPECT_EQ(r.bytes(), "wxyz");
+}
+
+TEST_F(FilesTest, RecordFileReadsZerosPastEndAndChecksNumbers) {
+  const std::string zeros(6, '\0');
+  {
+    RecordFile f("SCORES.DAT", 6);
+    EXPECT_EQ(f.Count(), 0);
+    EXPECT_EQ(f.Read(1).bytes(), zeros);
+    f.Write(3, Record(std::string("abcdef")));
+    EXPECT_EQ(f.Count(), 3);
+    EXPECT_EQ(f.Read(1).bytes(), zeros);
+    EXPECT_EQ(f.Read(4).bytes(), zeros);
+    f.Write(1, Record(std::string("AB")));
+    EXPECT_EQ(CodeOf([&] { f.Read(0); }), err::kBadRecordNumber);
+    EXPECT_EQ(CodeOf([&] { f.Read(-1); }), err::kBadRecordNumber);
+    EXPECT_EQ(CodeOf([&] { f.Write(0, Record(6)); }), err::kBadRecordNumber);
+    EXPECT_EQ(CodeOf([&] { f.Write(1, Record(7)); }), err::kFieldOverflow);
+  }
+  EXPECT_EQ(Raw("SCORES.DAT"), std::string("AB\0\0\0\0", 6) + zeros + "abcdef");
+
+  Make("SCORES.DAT", Raw("SCORES.DAT") + "xy");
+  RecordFile f("scores.dat", 6, false);
+  EXPECT_EQ(f.Count(), 3);
+  EXPECT_EQ(f.Read(3).bytes(), "abcdef");
+  EXPECT_EQ(f.Read(4).bytes(), std::string("xy\0\0\0\0", 6));
+}
+
+// Takes the lock file the way another node would: its own descriptor.
+int TryLockInChild(const std::string& lockFile) {
+  return InChild([&] {
+    const int fd = open(lockFile.c_str(), O_RDWR);
+    if (fd < 0) return 2;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+    return errno == EWOULDBLOCK ? 1 : 3;
+  });
+}
+
+TEST_F(FilesTest, DirLockExcludesAnotherProcess) {
+  Make("ZANDOR.LCK");
+  {
+    DirLock lock(DosDir());
+    EXPECT_EQ(TryLockInChild("ZANDOR.LCK"), 1);
+  }
+  EXPECT_EQ(TryLockInChild("ZANDOR.LCK"), 0);
+  EXPECT_EQ(List(), Lines{"ZANDOR.LCK"});
+}
+
+TEST_F(FilesTest, DirLockSerialisesReadModifyWriteAcrossProcesses) {
+  constexpr int kChildren = 4;
+  constexpr int kEach = 50;
+  Make("counter.dat", "0");
+  std::vector<pid_t> children;
+  for (int i = 0; i < kChildren; ++i) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      int code = 0;
+      try {
+        for (int n = 0; n < kEach; ++n) {
+          DirLock lock(".");
+          const int count = std::stoi(ReadAll("COUNTER.DAT"));
+          WriteFileAtomic("Counter.Dat", std::to_string(count + 1));
+        }
+      } catch (...) {
+        code = 1;
+      }
+      _exit(code);
+    }
+    ASSERT_GT(pid, 0);
+    children.push_back(pid);
+  }
+  for (const pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(Raw("counter.dat"), std::to_string(kChildren * kEach));
+  EXPECT_EQ(List(), (Lines{"counter.dat", "zandor.lck"}));
+}
+
+}  // namespace
+}  // namespace zandor::files
