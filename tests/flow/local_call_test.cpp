@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "game/game.hpp"
+#include "support/fake_platform.hpp"
+#include "support/temp_dir.hpp"
+
+namespace zandor {
+namespace {
+
+using testing::FakePlatform;
+using testing::TempDir;
+
+void CopyAssets() {
+  const char* assets = std::getenv("ZANDOR_ASSETS");
+  ASSERT_NE(assets, nullptr);
+  std::filesystem::copy(assets, ".", std::filesystem::copy_options::recursive);
+}
+
+TEST(LocalCall, RunsFromTheOpeningScreenToTheExit) {
+  TempDir dir;
+  CopyAssets();
+  FakePlatform fake;
+  fake.console.PressKeyAfter(5000, "\r");
+  Door door(fake.platform, "zandor.cfg LOCAL");
+  EXPECT_EQ(door.Run(), 0);
+
+  EXPECT_EQ(door.caller.fullName, "SysOp");
+  EXPECT_TRUE(door.caller.localMode);
+  EXPECT_EQ(door.game.settingsLines[2], "3");
+  EXPECT_EQ(door.game.settingsLines[3], "100");
+  EXPECT_EQ(TempDir::Read("open.fil"), " 1 \r\n");
+  EXPECT_TRUE(fake.link.Sends().empty());
+  const ScreenCells& s = fake.console.Cells();
+  std::string screen;
+  for (int row = 1; row <= 25; ++row) screen += s.RowText(row) + "\n";
+  EXPECT_NE(screen.find("Returning you to DOS"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Zandor Cards 1.11"), std::string::npos) << screen;  // status row
+  EXPECT_FALSE(std::filesystem::exists("TESSLY.ERR"));
+}
+
+TEST(LocalCall, OpeningCounterPicksTheScreenAndMovesOn) {
+  struct Case {
+    const char* stored;
+    const char* shown;
+    const char* next;
+  };
+  const Case cases[] = {{" 0 ", "open0.ans", " 1 "},   {" 1 ", "open1.ans", " 1 "},
+                        {" 9 ", "open9.ans", " 10 "},  {" 10 ", "open0.ans", " 11 "},
+                        {" 32767 ", "open7.ans", " 8 "}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    TempDir::Write("open.fil", std::string(c.stored) + "\r\n");
+    for (int d = 0; d <= 9; ++d) {
+      TempDir::Write("open" + std::to_string(d) + ".ans", "SCREEN " + std::to_string(d));
+    }
+    FakePlatform fake;
+    fake.console.PressKey("\r");
+    Door door(fake.platform, "LOCAL");
+    door.Run();
+    EXPECT_EQ(fake.console.Cells().Text(1, 1, 8), std::string("SCREEN ") + c.shown[4])
+        << c.stored;
+    EXPECT_EQ(TempDir::Read("open.fil"), std::string(c.next) + "\r\n") << c.stored;
+  }
+}
+
+TEST(LocalCall, MissingCounterFileIsLoggedAndEndsTheCall) {
+  TempDir dir;
+  FakePlatform fake;
+  Door door(fake.platform, "LOCAL");
+  EXPECT_EQ(door.Run(), 0);
+  EXPECT_EQ(TempDir::Read("TESSLY.ERR"),
+            "Tessaly: ERROR #  53  in Line 20  ON 03-12-1994 AT 14:05:11\r\n");
+  EXPECT_NE(fake.console.Cells().RowText(20).find("File not found  Aborting"), std::string::npos);
+}
+
+TEST(LocalCall, MissingOpeningScreenIsReportedAndTheCallGoesOn) {
+  TempDir dir;
+  TempDir::Write("open.fil", " 4 \r\n");
+  FakePlatform fake;
+  fake.console.PressKeyAfter(3000, "\r");
+  Door door(fake.platform, "LOCAL");
+  door.Run();
+  std::string screen;
+  for (int row = 1; row <= 23; ++row) screen += fake.console.Cells().RowText(row) + "\n";
+  EXPECT_NE(screen.find("File not found!"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Returning you to DOS"), std::string::npos) << screen;
+  EXPECT_EQ(TempDir::Read("open.fil"), " 5 \r\n");
+}
+
+}  // namespace
+}  // namespace zandor

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "bbs/door.hpp"
+#include "platform/errors.hpp"
+#include "support/fake_platform.hpp"
+#include "support/temp_dir.hpp"
+
+namespace zandor {
+namespace {
+
+using testing::TempDir;
+
+struct BbsRig : testing::TerminalRig {
+  explicit BbsRig(std::string tail = "DOOR.CFG") : bbs(term, std::move(tail)) {}
+  BbsLink bbs;
+};
+
+TEST(ErrorLog, LineReadsExactlyLikeTheSysopsLogAlwaysHas) {
+  const LocalTime when{1994, 3, 12, 14, 5, 9, 0};
+  EXPECT_EQ(ErrorLogLine(53, 20, when),
+            "Tessaly: ERROR #  53  in Line 20  ON 03-12-1994 AT 14:05:09");
+  EXPECT_EQ(ErrorLogLine(6, -3, when), "Tessaly: ERROR #  6  in Line-3  ON 03-12-1994 AT 14:05:09");
+  EXPECT_EQ(ErrorText(53), "File not found");
+  EXPECT_EQ(ErrorText(62), "Input Past End");
+  EXPECT_EQ(ErrorText(99), "Undefined error");
+  EXPECT_EQ(ErrorText(8), "Undefined error");
+  EXPECT_EQ(AttributeOf(31, 4), 207);
+  EXPECT_EQ(AttributeOf(15, 1), 31);
+}
+
+TEST(LogError, ShowsTheBannerAppendsOneLineAndEnds) {
+  TempDir dir;
+  TempDir::Write("TESSLY.ERR", "earlier line\r\n");
+  BbsRig rig;
+  EXPECT_THROW(rig.bbs.LogError(99, 30), DoorEnd);
+  EXPECT_EQ(TempDir::Read("TESSLY.ERR"),
+            "earlier line\r\nTessaly: ERROR #  99  in Line 30  ON 03-12-1994 AT 14:05:11\r\n");
+  const ScreenCells& s = rig.console.Cells();
+  EXPECT_EQ(s.Text(20, 20, 32), "Undefined error  Aborting.......");
+  EXPECT_TRUE(s.Blinking(20, 20));
+  EXPECT_EQ(s.Foreground(20, 20), 12);
+  // "ERROR!" in block letters from row 8, column 20: the E's top bar.
+  EXPECT_EQ(s.At(8, 20).ch, '#');
+  EXPECT_EQ(s.Background(8, 20), 4);
+  EXPECT_TRUE(s.Blinking(8, 20));
+  EXPECT_EQ(rig.console.Beeps(), 1);
+  EXPECT_TRUE(rig.link.Sends().empty());  // nothing of it reaches the caller
+}
+
+TEST(LogError, AKeyCutsTheWaitShort) {
+  TempDir dir;
+  BbsRig rig;
+  rig.console.PressKeyAfter(300, "x");
+  EXPECT_THROW(rig.bbs.LogError(53, 1), DoorEnd);
+  EXPECT_LT(rig.clock.WaitedMs(), 1000);
+}
+
+TEST(LogError, AFailureWhileLoggingStillEndsTheDoor) {
+  TempDir dir;
+  std::filesystem::create_directory("TESSLY.ERR");  // cannot be appended to
+  BbsRig rig;
+  EXPECT_THROW(rig.bbs.LogError(61, 5), DoorEnd);
+}
+
+TEST(DoorExit, LocalSaysReturningToDosAndWritesNothing) {
+  TempDir dir;
+  TempDir::Write("DOOR.SYS", "COM1:\r\n");
+  BbsRig rig("DOOR.CFG LOCAL");
+  EXPECT_THROW(rig.bbs.DoorExit("Y"), DoorEnd);
+  EXPECT_NE(rig.console.Cells().RowText(2).find("Returning you to DOS"), std::string::npos);
+  EXPECT_EQ(TempDir::Read("DOOR.SYS"), "COM1:\r\n");
+}
+
+TEST(DoorExit, GoodbyeForAnsiAndPlainCallersThenNoDropFileToWrite) {
+  for (bool ansi : {true, false}) {
+    TempDir dir;
+    BbsRig rig;
+    rig.caller.ansi = ansi;
+    EXPECT_THROW(rig.bbs.DoorExit("y"), DoorEnd);
+    const std::string sent = rig.link.SentText();
+    if (ansi) {
+      EXPECT_NE(sent.find("Thank you for using " "\x1b[0m\x1b[1;31;40mZandor Cards"),
+                std::string::npos);
+      EXPECT_NE(sent.find("The Test BBS"), std::string::npos);
+    } else {
+      EXPECT_NE(sent.find(std::string(24, ' ') + "Thank you for using Zandor Cards\r\n"),
+                std::string::npos);
+      // 39 characters measured: 20.5 blanks round to the even 20.
+      EXPECT_NE(sent.find(std::string(20, ' ') + "Please wait while The Test BBS reloads."),
+                std::string::npos);
+    }
+    EXPECT_EQ(rig.link.Closes(), 1);
+    EXPECT_NE(rig.console.Cells().RowText(20).find("Error writing System File!!"),
+              std::string::npos);
+  }
+}
+
+TEST(DoorExit, SilentExitSaysNoGoodbye) {
+  TempDir dir;
+  BbsRig rig;
+  EXPECT_THROW(rig.bbs.DoorExit("N"), DoorEnd);
+  EXPECT_EQ(rig.link.SentText().find("Thank you"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zandor
