@@ -119,7 +119,13 @@ inline constexpr int kF1 = 59, kF3 = 61, kF4 = 62, kF5 = 63, kF7 = 65, kF8 = 66,
 
 // The controlling terminal, when there is one and it is not the caller's own
 // connection; nullptr otherwise (the door then runs headless). The returned
-// console restores the terminal when destroyed.
-std::unique_ptr<Console> OpenTerminalConsole(const Clock& clock);
+// console restores the terminal when destroyed. stdioIsCallerLink: the caller
+// is on standard input/output, so a terminal that is that same device is
+// the caller's and not the sysop's.
+std::unique_ptr<Console> OpenTerminalConsole(const Clock& clock, bool stdioIsCallerLink);
+
+// Whether two descriptors reach the same terminal device (also when one of them
+// was opened as /dev/tty) or, for anything else, the same open file.
+bool SameTerminal(int fdA, int fdB);
 
 }  // namespace zandor

@@ -2,7 +2,11 @@
 // through a self-pipe); the door's next check ends the call in order.
 #pragma once
 
+#include <string_view>
+
 #include "platform/wait_source.hpp"
+
+struct termios;
 
 namespace zandor {
 
@@ -15,6 +19,14 @@ class StopSignals final : public WaitSource {
   void Clear();
   int PollFd() const override;
   bool InputPending() const override { return Pending() != 0; }
+
+  // The sysop's terminal while a terminal console has it in raw mode. A
+  // second SIGTERM, SIGINT or SIGHUP before the first is cleared then writes
+  // leaveBytes to fd, restores the saved settings and ends the process at once.
+  static void ArmTerminalRestore(int fd, const termios& saved, std::string_view leaveBytes);
+  static void DisarmTerminalRestore();
+  // Restores the armed terminal now and disarms it (async-signal-safe).
+  static void RestoreArmedTerminal();
 };
 
 }  // namespace zandor

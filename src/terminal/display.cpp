@@ -246,9 +246,10 @@ void Terminal::ClearScreen(int& bg) {
   if (caller_.localDisplay) {
     Console& console = platform_.console;
     console.MoveCursor(1, 1);
+    // The caller's cursor is home after the clear; the sysop's copy stays
+    // with it rather than one line further down.
     if (caller_.ansi) {
       LocalWrite(seq);
-      console.LineEnd();
     } else {
       console.ClearWindow();
     }
@@ -259,10 +260,11 @@ void Terminal::ClearScreen(int& bg) {
 void Terminal::ClrEol(int row, int col, int bg) {
   if (row < 1 || row > 23 || col < 1 || col > 80) return;
   const std::string seq = ColourPrefix(15, bg) + "\x1b[0K";
+  // No line end after the erase: on row 23 it would scroll the sysop's copy
+  // of the caller's screen, which the caller's own screen never does.
   if (caller_.localDisplay) {
     platform_.console.MoveCursor(row, col);
     LocalWrite(seq);
-    platform_.console.LineEnd();
   }
   // Positioning the caller's cursor moves the shared cursor; it goes back to
   // where the output stood, on both screens alike.

@@ -82,6 +82,8 @@ void Terminal::SendFile(std::string_view fileNameIn, int /*afterMode*/, int noAb
     pos += length;
   }
   console.SetWindow(1, 23);
+  // A screen file may have painted over the status rows; give them back.
+  if (caller_.localDisplay) StatusLine();
 }
 
 }  // namespace zandor

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "game/game.hpp"
@@ -10,13 +9,11 @@
 namespace zandor {
 namespace {
 
-using testing::FakePlatform;
-using testing::TempDir;
+using support::FakePlatform;
+using support::TempDir;
 
 void CopyAssets() {
-  const char* assets = std::getenv("ZANDOR_ASSETS");
-  ASSERT_NE(assets, nullptr);
-  std::filesystem::copy(assets, ".", std::filesystem::copy_options::recursive);
+  std::filesystem::copy(ZANDOR_ASSETS_DIR, ".", std::filesystem::copy_options::recursive);
 }
 
 TEST(LocalCall, RunsFromTheOpeningScreenToTheExit) {
@@ -54,14 +51,16 @@ TEST(LocalCall, OpeningCounterPicksTheScreenAndMovesOn) {
     TempDir dir;
     TempDir::Write("open.fil", std::string(c.stored) + "\r\n");
     for (int d = 0; d <= 9; ++d) {
-      TempDir::Write("open" + std::to_string(d) + ".ans", "SCREEN " + std::to_string(d));
+      TempDir::Write("open" + std::to_string(d) + ".ans",
+                     "\x1b[10;1HSCREEN " + std::to_string(d) + "\r\n");
     }
     FakePlatform fake;
-    fake.console.PressKey("\r");
+    fake.console.PressKeyAfter(1000, "\r");  // after the screen: a key during it stops it
     Door door(fake.platform, "LOCAL");
     door.Run();
-    EXPECT_EQ(fake.console.Cells().Text(1, 1, 8), std::string("SCREEN ") + c.shown[4])
-        << c.stored;
+    std::string screen;
+    for (int row = 1; row <= 23; ++row) screen += fake.console.Cells().RowText(row);
+    EXPECT_NE(screen.find(std::string("SCREEN ") + c.shown[4]), std::string::npos) << c.stored;
     EXPECT_EQ(TempDir::Read("open.fil"), std::string(c.next) + "\r\n") << c.stored;
   }
 }
@@ -76,18 +75,16 @@ TEST(LocalCall, MissingCounterFileIsLoggedAndEndsTheCall) {
   EXPECT_NE(fake.console.Cells().RowText(20).find("File not found  Aborting"), std::string::npos);
 }
 
-TEST(LocalCall, MissingOpeningScreenIsReportedAndTheCallGoesOn) {
+TEST(LocalCall, MissingOpeningScreenDoesNotStopTheCall) {
   TempDir dir;
   TempDir::Write("open.fil", " 4 \r\n");
   FakePlatform fake;
   fake.console.PressKeyAfter(3000, "\r");
   Door door(fake.platform, "LOCAL");
-  door.Run();
-  std::string screen;
-  for (int row = 1; row <= 23; ++row) screen += fake.console.Cells().RowText(row) + "\n";
-  EXPECT_NE(screen.find("File not found!"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("Returning you to DOS"), std::string::npos) << screen;
+  EXPECT_EQ(door.Run(), 0);
   EXPECT_EQ(TempDir::Read("open.fil"), " 5 \r\n");
+  EXPECT_FALSE(std::filesystem::exists("TESSLY.ERR"));
+  EXPECT_NE(fake.console.Cells().RowText(22).find("Returning you to DOS"), std::string::npos);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "record/caller_info.hpp"
 #include "terminal/terminal.hpp"
 
-namespace zandor::testing {
+namespace zandor::support {
 
 struct FakePlatform {
   FakeClock clock;
@@ -38,4 +38,4 @@ struct TerminalRig : FakePlatform {
   Terminal term{platform, caller};
 };
 
-}  // namespace zandor::testing
+}  // namespace zandor::support

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-namespace zandor::testing {
+namespace zandor::support {
 
 class TempDir {
  public:
@@ -41,4 +41,4 @@ class TempDir {
   std::filesystem::path previous_;
 };
 
-}  // namespace zandor::testing
+}  // namespace zandor::support

@@ -10,9 +10,9 @@
 namespace zandor {
 namespace {
 
-using testing::TempDir;
+using support::TempDir;
 
-struct BbsRig : testing::TerminalRig {
+struct BbsRig : support::TerminalRig {
   explicit BbsRig(std::string tail = "DOOR.CFG") : bbs(term, std::move(tail)) {}
   BbsLink bbs;
 };

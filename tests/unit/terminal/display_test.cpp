@@ -7,7 +7,7 @@
 namespace zandor {
 namespace {
 
-using testing::TerminalRig;
+using support::TerminalRig;
 
 const std::string E = "\x1b";
 

@@ -6,7 +6,7 @@
 namespace zandor {
 namespace {
 
-using testing::TerminalRig;
+using support::TerminalRig;
 
 // A terminal whose door end is recorded instead of performed.
 struct EndingRig : TerminalRig {

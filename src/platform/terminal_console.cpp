@@ -1,0 +1,213 @@
+// The sysop's own Linux terminal as the local console.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/clock.hpp"
+#include "platform/console.hpp"
+#include "platform/key_decoder.hpp"
+#include "platform/stop_signals.hpp"
+
+namespace zandor {
+namespace {
+
+// Back to a plain terminal with the prompt below the door's last row.
+constexpr std::string_view kLeaveBytes = "\x1b[r\x1b[0m\x1b[?25h\x1b[25;1H\r\n";
+static_assert(ScreenCells::kRows == 25, "kLeaveBytes names the last row");
+
+constexpr int kWriteStallMs = 2000;
+
+termios RawMode(termios t) {
+  t.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  t.c_oflag &= ~OPOST;
+  t.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  t.c_cflag &= ~(CSIZE | PARENB);
+  t.c_cflag |= CS8;
+  t.c_cc[VMIN] = 0;
+  t.c_cc[VTIME] = 0;
+  return t;
+}
+
+void RestoreAtExit() { StopSignals::RestoreArmedTerminal(); }
+
+class TerminalConsole final : public HeadlessConsole {
+ public:
+  TerminalConsole(const Clock& clock, int fd, const termios& saved, bool utf8)
+      : clock_(clock), fd_(fd), saved_(saved), translator_(utf8), keys_(utf8) {
+    // exit() from deep down skips the destructor; the sysop still gets a
+    // usable shell back.
+    static const bool atExitRegistered = std::atexit(RestoreAtExit) == 0;
+    (void)atExitRegistered;
+    StopSignals::Install();
+    StopSignals::ArmTerminalRestore(fd_, saved_, kLeaveBytes);
+    EnterRawMode();
+  }
+
+  ~TerminalConsole() override {
+    StopSignals::DisarmTerminalRestore();
+    if (!suspended_) LeaveRawMode();
+    close(fd_);
+  }
+
+  std::string PollKey() override {
+    if (suspended_) return {};
+    ReadAvailable();
+    return keys_.Next(clock_.MonotonicMs());
+  }
+  bool HasKeyboard() const override { return !gone_; }
+  void Beep() override {
+    HeadlessConsole::Beep();
+    if (!suspended_) WriteAll("\a");
+  }
+
+  void Suspend() override {
+    if (suspended_) return;
+    LeaveRawMode();
+    suspended_ = true;
+  }
+
+  void Resume() override {
+    if (!suspended_) return;
+    suspended_ = false;
+    EnterRawMode();
+    // The shell moved the cursor and reset the colours; the cells still hold
+    // what the door last set.
+    const ScreenCells& cells = Cells();
+    const std::uint8_t attr = cells.CurrentAttribute();
+    SetWindow(cells.ScrollTop(), cells.ScrollBottom());  // keeps the cursor where it was
+    SetColour((attr & 0x0F) | ((attr & 0x80) ? 16 : 0), (attr >> 4) & 0x07);
+    ShowCursor(cells.CursorVisible());
+  }
+
+  int PollFd() const override { return suspended_ || gone_ ? -1 : fd_; }
+  bool InputPending() const override {
+    return !suspended_ && keys_.Ready(clock_.MonotonicMs());
+  }
+  int RecheckAfterMs() const override {
+    return suspended_ ? -1 : keys_.RecheckAfterMs(clock_.MonotonicMs());
+  }
+
+ protected:
+  void Emit(std::string_view bytes) override {
+    // Translate even when nothing is written, so a sequence split around a
+    // suspension is still followed.
+    const std::string out = translator_.Translate(bytes);
+    if (!suspended_) WriteAll(out);
+  }
+
+ private:
+  void EnterRawMode() {
+    const termios raw = RawMode(saved_);
+    tcsetattr(fd_, TCSANOW, &raw);
+  }
+
+  void LeaveRawMode() {
+    WriteAll(kLeaveBytes);
+    tcsetattr(fd_, TCSANOW, &saved_);
+  }
+
+  // The local screen is a courtesy: a terminal that stalls or went away loses
+  // output instead of stopping the caller's game.
+  void WriteAll(std::string_view bytes) {
+    while (!bytes.empty() && !gone_) {
+      const ssize_t n = write(fd_, bytes.data(), bytes.size());
+      if (n > 0) {
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        pollfd p{fd_, POLLOUT, 0};
+        const int ready = poll(&p, 1, kWriteStallMs);
+        if (ready == 0) return;
+        if (ready > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL))) gone_ = true;
+      } else {
+        gone_ = true;  // EIO: the terminal was closed
+      }
+    }
+  }
+
+  void ReadAvailable() {
+    if (gone_) return;
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0) return;
+    bool gotBytes = false;
+    if (p.revents & POLLIN) {
+      char buffer[256];
+      for (;;) {
+        const ssize_t n = read(fd_, buffer, sizeof buffer);
+        if (n > 0) {
+          keys_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), clock_.MonotonicMs());
+          gotBytes = true;
+          continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EIO) gone_ = true;
+        break;
+      }
+    }
+    // With VMIN 0 a hung-up terminal reads as "no bytes"; only poll tells.
+    if (!gotBytes && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) gone_ = true;
+  }
+
+  const Clock& clock_;
+  const int fd_;
+  const termios saved_;
+  TerminalTranslator translator_;
+  KeyDecoder keys_;
+  bool suspended_ = false;
+  bool gone_ = false;
+};
+
+// The device behind a terminal descriptor. fstat on a descriptor opened as
+// /dev/tty reports /dev/tty itself (5, 0); the ioctl names the real one.
+bool TerminalDevice(int fd, dev_t& device) {
+  if (!isatty(fd)) return false;
+  unsigned int real = 0;
+  if (ioctl(fd, TIOCGDEV, &real) == 0) {
+    device = static_cast<dev_t>(real);
+    return true;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return false;
+  device = st.st_rdev;
+  return true;
+}
+
+}  // namespace
+
+bool SameTerminal(int fdA, int fdB) {
+  dev_t a = 0;
+  dev_t b = 0;
+  const bool ttyA = TerminalDevice(fdA, a);
+  const bool ttyB = TerminalDevice(fdB, b);
+  if (ttyA || ttyB) return ttyA && ttyB && a == b;
+  struct stat sa {};
+  struct stat sb {};
+  if (fstat(fdA, &sa) != 0 || fstat(fdB, &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+std::unique_ptr<Console> OpenTerminalConsole(const Clock& clock, bool stdioIsCallerLink) {
+  const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  termios saved{};
+  // The caller must never reach the sysop's keys.
+  if ((stdioIsCallerLink && (SameTerminal(fd, 0) || SameTerminal(fd, 1))) ||
+      tcgetattr(fd, &saved) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  const bool utf8 =
+      LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+  return std::make_unique<TerminalConsole>(clock, fd, saved, utf8);
+}
+
+}  // namespace zandor
