@@ -5,7 +5,6 @@
 #include "game/game.hpp"
 #include "platform/clock.hpp"
 #include "platform/console.hpp"
-#include "platform/errors.hpp"
 #include "platform/link.hpp"
 #include "platform/stop_signals.hpp"
 
@@ -24,11 +23,7 @@ int main(int argc, char** argv) {
   Console& console = terminal ? *terminal : static_cast<Console&>(headless);
   Platform platform{clock, console, link, &stopSignals};
   Door door(platform, tail);
-  try {
-    return door.Run();
-  } catch (const DoorError&) {
-    // Every failure is logged where it happens; one that escapes still must
-    // not leave the BBS with a crashed door.
-    return 0;
-  }
+  // Every failure ends inside the door with its log line; returning from here
+  // lets the console put the sysop's terminal back.
+  return door.Run();
 }

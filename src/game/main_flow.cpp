@@ -1,4 +1,6 @@
 // The call from start to exit: start-up, the opening, the day loop, leaving.
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "game/game.hpp"
@@ -24,10 +26,20 @@ Game::Game(Terminal& terminal, BbsLink& bbs)
 
 int Door::Run() {
   try {
-    game.Run();
+    try {
+      game.Run();
+    } catch (const DoorError& e) {
+      bbs.LogError(e.code, e.place);
+    } catch (const std::bad_alloc&) {
+      bbs.LogError(err::kOutOfMemory, 0);
+    } catch (const std::exception&) {
+      // Nothing the door knows by number: still logged, still a clean end.
+      bbs.LogError(0, 0);
+    }
   } catch (const DoorEnd& end) {
     return end.exitCode;
   }
+  return 0;
 }
 
 void Game::Run() {
