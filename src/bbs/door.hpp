@@ -45,6 +45,9 @@ class BbsLink {
   // Clears the local screen, then logs: the trap for everything start-up does.
   [[noreturn]] void StartUpTrap(const DoorError& e, int place);
   [[noreturn]] void StartUpBanner(std::string_view message);
+  // The sysop's screen cleared to the blinking "ERROR!" banner, the cursor
+  // left at row 20, column 20 for the message.
+  void ErrorBanner();
   void SetLocalModeValues();
   void LocalPrint(std::string_view text, bool lineEnd);
 

@@ -61,12 +61,7 @@ void BbsLink::DoorExit(std::string_view mode) {
       // The drop-file writers come with the drop-file formats; until then
       // no format can have been read, which is the "nothing to write" path.
       Console& console = term_.platform().console;
-      console.SetWindow(1, 25);
-      console.SetColour(7, 0);
-      console.ClearWindow();
-      console.Beep();
-      DrawBigText("ERROR!", "#", 8, 20, 207);
-      console.MoveCursor(20, 20);
+      ErrorBanner();
       console.SetColour(15, 0);
       console.Write("Error writing System File!!");
       console.LineEnd();

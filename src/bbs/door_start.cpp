@@ -44,14 +44,8 @@ void BbsLink::StartUpTrap(const DoorError& e, int place) {
 }
 
 void BbsLink::StartUpBanner(std::string_view message) {
-  Console& console = term_.platform().console;
-  console.SetWindow(1, 25);
-  console.SetColour(7, 0);
-  console.ClearWindow();
-  console.Beep();
-  DrawBigText("ERROR!", "#", 8, 20, 207);
-  console.MoveCursor(20, 20);
-  console.SetColour(15, 0);
+  ErrorBanner();
+  term_.platform().console.SetColour(15, 0);
   LocalPrint(message, true);
   term_.Delay(3);
   throw DoorEnd{};

@@ -68,18 +68,23 @@ void BbsLink::DrawBigText(std::string_view text, std::string_view dot, int row, 
   }
 }
 
+void BbsLink::ErrorBanner() {
+  Console& console = term_.platform().console;
+  console.SetWindow(1, 25);
+  console.SetColour(7, 0);
+  console.ClearWindow();
+  console.Beep();
+  DrawBigText("ERROR!", "#", 8, 20, 207);
+  console.MoveCursor(20, 20);
+}
+
 void BbsLink::LogError(int errorCode, int place) {
   // A failure while logging ends the door here instead of coming back.
   if (logging_) throw DoorEnd{};
   logging_ = true;
   try {
     Console& console = term_.platform().console;
-    console.SetWindow(1, 25);
-    console.SetColour(7, 0);
-    console.ClearWindow();
-    console.Beep();
-    DrawBigText("ERROR!", "#", 8, 20, 207);
-    console.MoveCursor(20, 20);
+    ErrorBanner();
     console.SetColour(28, 0);
     console.Write(ErrorText(errorCode));
     console.SetColour(15, 0);
