@@ -58,14 +58,17 @@ void BbsLink::DoorExit(std::string_view mode) {
         }
         term_.DisplayText(" ", 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
       }
-      // The drop-file writers come with the drop-file formats; until then
-      // no format can have been read, which is the "nothing to write" path.
-      Console& console = term_.platform().console;
-      ErrorBanner();
-      console.SetColour(15, 0);
-      console.Write("Error writing System File!!");
-      console.LineEnd();
-      term_.Delay(4);
+      // Two formats are never written back. The writers of the others come
+      // with the drop-file formats; until then none can have been read, and
+      // an exit without a drop file says so.
+      if (c.dropFileType != 5 && c.dropFileType != 9) {
+        Console& console = term_.platform().console;
+        ErrorBanner();
+        console.SetColour(15, 0);
+        console.Write("Error writing System File!!");
+        console.LineEnd();
+        term_.Delay(4);
+      }
     } catch (const DoorError& e) {
       exiting_ = false;
       LogError(e.code, e.place);

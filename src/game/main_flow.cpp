@@ -64,7 +64,7 @@ void Game::ReadSettingsLines() {
   // names one, its settings lines are used, after the drop-file lines.
   settingsLines = {"", "", std::string(kDefaultDeckLimit), std::string(kDefaultStartCredits)};
   const std::string& name = caller_.commandLine;
-  if (name.empty() || name.find("LOCAL") != std::string::npos || !files::Exists(name)) return;
+  if (name.empty() || name == "LOCAL" || !files::Exists(name)) return;
   files::TextReader file(name);
   std::string line;
   std::string dropPath;

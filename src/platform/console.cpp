@@ -23,8 +23,9 @@ std::string Scan(int scanCode) {
 }  // namespace keys
 
 void HeadlessConsole::Write(std::string_view bytes) {
-  cells_.Feed(bytes);
-  Emit(bytes);
+  const std::string safe = filter_.Filter(bytes);
+  cells_.Feed(safe);
+  Emit(safe);
 }
 
 void HeadlessConsole::SetWindow(int top, int bottom) {

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "platform/screen_cells.hpp"
+#include "platform/sequence_filter.hpp"
 #include "platform/wait_source.hpp"
 
 namespace zandor {
@@ -76,6 +77,7 @@ class HeadlessConsole : public Console {
   virtual void Emit(std::string_view) {}
 
  private:
+  SequenceFilter filter_;
   ScreenCells cells_;
   int beeps_ = 0;
 };

@@ -60,7 +60,7 @@ struct Coded {
 
 }  // namespace
 
-void Terminal::ColourSequence(int fg, int bg, std::string& fgPart, std::string& bgPart) {
+void Terminal::ColourParts(int fg, int bg, std::string& fgPart, std::string& bgPart) {
   static constexpr const char* kFg[16] = {"[0;30;", "[0;34;", "[0;32;", "[0;36;",
                                           "[0;31;", "[0;35;", "[0;33;", "[0;37;",
                                           "[1;30;", "[1;34;", "[1;32;", "[1;36;",
@@ -70,15 +70,19 @@ void Terminal::ColourSequence(int fg, int bg, std::string& fgPart, std::string& 
   bgPart = (bg >= 1 && bg <= 7) ? kBg[bg] : "40m";
 }
 
-std::string Terminal::ColourPrefix(int fg, int bg) const {
-  std::string fgPart;
-  std::string bgPart;
+void Terminal::ColourSequence(int fg, int bg, std::string& fgPart, std::string& bgPart) const {
   if (caller_.colour) {
-    ColourSequence(fg, bg, fgPart, bgPart);
+    ColourParts(fg, bg, fgPart, bgPart);
   } else {
     fgPart = "[1;37;";
     bgPart = "40m";
   }
+}
+
+std::string Terminal::ColourPrefix(int fg, int bg) const {
+  std::string fgPart;
+  std::string bgPart;
+  ColourSequence(fg, bg, fgPart, bgPart);
   return std::string(1, kEsc) + fgPart + bgPart;
 }
 

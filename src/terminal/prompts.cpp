@@ -68,13 +68,11 @@ void Terminal::SendFile(std::string_view fileNameIn, int /*afterMode*/, int noAb
   // Blocks of 256 bytes, the last one up to and including the final byte;
   // between blocks the caller (Q, X or a blank) or the sysop may stop it.
   for (std::size_t pos = 0; pos < bytes.size();) {
-    if (noAbort == 0) {
-      if (!caller_.localMode) {
-        const int c = platform_.link.ReadChar();
-        if (c == 'Q' || c == 'q' || c == 'X' || c == 'x' || c == ' ') break;
-      }
-      if (!console.PollKey().empty()) break;
+    if (noAbort == 0 && !caller_.localMode) {
+      const int c = platform_.link.ReadChar();
+      if (c == 'Q' || c == 'q' || c == 'X' || c == 'x' || c == ' ') break;
     }
+    if (!console.PollKey().empty() && noAbort == 0) break;
     const std::size_t length = bytes.size() - pos < 256 ? bytes.size() - pos : 256;
     const std::string_view block(bytes.data() + pos, length);
     if (caller_.localDisplay) console.Write(block);

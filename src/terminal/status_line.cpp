@@ -13,10 +13,18 @@ std::string At(int row, int col) {
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
 }
 
+// Text placed at a column and cut at column 80: names and speeds come from
+// the BBS, and a long one must not wrap into the other status row or scroll
+// the caller's screen away.
+std::string Put(int row, int col, std::string_view text) {
+  if (col > 80) return {};
+  return At(row, col) + std::string(text.substr(0, static_cast<std::size_t>(81 - col)));
+}
+
 std::string Colour(int fg, int bg, bool blink = false) {
   std::string fgPart;
   std::string bgPart;
-  Terminal::ColourSequence(fg, bg, fgPart, bgPart);
+  Terminal::ColourParts(fg, bg, fgPart, bgPart);
   if (blink) fgPart[1] = '5';
   return "\x1b" + fgPart + bgPart;
 }
@@ -57,38 +65,39 @@ std::string Terminal::DrawStatusRows() {
   if (c.nodeNumber < 10) node += ' ';
   const std::string who = "(" + c.baudRate + (!c.localMode && c.errorCorrected ? "E" : "") +
                           ") " + c.fullName;
-  s += At(24, 1) + Colour(14, 4) + node + Colour(0, 7) + who;
+  s += Colour(14, 4) + Put(24, 1, node) + Colour(0, 7) +
+       Put(24, 1 + static_cast<int>(node.size()), who);
   const int afterWho = 1 + static_cast<int>(node.size() + who.size());
   const std::string title = c.doorTitle + c.doorVersion;
   int titleCol = (79 - static_cast<int>(title.size())) / 2;
   if (afterWho > titleCol) titleCol = afterWho + 2;
-  s += At(24, titleCol) + title;
+  s += Put(24, titleCol, title);
 
   if (c.minutesUsed > 999) {
-    s += At(24, 70) + RightAligned(c.minutesUsed, 4);
+    s += Put(24, 70, RightAligned(c.minutesUsed, 4));
   } else {
-    s += At(24, 71) + RightAligned(c.minutesUsed, 3);
+    s += Put(24, 71, RightAligned(c.minutesUsed, 3));
   }
   if (c.dropFileType == 1 || c.dropFileType == 2) {
-    s += At(24, 74) + Colour(0, 7, true) + (c.sysopFlag.empty() ? " " : c.sysopFlag) +
+    s += Colour(0, 7, true) + Put(24, 74, c.sysopFlag.empty() ? " " : c.sysopFlag.substr(0, 1)) +
          Colour(0, 7);
   }
-  s += At(24, 75) + c.logonTime;
+  s += Put(24, 75, c.logonTime);
 
-  s += At(25, 1) + (c.ansi ? "G" : "A");
-  s += At(25, 3) + "(" + c.lastCallDate + ")  ";
-  s += At(25, 15) + "Sec(0)=" + std::to_string(c.securityLevel);
-  s += At(25, 27) + "Times On=" + TimesOnText(c.timesOn) + "  Up:Dn=" +
-       std::to_string(c.uploads) + ":" + std::to_string(c.downloads);
-  s += At(25, 60) + "HOME=Help";
+  s += Put(25, 1, c.ansi ? "G" : "A");
+  s += Put(25, 3, "(" + c.lastCallDate + ")  ");
+  s += Put(25, 15, "Sec(0)=" + std::to_string(c.securityLevel));
+  s += Put(25, 27, "Times On=" + TimesOnText(c.timesOn) + "  Up:Dn=" +
+                       std::to_string(c.uploads) + ":" + std::to_string(c.downloads));
+  s += Put(25, 60, "HOME=Help");
   if (c.minutesLeft > 999) {
-    s += At(25, 70) + RightAligned(c.minutesLeft, 4);
+    s += Put(25, 70, RightAligned(c.minutesLeft, 4));
   } else {
-    s += At(25, 71) + RightAligned(c.minutesLeft, 3);
+    s += Put(25, 71, RightAligned(c.minutesLeft, 3));
   }
   char clock[8];
   std::snprintf(clock, sizeof clock, "%02d:%02d", now.hour % 100, now.minute % 100);
-  s += At(25, 75) + clock;
+  s += Put(25, 75, clock);
   return s;
 }
 

@@ -41,7 +41,10 @@ class Terminal {
   // ---- Colour text output ----
   void DisplayText(std::string_view text, int fg, int bg, int blink, int beep, int row, int col,
                    int lineEnd, int centre, int caseMode, int codes);
-  static void ColourSequence(int fg, int bg, std::string& fgPart, std::string& bgPart);
+  // The two parts of the colour prefix; the mono parts when colour is off.
+  void ColourSequence(int fg, int bg, std::string& fgPart, std::string& bgPart) const;
+  // The same from the colour table alone, for the sysop's own screen.
+  static void ColourParts(int fg, int bg, std::string& fgPart, std::string& bgPart);
   // ESC + both parts: the 10-character colour prefix.
   std::string ColourPrefix(int fg, int bg) const;
   void NewLines(int n);

@@ -165,7 +165,7 @@ TEST(ClearScreen, NormalisesTheBackgroundInPlace) {
     rig.term.ClearScreen(bg);
     EXPECT_EQ(bg, used);
     std::string fgPart, bgPart;
-    Terminal::ColourSequence(15, used, fgPart, bgPart);
+    Terminal::ColourParts(15, used, fgPart, bgPart);
     EXPECT_EQ(rig.link.SentText(), E + fgPart + bgPart + E + "[2J");
     EXPECT_EQ(rig.term.cursorRow, 1);
   }

@@ -141,3 +141,22 @@ TEST(StatusLine, RowsTwentyFourAndTwentyFive) {
 
 }  // namespace
 }  // namespace zandor
+
+namespace zandor {
+namespace {
+
+TEST(StatusLine, LongTextsFromTheBbsAreCutAtTheRightEdge) {
+  support::TerminalRig rig;
+  rig.term.DisplayText("caller's last row", 7, 0, 0, 0, 23, 1, 0, 0, 0, 0);
+  rig.caller.fullName = std::string(150, 'N');
+  rig.caller.logonTime = "12:34:56";
+  rig.term.StatusLine();
+  const ScreenCells& s = rig.console.Cells();
+  EXPECT_EQ(s.Text(23, 1, 17), "caller's last row");
+  EXPECT_EQ(s.RowText(24).substr(0, 11), "0 (38400) N");
+  EXPECT_EQ(s.RowText(24).substr(74), "12:34:");
+  EXPECT_EQ(s.RowText(25).substr(0, 3), "G (");
+}
+
+}  // namespace
+}  // namespace zandor
