@@ -24,6 +24,7 @@ constexpr std::string_view kLeaveBytes = "\x1b[r\x1b[0m\x1b[?25h\x1b[25;1H\r\n";
 static_assert(ScreenCells::kRows == 25, "kLeaveBytes names the last row");
 
 constexpr int kWriteStallMs = 2000;
+constexpr std::string_view kGrowWindow = "\x1b[8;25;80t";
 
 termios RawMode(termios t) {
   t.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
@@ -49,6 +50,13 @@ class TerminalConsole final : public HeadlessConsole {
     StopSignals::Install();
     StopSignals::ArmTerminalRestore(fd_, saved_, kLeaveBytes);
     EnterRawMode();
+    // The status rows need a 25th row and the caller's screen 80 columns;
+    // a smaller window is asked to grow (terminals that cannot, ignore it).
+    winsize size{};
+    if (ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 &&
+        (size.ws_row < ScreenCells::kRows || size.ws_col < ScreenCells::kCols)) {
+      WriteAll(kGrowWindow);
+    }
   }
 
   ~TerminalConsole() override {

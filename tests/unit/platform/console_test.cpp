@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <tuple>
 
 #include "platform/clock.hpp"
 #include "platform/stop_signals.hpp"
@@ -312,6 +313,25 @@ TEST(TerminalConsoleTest, CallerOnTheSameTerminalMeansHeadless) {
     return "";
   });
   EXPECT_EQ(r.exitCode, 0) << r.failure;
+}
+
+TEST(TerminalConsoleTest, AWindowBelowEightyByTwentyFiveIsAskedToGrow) {
+  for (const auto& [rows, cols, asked] : {std::tuple{24, 80, true}, std::tuple{25, 79, true},
+                                         std::tuple{25, 80, false}, std::tuple{50, 132, false}}) {
+    Pty pty;
+    ASSERT_TRUE(pty.Ok());
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(cols);
+    ioctl(pty.master, TIOCSWINSZ, &size);
+    const ChildResult r = InOwnSession(pty, [&]() -> std::string {
+      FakeClock clock;
+      return OpenTerminalConsole(clock, false) ? "" : "no console";
+    });
+    EXPECT_EQ(r.exitCode, 0) << r.failure;
+    EXPECT_EQ(pty.Screen(), (asked ? std::string("\x1b[8;25;80t") : std::string()) + kLeave)
+        << rows << "x" << cols;
+  }
 }
 
 TEST(TerminalConsoleTest, RawWhileOpenUtf8OutDosKeysInRestoredAfter) {
