@@ -44,11 +44,10 @@ int Door::Run() {
 
 void Game::Run() {
   RunStartUp();
-  int place = kPlaceDayLoop;
   try {
     DayLoop();
   } catch (const DoorError& e) {
-    bbs_.LogError(e.code, e.place != 0 ? e.place : place);
+    bbs_.LogError(e.code, e.place != 0 ? e.place : kPlaceDayLoop);
   }
   LeaveDoor();
 }
@@ -67,13 +66,9 @@ void Game::ReadSettingsLines() {
   if (name.empty() || name == "LOCAL" || !files::Exists(name)) return;
   files::TextReader file(name);
   std::string line;
-  std::string dropPath;
   int skip = 4;
   for (int i = 0; i < skip && file.ReadLine(line); ++i) {
-    if (i == 0) {
-      dropPath = UpperCase(TrimBlanks(line));
-      if (dropPath.ends_with("GTUSER.BBS")) skip = 6;
-    }
+    if (i == 0 && UpperCase(TrimBlanks(line)).ends_with("GTUSER.BBS")) skip = 6;
   }
   for (std::string& setting : settingsLines) {
     if (!file.ReadLine(line)) break;
