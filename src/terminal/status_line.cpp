@@ -55,9 +55,8 @@ std::int16_t Clamp16(int v) {
 
 }  // namespace
 
-std::string Terminal::DrawStatusRows() {
+std::string Terminal::DrawStatusRows(const LocalTime& now) const {
   const CallerInfo& c = caller_;
-  const LocalTime now = platform_.clock.Now();
   std::string s;
   s += Colour(0, 7) + At(24, 1) + std::string(80, ' ') + At(25, 1) + std::string(80, ' ');
 
@@ -119,7 +118,7 @@ void Terminal::StatusLine() {
   console.ShowCursor(false);
   console.SetWindow(1, 25);
   helpLineShown = false;
-  console.Write(DrawStatusRows());
+  console.Write(DrawStatusRows(now));
   console.SetWindow(1, 23);
   console.SetColour(15, 0);
   console.MoveCursor(cursorRow, cursorCol);

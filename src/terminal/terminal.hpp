@@ -94,7 +94,7 @@ class Terminal {
   // Waits until the caller or the sysop may have typed, or ms have passed.
   void WaitForKeys(std::int64_t ms);
   void EraseCell();
-  std::string DrawStatusRows();
+  std::string DrawStatusRows(const LocalTime& now) const;
 
   Platform& platform_;
   CallerInfo& caller_;
