@@ -46,9 +46,14 @@ class Game {
   // The whole call, from the door's start to its exit. Ends by DoorEnd.
   [[noreturn]] void Run();
 
+  Terminal& term() { return term_; }
+  BbsLink& bbs() { return bbs_; }
+  CallerInfo& caller() { return caller_; }
+
   GameState state;
   // The game's four settings lines as read (two unused, deck limit, credits).
   std::array<std::string, 4> settingsLines;
+  // ---- The tables each game module keeps for the whole call ----
 
  private:
   void RunStartUp();

@@ -1,5 +1,6 @@
 // Pauses and screen files.
 #include <string>
+#include <vector>
 
 #include "platform/errors.hpp"
 #include "platform/files.hpp"
@@ -54,12 +55,67 @@ void Terminal::ContinueOrExit() {
   }
 }
 
+void Terminal::ReportMissingFile() {
+  NewLines(1);
+  DisplayText("File not found!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+  Delay(2);
+}
+
+namespace {
+
+// A screen that moves the cursor without a count (or saves it) only makes
+// sense sent whole; one that positions absolutely still pages line by line.
+bool IsPositionedScreen(const std::vector<std::string>& lines) {
+  static constexpr std::string_view kMoves[] = {"\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D",
+                                                "\x1b[S"};
+  for (const std::string& line : lines) {
+    const std::string upper = UpperCase(line);
+    for (std::string_view move : kMoves) {
+      if (upper.find(move) != std::string::npos) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void Terminal::ShowAnsiFile(std::string_view fileNameIn, int pauseAtEnd, int clearFirst) {
+  const std::string fileName = TrimBlanks(fileNameIn);
+  if (fileName.empty() || !files::Exists(fileName)) {
+    ReportMissingFile();
+    return;
+  }
+  if (clearFirst == 1) ClearScreen(0);
+  const std::vector<std::string> lines = files::ReadLines(fileName);
+  if (IsPositionedScreen(lines)) {
+    std::string whole;
+    for (const std::string& line : lines) whole += line;
+    if (caller_.localDisplay) LocalWrite(whole + std::string(kCrLf));
+    if (!caller_.localMode) SendToCaller(whole + std::string(1, '\0'));
+    cursorRow = static_cast<std::int16_t>(lines.size());
+  } else {
+    int pageLines = 1;
+    for (const std::string& line : lines) {
+      if (caller_.localDisplay) LocalWrite(ColourPrefix(15, 0) + line + std::string(kCrLf));
+      if (!caller_.localMode) SendToCaller(line + std::string(1, '\0') + std::string(kCrLf));
+      // Past row 23 the screen scrolls; the cursor stays on the last row.
+      if (cursorRow < 23) cursorRow = static_cast<std::int16_t>(cursorRow + 1);
+      cursorCol = 1;
+      if (++pageLines == 22) {
+        ContinueOrExit();
+        if (UpperCase(inputAnswer) == "E") break;
+        pageLines = 1;
+        ClearScreen(0);
+      }
+    }
+  }
+  if (pauseAtEnd == 1) PressEnter();
+}
+
 void Terminal::SendFile(std::string_view fileNameIn, int /*afterMode*/, int noAbort) {
   const std::string fileName = TrimBlanks(fileNameIn);
   if (fileName.empty() || !files::Exists(fileName)) {
-    NewLines(1);
-    DisplayText("File not found!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
-    Delay(2);
+    ReportMissingFile();
     return;
   }
   const std::string bytes = files::ReadAll(fileName);
