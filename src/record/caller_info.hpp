@@ -104,6 +104,7 @@ struct CallerInfo {
   std::int16_t usersSysVersion = 0;
   std::string doorTitle;
   std::string doorVersion;
+  std::string authorCredit;  // shown on the local screen by the sysop's Ctrl-Right
 
   // Pass-through fields, each carried by one or two formats.
   std::string comPortName;

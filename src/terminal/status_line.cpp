@@ -1,8 +1,10 @@
-// The sysop's status rows 24 and 25 and the time bookkeeping behind them.
+// The sysop's rows 24 and 25: the status area with the time bookkeeping
+// behind it, and the key help area.
 #include <cstdio>
 #include <string>
 
 #include "record/number_text.hpp"
+#include "terminal/sysop_console.hpp"
 #include "terminal/terminal.hpp"
 
 namespace zandor {
@@ -47,6 +49,41 @@ std::string TimesOnText(int timesOn) {
   return " " + std::to_string(timesOn) + " ";
 }
 
+std::string NodeText(int nodeNumber) {
+  std::string node = std::to_string(nodeNumber);
+  if (nodeNumber < 10) node += ' ';
+  return node;
+}
+
+const char* Mark(bool on) { return on ? "Y" : "N"; }
+
+std::string HelpRows(const CallerInfo& c) {
+  // The arrows are the PC glyphs 24 to 26. The left arrow's glyph is
+  // character 27, which is Esc to any terminal, so the triangle 17 stands in.
+  constexpr char kUpArrow = 24;
+  constexpr char kDownArrow = 25;
+  constexpr char kRightArrow = 26;
+  constexpr char kLeftArrow = 17;
+  std::string keys;
+  if (c.dropFileType == 1 || c.dropFileType == 2) {
+    keys = std::string("ALT-N = NEXT   ALT-X = DOS    ") + kUpArrow + " = Time+   " + kDownArrow +
+           " = Time-   " + kRightArrow + " = Level+   " + kLeftArrow + " = Level-";
+  } else {
+    keys = std::string(" ") + kUpArrow + " = Add Time     " + kDownArrow + " = Subtract Time     " +
+           kRightArrow + " = Add Level     " + kLeftArrow + " = Subtract Level ";
+  }
+  const std::string node = NodeText(c.nodeNumber);
+  std::string s;
+  s += Colour(0, 7) + At(24, 1) + std::string(80, ' ') + At(25, 1) + std::string(80, ' ');
+  s += Colour(14, 4) + Put(24, 1, node) + Colour(0, 7) +
+       Put(24, 1 + static_cast<int>(node.size()), keys);
+  s += Put(25, 1,
+           "  F3=Print[ ]  F4=Page[ ]  F5=Shell  F7=Alarm[ ]  F8=Dump  F9=Display  F10=Chat");
+  s += Put(25, 12, Mark(c.printerOn)) + Put(25, 24, Mark(c.pageBell)) +
+       Put(25, 47, Mark(c.callerAlarm));
+  return s;
+}
+
 std::int16_t Clamp16(int v) {
   if (v > 32767) return 32767;
   if (v < -32768) return -32768;
@@ -60,8 +97,7 @@ std::string Terminal::DrawStatusRows(const LocalTime& now) const {
   std::string s;
   s += Colour(0, 7) + At(24, 1) + std::string(80, ' ') + At(25, 1) + std::string(80, ' ');
 
-  std::string node = std::to_string(c.nodeNumber);
-  if (c.nodeNumber < 10) node += ' ';
+  const std::string node = NodeText(c.nodeNumber);
   const std::string who = "(" + c.baudRate + (!c.localMode && c.errorCorrected ? "E" : "") +
                           ") " + c.fullName;
   s += Colour(14, 4) + Put(24, 1, node) + Colour(0, 7) +
@@ -122,6 +158,26 @@ void Terminal::StatusLine() {
   console.SetWindow(1, 23);
   console.SetColour(15, 0);
   console.MoveCursor(cursorRow, cursorCol);
+  console.ShowCursor(true);
+}
+
+void SysopConsole::HelpLine() {
+  Terminal& t = term_;
+  const CallerInfo& c = t.caller();
+  if (t.helpLineShown) {
+    t.helpLineShown = false;
+    if (c.localDisplay) t.StatusLine();
+    return;
+  }
+  t.helpLineShown = true;
+  if (!c.localDisplay) return;
+  Console& console = t.platform().console;
+  console.SetWindow(1, 25);
+  console.ShowCursor(false);
+  console.Write(HelpRows(c));
+  console.SetWindow(1, 23);
+  console.SetColour(15, 0);
+  console.MoveCursor(t.cursorRow, t.cursorCol);
   console.ShowCursor(true);
 }
 

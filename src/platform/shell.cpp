@@ -1,0 +1,117 @@
+#include "platform/shell.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "platform/clock.hpp"
+
+namespace zandor {
+namespace {
+
+constexpr char kFallbackShell[] = "/bin/sh";
+
+// Dispositions that survive exec when ignored, and the ones a shell expects
+// at their default: the door's own handling of them is not the shell's.
+constexpr int kResetSignals[] = {SIGINT,  SIGQUIT, SIGTERM, SIGHUP,  SIGPIPE,
+                                 SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGALRM};
+
+void CloseFrom(int first) {
+  if (close_range(static_cast<unsigned>(first), ~0U, 0) == 0) return;
+  const long max = sysconf(_SC_OPEN_MAX);
+  for (long fd = first; fd < (max > 0 ? max : 1024); ++fd) close(static_cast<int>(fd));
+}
+
+// Makes pgrp the terminal's foreground group. A process outside that group
+// would be stopped by SIGTTOU for asking, so the signal is held meanwhile.
+void GiveTerminalTo(int tty, pid_t pgrp) {
+  sigset_t ttou;
+  sigset_t previous;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &previous);
+  tcsetpgrp(tty, pgrp);
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+[[noreturn]] void BecomeShell(int tty, bool foreground, char* const shellArgv[],
+                              char* const fallbackArgv[]) {
+  if (foreground) {
+    setpgid(0, 0);
+    GiveTerminalTo(tty, getpid());
+  }
+  for (int sig : kResetSignals) signal(sig, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+
+  if (dup2(tty, 0) < 0 || dup2(tty, 1) < 0 || dup2(tty, 2) < 0) _exit(127);
+  CloseFrom(3);
+  execv(shellArgv[0], shellArgv);
+  execv(fallbackArgv[0], fallbackArgv);
+  _exit(127);
+}
+
+int WaitFor(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+}  // namespace
+
+int SystemShell::RunInteractive() {
+  const char* fromEnv = std::getenv("SHELL");
+  std::string shell = (fromEnv != nullptr && *fromEnv != '\0') ? fromEnv : kFallbackShell;
+  std::string fallback = kFallbackShell;
+  char* const shellArgv[] = {shell.data(), nullptr};
+  char* const fallbackArgv[] = {fallback.data(), nullptr};
+
+  int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (tty < 0) return -1;
+  if (tty <= 2) {
+    // dup2 onto itself would keep close-on-exec and lose the terminal.
+    const int high = fcntl(tty, F_DUPFD_CLOEXEC, 3);
+    close(tty);
+    if (high < 0) return -1;
+    tty = high;
+  }
+  // Only a door that holds the terminal's foreground can hand it on.
+  const bool foreground = tcgetpgrp(tty) == getpgrp();
+
+  const pid_t pid = fork();
+  if (pid < 0) {
+    close(tty);
+    return -1;
+  }
+  if (pid == 0) BecomeShell(tty, foreground, shellArgv, fallbackArgv);
+
+  if (foreground) {
+    // Either side may get here first; the other's call then changes nothing.
+    setpgid(pid, pid);
+    GiveTerminalTo(tty, pid);
+  }
+  const int status = WaitFor(pid);
+  if (foreground) GiveTerminalTo(tty, getpgrp());
+  close(tty);
+  return status;
+}
+
+int FakeShell::RunInteractive() {
+  ++runs_;
+  if (clock_ != nullptr) clock_->Advance(durationMs_);
+  if (duringRun) duringRun();
+  return exitStatus;
+}
+
+}  // namespace zandor

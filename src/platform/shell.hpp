@@ -1,0 +1,52 @@
+// The sysop's own command interpreter, run on the local terminal while the
+// door waits for it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace zandor {
+
+class FakeClock;
+
+class Shell {
+ public:
+  virtual ~Shell() = default;
+  // Runs the sysop's interactive shell and returns when the sysop leaves it:
+  // its exit status, or -1 when it could not be started. The local console
+  // must be suspended around the call (the shell needs a cooked terminal).
+  virtual int RunInteractive() = 0;
+};
+
+// $SHELL, or /bin/sh when that is unset or will not start, on the
+// controlling terminal (/dev/tty). The shell gets the terminal as its
+// standard input, output and error and no other descriptor of the door's:
+// when the caller's connection is the door's standard input/output, the
+// shell must not be able to read or write it. It runs in a process group of
+// its own in the terminal's foreground, so the sysop's Ctrl-C reaches the
+// shell and not the door.
+class SystemShell final : public Shell {
+ public:
+  int RunInteractive() override;
+};
+
+// Records runs; each run can take time on a fake clock, as a sysop who
+// stays in the shell for a while.
+class FakeShell final : public Shell {
+ public:
+  FakeShell() = default;
+  FakeShell(FakeClock& clock, std::int64_t durationMs) : clock_(&clock), durationMs_(durationMs) {}
+
+  int RunInteractive() override;
+  int Runs() const { return runs_; }
+  // Called during each run, for tests that look at the door meanwhile.
+  std::function<void()> duringRun;
+  int exitStatus = 0;
+
+ private:
+  FakeClock* clock_ = nullptr;
+  std::int64_t durationMs_ = 0;
+  int runs_ = 0;
+};
+
+}  // namespace zandor

@@ -1,0 +1,264 @@
+// The sysop-key dispatcher and the shell, chat and display switch it starts.
+#include "terminal/sysop_console.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "platform/shell.hpp"
+
+namespace zandor {
+namespace {
+
+// The KeyCode of character 0 followed by a scan code.
+constexpr int Extended(int scanCode) { return scanCode * 256; }
+
+std::int16_t Saturate16(int v) {
+  return static_cast<std::int16_t>(std::clamp(v, -32768, 32767));
+}
+
+// Hands the local terminal to another program and takes it back on every
+// way out.
+class SuspendedConsole {
+ public:
+  explicit SuspendedConsole(Console& console) : console_(console) { console_.Suspend(); }
+  ~SuspendedConsole() { console_.Resume(); }
+  SuspendedConsole(const SuspendedConsole&) = delete;
+  SuspendedConsole& operator=(const SuspendedConsole&) = delete;
+
+ private:
+  Console& console_;
+};
+
+}  // namespace
+
+const SysopConsole::Key SysopConsole::kKeys[] = {
+    {Extended(keys::kUp), &SysopConsole::MoreTime},
+    {Extended(keys::kDown), &SysopConsole::LessTime},
+    {Extended(keys::kLeft), &SysopConsole::LevelDown},
+    {Extended(keys::kRight), &SysopConsole::LevelUp},
+    {Extended(keys::kHome), &SysopConsole::HelpLine},
+    {Extended(keys::kF3), &SysopConsole::TogglePrinter},
+    {Extended(keys::kF4), &SysopConsole::TogglePageBell},
+    {Extended(keys::kF5), &SysopConsole::DosShell},
+    {Extended(keys::kF7), &SysopConsole::ToggleCallerAlarm},
+    {Extended(keys::kF8), &SysopConsole::DropCaller},
+    {Extended(keys::kF9), &SysopConsole::SwitchLocalDisplay},
+    {Extended(keys::kF10), &SysopConsole::StartChat},
+    {Extended(keys::kAltX), &SysopConsole::ToggleSysopX},
+    {Extended(keys::kAltN), &SysopConsole::ToggleSysopN},
+    {Extended(keys::kCtrlRight), &SysopConsole::ShowAuthorCredit},
+};
+
+void SysopConsole::OnKey(int keyCode) {
+  // Esc needs nothing here: during a chat GetInput itself ends the chat line.
+  for (const Key& key : kKeys) {
+    if (key.code == keyCode) {
+      (this->*key.action)();
+      return;
+    }
+  }
+}
+
+// ---- time, level and flags ----
+
+void SysopConsole::AdjustTime(int byMinutes) {
+  CallerInfo& c = term_.caller();
+  c.timeAdjust = Saturate16(c.timeAdjust + byMinutes);
+  term_.StatusLine();
+}
+
+void SysopConsole::AdjustLevel(int by) {
+  CallerInfo& c = term_.caller();
+  c.securityLevel = Saturate16(c.securityLevel + by);
+  term_.StatusLine();
+}
+
+void SysopConsole::ToggleMark(bool& flag) {
+  flag = !flag;
+  term_.helpLineShown = false;
+  HelpLine();
+}
+
+void SysopConsole::ToggleSysopFlag(char mark) {
+  CallerInfo& c = term_.caller();
+  // Only the PCBoard drop files carry the flag back to the BBS.
+  if (c.dropFileType != 1 && c.dropFileType != 2) return;
+  const bool set = !c.sysopFlag.empty() && c.sysopFlag[0] == mark;
+  c.sysopFlag = set ? " " : std::string(1, mark);
+  if (c.localDisplay) term_.StatusLine();
+}
+
+void SysopConsole::DropCaller() { term_.EndDoor("Y"); }
+
+void SysopConsole::ShowAuthorCredit() {
+  const CallerInfo& c = term_.caller();
+  if (!c.localDisplay) return;  // a switched-off local screen stays blank
+  Console& console = term_.platform().console;
+  console.MoveCursor(1, 1);
+  console.Write(c.authorCredit);
+  console.MoveCursor(term_.cursorRow, term_.cursorCol);
+}
+
+// ---- saving and repainting the screen ----
+
+ScreenCells SysopConsole::SaveScreen() const { return term_.platform().console.Cells(); }
+
+void SysopConsole::RestoreScreen(const ScreenCells& saved) {
+  term_.ClearScreen(0);
+  for (int row = 1; row <= 23; ++row) {
+    int col = 1;
+    while (col <= ScreenCells::kCols) {
+      const std::uint8_t attr = saved.At(row, col).attr;
+      std::string run;
+      while (col <= ScreenCells::kCols && saved.At(row, col).attr == attr) {
+        run += static_cast<char>(saved.At(row, col).ch);
+        ++col;
+      }
+      const bool rowEnds = col > ScreenCells::kCols;
+      term_.DisplayText(run, attr & 0x0F, (attr >> 4) & 0x07, (attr & 0x80) ? 1 : 0, 0, 0, 0,
+                        rowEnds && row < 23 ? 1 : 0, 0, 0, 0);
+    }
+  }
+}
+
+SysopConsole::Interrupted SysopConsole::SaveInterrupted() const {
+  return {SaveScreen(), term_.cursorRow, term_.cursorCol, term_.inputAnswer, term_.skipLineEnd};
+}
+
+void SysopConsole::Resume(const Interrupted& saved) {
+  term_.cursorRow = saved.cursorRow;
+  term_.cursorCol = saved.cursorCol;
+  term_.DisplayText("", 15, 0, 0, 0, term_.cursorRow, term_.cursorCol, 0, 0, 0, 0);
+  term_.inputAnswer = saved.inputAnswer;
+  term_.skipLineEnd = saved.skipLineEnd;
+}
+
+// ---- shell ----
+
+void SysopConsole::DosShell() {
+  Shell* shell = term_.platform().shell;
+  if (shell == nullptr) return;
+  Console& console = term_.platform().console;
+  const Interrupted saved = SaveInterrupted();
+  // The prompts on the way back must end their lines whatever the
+  // interrupted question had asked for.
+  term_.skipLineEnd = false;
+
+  term_.NewLines(1);
+  term_.DisplayText("Sysop has exited to DOS ...", 12, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  term_.NewLines(1);
+
+  console.SetWindow(1, 25);
+  console.ClearWindow();
+  {
+    const SuspendedConsole suspended(console);
+    shell->RunInteractive();
+  }
+  console.SetWindow(1, 25);
+  console.ClearWindow();
+
+  term_.caller().idleSince = term_.TimeOfDaySeconds();
+  term_.ClearScreen(0);
+  term_.NewLines(2);
+  term_.DisplayText("I'm back. Thanks for waiting!", 11, 0, 0, 0, 0, 0, 1, 1, 0, 0);
+  term_.PressEnter();
+  RestoreScreen(saved.screen);
+  Resume(saved);
+}
+
+// ---- chat ----
+
+namespace {
+
+std::string HoursMinutes(const LocalTime& t) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d:%02d", t.hour % 100, t.minute % 100);
+  return text;
+}
+
+int MinuteOf(const LocalTime& t) { return t.hour * 60 + t.minute; }
+
+}  // namespace
+
+void SysopConsole::StartChat() {
+  if (!term_.chatActive) Chat();
+}
+
+void SysopConsole::Chat() {
+  CallerInfo& c = term_.caller();
+  Console& console = term_.platform().console;
+  const Clock& clock = term_.platform().clock;
+  const bool displayWas = c.localDisplay;
+  c.localDisplay = true;
+  const Interrupted saved = SaveInterrupted();
+  term_.skipLineEnd = false;
+
+  term_.ClearScreen(0);
+  const LocalTime start = clock.Now();
+  term_.DisplayText("Sysop CHAT active at " + HoursMinutes(start), 15, 0, 0, 0, term_.cursorRow,
+                    term_.cursorCol, 1, 0, 0, 0);
+  term_.chatActive = true;
+  term_.cursorRow = 3;
+  term_.cursorCol = 1;
+  // The interrupted answer is saved; a chat line starts empty.
+  term_.inputAnswer.clear();
+  const std::string endOfChat(1, kEsc);
+  for (;;) {
+    console.MoveCursor(term_.cursorRow, term_.cursorCol);
+    if (term_.inputAnswer == endOfChat) break;
+    term_.GetInput(0, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
+  }
+
+  term_.inputAnswer.clear();
+  term_.NewLines(2);
+  const LocalTime end = clock.Now();
+  term_.DisplayText("Sysop CHAT ended at " + HoursMinutes(end), 15, 0, 0, 0, term_.cursorRow,
+                    term_.cursorCol, 1, 0, 0, 0);
+  int minutes = MinuteOf(end) - MinuteOf(start);
+  if (minutes < 0) minutes += 1440;
+  // The caller gets the chat's time back.
+  c.timeAdjust = Saturate16(c.timeAdjust - minutes);
+  term_.StatusLine();
+
+  term_.chatActive = false;
+  c.localDisplay = displayWas;
+  if (!c.localDisplay) {
+    console.SetColour(7, 0);
+    console.SetWindow(1, 25);
+    console.ClearWindow();
+  }
+  term_.PressEnter();
+  RestoreScreen(saved.screen);
+  Resume(saved);
+}
+
+// ---- local display ----
+
+void SysopConsole::SwitchLocalDisplay() {
+  CallerInfo& c = term_.caller();
+  Console& console = term_.platform().console;
+  console.SetWindow(1, 25);
+  if (!c.localDisplay) {
+    c.localDisplay = true;
+    console.SetColour(0, 7);
+    const std::string blanks(ScreenCells::kCols, ' ');
+    console.MoveCursor(24, 1);
+    console.Write(blanks);
+    console.MoveCursor(25, 1);
+    console.Write(blanks);
+    console.SetColour(7, 0);
+    console.SetWindow(1, 23);
+    console.MoveCursor(1, 1);
+    console.ShowCursor(true);
+    term_.StatusLine();
+  } else {
+    c.localDisplay = false;
+    console.SetColour(7, 0);
+    console.MoveCursor(1, 1);
+    console.ShowCursor(false);
+    console.ClearWindow();
+  }
+}
+
+}  // namespace zandor

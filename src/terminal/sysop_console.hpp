@@ -1,0 +1,79 @@
+// The sysop's keys on the local keyboard and what they start: time and
+// level changes, the help rows, the flags written back to the BBS, the
+// shell, the chat, the local display switch and dropping the caller.
+//
+// Only keys from the local keyboard ever get here (GetInput hands over the
+// console's keys and nothing of the caller's), so nothing the caller sends
+// can open a shell or change the call.
+//
+// A SysopConsole is a view of one Terminal and keeps nothing of its own: the
+// flags it toggles live in the Terminal and the caller record, and the screen
+// saved for a shell or a chat lives as long as that shell or chat.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/screen_cells.hpp"
+#include "terminal/terminal.hpp"
+
+namespace zandor {
+
+class SysopConsole {
+ public:
+  explicit SysopConsole(Terminal& term) : term_(term) {}
+
+  // Acts on the KeyCode of a local key; any other code does nothing.
+  void OnKey(int keyCode);
+
+  // Rows 24 and 25: the key help when the status is shown, and back.
+  void HelpLine();
+
+  // The local screen as cells: a value, so the copy is the save.
+  ScreenCells SaveScreen() const;
+  // Repaints rows 1 to 23 on both screens from a saved screen.
+  void RestoreScreen(const ScreenCells& saved);
+
+  void DosShell();
+  void Chat();
+  void SwitchLocalDisplay();
+
+ private:
+  // What a shell or a chat interrupts and puts back afterwards.
+  struct Interrupted {
+    ScreenCells screen;
+    std::int16_t cursorRow;
+    std::int16_t cursorCol;
+    std::string inputAnswer;
+    bool skipLineEnd;
+  };
+  Interrupted SaveInterrupted() const;
+  void Resume(const Interrupted& saved);
+
+  void MoreTime() { AdjustTime(-5); }
+  void LessTime() { AdjustTime(5); }
+  void LevelDown() { AdjustLevel(-1); }
+  void LevelUp() { AdjustLevel(1); }
+  void AdjustTime(int byMinutes);
+  void AdjustLevel(int by);
+  void TogglePrinter() { ToggleMark(term_.caller().printerOn); }
+  void TogglePageBell() { ToggleMark(term_.caller().pageBell); }
+  void ToggleCallerAlarm() { ToggleMark(term_.caller().callerAlarm); }
+  void ToggleMark(bool& flag);
+  void DropCaller();
+  void StartChat();
+  void ToggleSysopX() { ToggleSysopFlag('X'); }
+  void ToggleSysopN() { ToggleSysopFlag('N'); }
+  void ToggleSysopFlag(char mark);
+  void ShowAuthorCredit();
+
+  struct Key {
+    int code;
+    void (SysopConsole::*action)();
+  };
+  static const Key kKeys[];
+
+  Terminal& term_;
+};
+
+}  // namespace zandor

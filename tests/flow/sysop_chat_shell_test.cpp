@@ -1,0 +1,166 @@
+// The sysop's chat and shell interrupting a question, and the question
+// going on afterwards.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/errors.hpp"
+#include "platform/shell.hpp"
+#include "support/fake_platform.hpp"
+
+namespace zandor {
+namespace {
+
+constexpr std::int64_t kMinute = 60 * 1000;
+
+struct CallRig : support::TerminalRig {
+  CallRig() {
+    caller.timeLeft = 60;
+    const LocalTime now = clock.Now();
+    caller.startMinute = static_cast<std::int16_t>(now.hour * 60 + now.minute);
+    caller.logonMinute = caller.startMinute;
+    term.exitHandler = [this](std::string_view mode) { exitMode = std::string(mode); };
+    term.DisplayText("Your hand: the 4 and the Queen", 15, 1, 0, 0, 5, 10, 0, 0, 0, 0);
+    term.StatusLine();
+  }
+  void Wager(std::int32_t answerTime = 180) {
+    term.GetInput(1, answerTime, 15, 5, 5, "Enter Wager (0-100):", 14, 5, 22, 1, 1);
+  }
+  bool Sent(std::string_view text) const {
+    return link.SentText().find(text) != std::string::npos;
+  }
+  // Rows 1 to 23 of the local screen.
+  std::string Rows() const {
+    std::string rows;
+    for (int row = 1; row <= 23; ++row) rows += console.Cells().RowText(row) + "\n";
+    return rows;
+  }
+
+  std::string exitMode;
+};
+
+TEST(SysopChat, TwoWayChatGivesItsTimeBackAndTheQuestionGoesOn) {
+  CallRig rig;
+  rig.link.Type("1");
+  rig.console.PressKeyAfter(1000, keys::Scan(keys::kF10));
+  // Both sides type, never idle long enough for the keyboard time-out.
+  rig.link.TypeAfter(kMinute, "Hello sysop\r");
+  rig.console.PressKeyAfter(2 * kMinute, "H");
+  rig.console.PressKeys("i there\r");
+  for (int i = 0; i < 3; ++i) rig.link.TypeAfter(150 * 1000, "more\r");  // 3.5 to 8.5 minutes
+  rig.console.PressKeyAfter(8 * kMinute, "\x1b");                       // ten minutes in
+  rig.console.PressKeyAfter(1000, "\r");  // the pause after the chat
+  rig.link.TypeAfter(95 * 1000, "5\r");    // before the next status refresh
+
+  const std::int64_t begin = rig.clock.MonotonicMs();
+  rig.Wager(0);
+  EXPECT_GE(rig.clock.MonotonicMs() - begin, 10 * kMinute);
+
+  EXPECT_EQ(rig.term.inputAnswer, "15");
+  EXPECT_EQ(rig.caller.timeAdjust, -10);
+  EXPECT_EQ(rig.caller.minutesLeft, 60);
+  EXPECT_FALSE(rig.term.chatActive);
+  EXPECT_EQ(rig.exitMode, "");
+  EXPECT_TRUE(rig.Sent("Sysop CHAT active at 14:05"));
+  EXPECT_TRUE(rig.Sent("Sysop CHAT ended at 14:15"));
+  // Each side's typing reaches the caller in bright green.
+  EXPECT_TRUE(rig.Sent("\x1b[1;32;40mH\x1b[0m"));
+  EXPECT_TRUE(rig.Sent("\x1b[1;32;40mo\x1b[0m"));
+  // Repainted: the hand and the prompt with the digit typed before the chat.
+  const std::string rows = rig.Rows();
+  EXPECT_NE(rows.find("Your hand: the 4 and the Queen"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("Enter Wager (0-100):15"), std::string::npos) << rows;
+  EXPECT_EQ(rows.find("CHAT"), std::string::npos) << rows;
+}
+
+TEST(SysopChat, ChatLinesShowOnTheLocalScreenWhileItRuns) {
+  CallRig rig;
+  std::string duringChat;
+  rig.console.PressKey(keys::Scan(keys::kF10));
+  rig.link.TypeAfter(1000, "\x1b");  // only the sysop's Esc ends a chat
+  rig.link.TypeAfter(1000, "Hello sysop\r");
+  rig.console.PressKeyAfter(3000, "\x1b");
+  rig.console.PressKeyAfter(1000, "\r");
+  rig.link.TypeAfter(3000, "7\r");
+  // A status refresh during the chat would redraw rows 24 and 25 only; the
+  // chat itself is what rows 1 to 3 hold just before the Esc.
+  rig.term.sysopKeyHandler = [&rig, &duringChat, inner = rig.term.sysopKeyHandler](int code) {
+    if (code == 27) duringChat = rig.Rows();
+    inner(code);
+  };
+  rig.Wager(0);
+  EXPECT_EQ(duringChat.substr(0, 81), "Sysop CHAT active at 14:05" + std::string(54, ' ') + "\n");
+  EXPECT_EQ(duringChat.substr(2 * 81, 11), "Hello sysop");
+  EXPECT_EQ(rig.term.inputAnswer, "7");
+}
+
+TEST(SysopChat, LocalDisplayOffIsSwitchedOnForTheChatAndOffAfter) {
+  CallRig rig;
+  rig.console.PressKey(keys::Scan(keys::kF9));
+  rig.console.PressKeyAfter(1000, keys::Scan(keys::kF10));
+  rig.console.PressKeyAfter(1000, "\x1b");
+  rig.console.PressKeyAfter(1000, "\r");
+  rig.link.TypeAfter(4000, "7\r");
+  rig.Wager(0);
+  EXPECT_FALSE(rig.caller.localDisplay);
+  // The chat's screen was cleared again, and the repaint went to the caller only.
+  std::string blank;
+  for (int row = 1; row <= 23; ++row) blank += std::string(80, ' ') + "\n";
+  EXPECT_EQ(rig.Rows(), blank);
+  EXPECT_TRUE(rig.Sent("Sysop CHAT ended at"));
+  EXPECT_EQ(rig.term.inputAnswer, "7");
+}
+
+TEST(SysopShell, ShellRunsOnASuspendedConsoleAndTheQuestionGoesOn) {
+  CallRig rig;
+  // Five minutes in the shell: longer than the keyboard time-out allows.
+  FakeShell shell(rig.clock, 5 * kMinute);
+  rig.platform.shell = &shell;
+  int suspendsDuringRun = -1;
+  shell.duringRun = [&] { suspendsDuringRun = rig.console.Suspends(); };
+  rig.link.Type("1");
+  rig.console.PressKeyAfter(1000, keys::Scan(keys::kF5));
+  rig.console.PressKeyAfter(1000, "\r");  // the pause after the shell
+  rig.link.TypeAfter(6 * kMinute, "2\r");
+
+  rig.Wager(0);
+  EXPECT_EQ(shell.Runs(), 1);
+  EXPECT_EQ(suspendsDuringRun, 1);
+  EXPECT_EQ(rig.exitMode, "");
+  EXPECT_EQ(rig.term.inputAnswer, "12");
+  EXPECT_TRUE(rig.Sent("Sysop has exited to DOS ..."));
+  EXPECT_TRUE(rig.Sent("I'm back. Thanks for waiting!"));
+  const std::string rows = rig.Rows();
+  EXPECT_NE(rows.find("Your hand: the 4 and the Queen"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("Enter Wager (0-100):12"), std::string::npos) << rows;
+  EXPECT_EQ(rows.find("I'm back"), std::string::npos) << rows;
+  // The caller's cursor went back to the end of the interrupted answer
+  // before the "2" was echoed there.
+  EXPECT_TRUE(rig.Sent("\x1b[22;22f\x1b[1;37;40m\x1b[0m"));
+  EXPECT_TRUE(rig.Sent("\x1b[22;22f\x1b[1;37;45m2\x1b[0m"));
+}
+
+TEST(SysopShell, AShellLongerThanTheAnswerTimeMakesTheQuestionReturnMinusOne) {
+  CallRig rig;
+  FakeShell shell(rig.clock, 200 * 1000);
+  rig.platform.shell = &shell;
+  rig.console.PressKeyAfter(1000, keys::Scan(keys::kF5));
+  rig.console.PressKeyAfter(1000, "\r");
+  rig.Wager(180);
+  EXPECT_EQ(shell.Runs(), 1);
+  EXPECT_EQ(rig.term.inputAnswer, "-1");
+  EXPECT_EQ(rig.exitMode, "");
+}
+
+TEST(SysopShell, TheSysopCanDropTheCallAfterTheShell) {
+  CallRig rig;
+  FakeShell shell(rig.clock, kMinute);
+  rig.platform.shell = &shell;
+  rig.console.PressKey(keys::Scan(keys::kF5));
+  rig.console.PressKeyAfter(1000, keys::Scan(keys::kF8));  // at the pause after it
+  EXPECT_THROW(rig.Wager(0), DoorEnd);
+  EXPECT_EQ(rig.exitMode, "Y");
+}
+
+}  // namespace
+}  // namespace zandor

@@ -1,0 +1,225 @@
+#include "terminal/sysop_console.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/errors.hpp"
+#include "platform/shell.hpp"
+#include "support/fake_platform.hpp"
+
+namespace zandor {
+namespace {
+
+constexpr int Extended(int scan) { return scan * 256; }
+
+// A call with 30 minutes left whose door end is recorded.
+struct SysopRig : support::TerminalRig {
+  SysopRig() {
+    caller.timeLeft = 30;
+    caller.securityLevel = 20;
+    const LocalTime now = clock.Now();
+    caller.startMinute = static_cast<std::int16_t>(now.hour * 60 + now.minute);
+    caller.logonMinute = caller.startMinute;
+    term.exitHandler = [this](std::string_view mode) { exitMode = std::string(mode); };
+    term.StatusLine();
+  }
+  void Key(int scan) { sysop.OnKey(Extended(scan)); }
+  const ScreenCells& Screen() const { return console.Cells(); }
+
+  SysopConsole sysop{term};
+  std::string exitMode;
+};
+
+TEST(SysopKeys, TimeAndLevelArrowsShowAtOnce) {
+  struct Case {
+    int scan;
+    int timeAdjust;
+    int level;
+    const char* minutesShown;
+  };
+  const Case cases[] = {{keys::kUp, -10, 20, " 40"},
+                        {keys::kDown, 10, 20, " 20"},
+                        {keys::kLeft, 0, 18, " 30"},
+                        {keys::kRight, 0, 22, " 30"}};
+  for (const Case& k : cases) {
+    SysopRig rig;
+    rig.Key(k.scan);
+    rig.Key(k.scan);
+    EXPECT_EQ(rig.caller.timeAdjust, k.timeAdjust) << k.scan;
+    EXPECT_EQ(rig.caller.securityLevel, k.level) << k.scan;
+    EXPECT_EQ(rig.Screen().Text(25, 71, 3), k.minutesShown) << k.scan;
+    EXPECT_EQ(rig.Screen().Text(25, 15, 10), "Sec(0)=" + std::to_string(k.level) + " ") << k.scan;
+    EXPECT_TRUE(rig.link.Sends().empty()) << "the caller sees nothing of the status rows";
+  }
+}
+
+TEST(SysopKeys, HomeTogglesTheHelpRowsForEachKindOfDropFile) {
+  const std::string arrows = "\x18\x19\x1a\x11";
+  struct Case {
+    int dropFileType;
+    std::string row24;
+  };
+  const Case cases[] = {
+      {0, std::string("7  ") + arrows[0] + " = Add Time     " + arrows[1] +
+              " = Subtract Time     " + arrows[2] + " = Add Level     " + arrows[3] +
+              " = Subtract Level  "},
+      {2, std::string("7 ALT-N = NEXT   ALT-X = DOS    ") + arrows[0] + " = Time+   " + arrows[1] +
+              " = Time-   " + arrows[2] + " = Level+   " + arrows[3] + " = Level- "},
+  };
+  for (const Case& k : cases) {
+    SysopRig rig;
+    rig.caller.nodeNumber = 7;
+    rig.caller.dropFileType = static_cast<std::int16_t>(k.dropFileType);
+    rig.term.DisplayText("game text", 7, 0, 0, 0, 5, 3, 0, 0, 0, 0);
+    rig.Key(keys::kHome);
+    EXPECT_TRUE(rig.term.helpLineShown);
+    EXPECT_EQ(rig.Screen().RowText(24), k.row24);
+    EXPECT_EQ(rig.Screen().RowText(25),
+              "  F3=Print[N]  F4=Page[N]  F5=Shell  F7=Alarm[N]  F8=Dump  F9=Display  F10=Chat ");
+    EXPECT_EQ(rig.Screen().Foreground(24, 1), 14);
+    EXPECT_EQ(rig.Screen().Background(24, 1), 4);
+    EXPECT_EQ(rig.Screen().Background(25, 40), 7);
+    EXPECT_EQ(rig.Screen().ScrollBottom(), 23);
+    EXPECT_EQ(rig.Screen().CursorRow(), 5);
+    EXPECT_EQ(rig.Screen().CursorCol(), 12);
+
+    rig.Key(keys::kHome);
+    EXPECT_FALSE(rig.term.helpLineShown);
+    EXPECT_EQ(rig.Screen().Text(25, 60, 9), "HOME=Help");
+  }
+}
+
+TEST(SysopKeys, MarkKeysFlipTheirFlagAndShowItInTheHelpRows) {
+  struct Case {
+    int scan;
+    bool CallerInfo::*flag;
+    int column;
+  };
+  const Case cases[] = {{keys::kF3, &CallerInfo::printerOn, 12},
+                        {keys::kF4, &CallerInfo::pageBell, 24},
+                        {keys::kF7, &CallerInfo::callerAlarm, 47}};
+  for (const Case& k : cases) {
+    SysopRig rig;
+    rig.Key(k.scan);  // from the status rows
+    EXPECT_TRUE(rig.caller.*k.flag) << k.scan;
+    EXPECT_TRUE(rig.term.helpLineShown);
+    EXPECT_EQ(rig.Screen().Text(25, k.column, 1), "Y") << k.scan;
+    rig.Key(k.scan);  // already on the help rows: they stay, with the new mark
+    EXPECT_FALSE(rig.caller.*k.flag) << k.scan;
+    EXPECT_TRUE(rig.term.helpLineShown);
+    EXPECT_EQ(rig.Screen().Text(25, k.column, 1), "N") << k.scan;
+  }
+}
+
+TEST(SysopKeys, AltXAndAltNToggleTheSysopFlagOfPcboardDropFilesOnly) {
+  SysopRig rig;
+  rig.caller.dropFileType = 1;
+  rig.caller.sysopFlag = "X";
+  rig.Key(keys::kAltN);
+  EXPECT_EQ(rig.caller.sysopFlag, "N");
+  EXPECT_EQ(rig.Screen().Text(24, 74, 1), "N");
+  EXPECT_TRUE(rig.Screen().Blinking(24, 74));
+  rig.Key(keys::kAltN);
+  EXPECT_EQ(rig.caller.sysopFlag, " ");
+  rig.Key(keys::kAltX);
+  EXPECT_EQ(rig.caller.sysopFlag, "X");
+  rig.Key(keys::kAltX);
+  EXPECT_EQ(rig.caller.sysopFlag, " ");
+
+  SysopRig other;
+  other.caller.dropFileType = 3;
+  other.caller.sysopFlag = "X";
+  other.Key(keys::kAltN);
+  other.Key(keys::kAltX);
+  EXPECT_EQ(other.caller.sysopFlag, "X");
+}
+
+TEST(SysopKeys, KeysWithNothingToDoChangeNothing) {
+  SysopRig rig;
+  rig.term.DisplayText("game text", 7, 0, 0, 0, 5, 3, 0, 0, 0, 0);
+  const ScreenCells before = rig.Screen();
+  const std::size_t sends = rig.link.Sends().size();
+  const CallerInfo record = rig.caller;
+
+  rig.sysop.OnKey(27);                       // Esc outside a chat
+  rig.sysop.OnKey('x');                      // an ordinary key
+  rig.Key(keys::kF1);                        // not a sysop key
+  rig.Key(keys::kF5);                        // a shell key without a shell
+  rig.term.chatActive = true;
+  rig.Key(keys::kF10);                       // chat while chatting
+  rig.term.chatActive = false;
+
+  EXPECT_TRUE(rig.Screen() == before);
+  EXPECT_EQ(rig.link.Sends().size(), sends);
+  EXPECT_EQ(rig.caller.timeAdjust, record.timeAdjust);
+  EXPECT_EQ(rig.caller.securityLevel, record.securityLevel);
+  EXPECT_EQ(rig.caller.localDisplay, record.localDisplay);
+  EXPECT_EQ(rig.console.Suspends(), 0);
+  EXPECT_EQ(rig.exitMode, "");
+}
+
+TEST(SysopKeys, F8DropsTheCallerWithGoodbye) {
+  SysopRig rig;
+  EXPECT_THROW(rig.Key(keys::kF8), DoorEnd);
+  EXPECT_EQ(rig.exitMode, "Y");
+}
+
+TEST(SysopKeys, CtrlRightShowsTheAuthorCreditOnTheLocalScreenOnly) {
+  SysopRig rig;
+  rig.caller.authorCredit = "Orrin Vaskel";
+  rig.term.DisplayText("Enter Wager (0-100):", 14, 5, 0, 0, 22, 1, 0, 0, 0, 0);
+  rig.link.ClearSent();
+  rig.console.SetColour(10, 1);
+  rig.Key(keys::kCtrlRight);
+  EXPECT_EQ(rig.Screen().Text(1, 1, 12), "Orrin Vaskel");
+  EXPECT_EQ(rig.Screen().Foreground(1, 1), 10);
+  EXPECT_EQ(rig.Screen().Background(1, 1), 1);
+  EXPECT_TRUE(rig.link.Sends().empty());
+  EXPECT_EQ(rig.term.cursorRow, 22);
+  EXPECT_EQ(rig.term.cursorCol, 21);
+  EXPECT_EQ(rig.Screen().CursorRow(), 22);
+  EXPECT_EQ(rig.Screen().CursorCol(), 21);
+}
+
+// What an ANSI terminal on the caller's side shows of everything sent.
+ScreenCells CallerScreen(const FakeLink& link) {
+  ScreenCells screen;
+  screen.Feed(link.SentText());
+  return screen;
+}
+
+TEST(RestoreScreen, RepaintsBothScreensInRunsOfEqualColour) {
+  SysopRig rig;
+  rig.term.DisplayText("Zandor ^Cards^", 14, 1, 0, 0, 1, 1, 0, 0, 0, 1);
+  rig.term.DisplayText("blinking", 12, 0, 1, 0, 12, 70, 0, 0, 0, 0);
+  rig.term.DisplayText(std::string(80, '\xdb'), 2, 0, 0, 0, 23, 1, 0, 0, 0, 0);
+  rig.term.cursorRow = 12;
+  rig.term.cursorCol = 1;
+  const ScreenCells saved = rig.sysop.SaveScreen();
+
+  rig.term.ClearScreen(0);
+  rig.term.DisplayText("something else", 7, 0, 0, 0, 1, 1, 0, 0, 0, 0);
+  rig.link.ClearSent();
+  rig.sysop.RestoreScreen(saved);
+
+  const ScreenCells caller = CallerScreen(rig.link);
+  for (int row = 1; row <= 23; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      ASSERT_EQ(rig.Screen().At(row, col), saved.At(row, col)) << row << "," << col;
+      ASSERT_EQ(caller.At(row, col), saved.At(row, col)) << row << "," << col;
+    }
+  }
+  EXPECT_TRUE(rig.Screen().Blinking(12, 70));
+  // One DisplayText per run: "Zandor " in yellow on blue goes out whole.
+  const std::string sent = rig.link.SentText();
+  EXPECT_NE(sent.find("\x1b[1;1f\x1b[1;33;44mZandor \x1b[0m"), std::string::npos);
+  // Row 23 ends without a line end: nothing scrolls on either screen.
+  EXPECT_FALSE(sent.ends_with("\r\n"));
+  EXPECT_EQ(rig.term.cursorRow, 23);
+  // The status rows are the door's own, not the saved copy.
+  EXPECT_EQ(rig.Screen().Text(25, 60, 9), "HOME=Help");
+}
+
+}  // namespace
+}  // namespace zandor
