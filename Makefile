@@ -1,9 +1,10 @@
 # Zandor Cards: `make play` builds the door and starts it in local mode in a
 # fresh game directory; `make test` builds and runs every test, also under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer; `make bench` prints what an idle
+# door costs and how fast it echoes a key.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build build-asan test play clean
+.PHONY: all deps build build-asan test bench play clean
 
 all: build
 
@@ -21,6 +22,9 @@ build-asan: deps
 test: build build-asan
 	ctest --test-dir build --output-on-failure -j $(JOBS)
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+
+bench: build
+	./build/bench/idle_wait
 
 play: build
 	rm -rf play

@@ -1,10 +1,61 @@
 // The input loop: the door's heartbeat while it waits for the caller.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/stop_signals.hpp"
 #include "terminal/terminal.hpp"
 
 namespace zandor {
+
+namespace {
+
+// Rows that word wrap has finished; the row being typed is inputAnswer. The
+// store grows as far as an answer does: a chat line or an unlimited answer
+// may run over many rows, and kMaxAnswerLength bounds the whole of it.
+struct ContinuationLines {
+  std::vector<std::string> lines;
+  std::size_t total = 0;  // characters in lines
+  int startCol = 1;       // where the answer's first character went
+};
+
+// A caller who never presses Enter (or a line noise burst) must not grow an
+// answer without end; the largest 16-bit length is far beyond any real one.
+constexpr std::size_t kMaxAnswerLength = 32767;
+
+bool IsBackspace(int key) { return key == 8; }
+bool IsEnter(int key) { return key == 13; }
+bool IsPrintable(int key) { return key > 31; }
+
+// The answer reached the right edge: the words after its last blank move to
+// a new row, and the row before them becomes a finished line.
+void WrapAtRightEdge(Terminal& t, ContinuationLines& store, int fg, int bg) {
+  if (t.cursorCol < 80) return;
+  const std::size_t blank = t.inputAnswer.rfind(' ');
+  if (blank == std::string::npos) return;
+  const std::string tail = t.inputAnswer.substr(blank + 1);
+  store.lines.push_back(t.inputAnswer.substr(0, blank + 1));
+  store.total += blank + 1;
+  const int tailLength = static_cast<int>(tail.size());
+  t.cursorCol = static_cast<std::int16_t>(std::max(1, t.cursorCol - tailLength));
+  t.DisplayText(std::string(tail.size(), ' '), fg, bg, 0, 0, t.cursorRow, t.cursorCol, 1, 0, 0, 0);
+  t.DisplayText(tail, fg, bg, 0, 0, t.cursorRow, t.cursorCol, 0, 0, 0, 0);
+  t.inputAnswer = tail;
+}
+
+// A backspace that emptied the row goes on at the end of the row above.
+void RejoinLineAbove(Terminal& t, ContinuationLines& store) {
+  if (!t.inputAnswer.empty() || store.lines.empty()) return;
+  t.inputAnswer = std::move(store.lines.back());
+  store.lines.pop_back();
+  store.total -= t.inputAnswer.size();
+  const int length = static_cast<int>(t.inputAnswer.size());
+  t.cursorCol = static_cast<std::int16_t>(length + (store.lines.empty() ? store.startCol : 1));
+  t.cursorRow = static_cast<std::int16_t>(t.cursorRow - 1);
+  t.DisplayText("", 15, 0, 0, 0, t.cursorRow, t.cursorCol, 0, 0, 0, 0);
+}
+
+}  // namespace
 
 int Terminal::KeyCode(std::string_view key) {
   const int first = key.empty() ? 0 : static_cast<unsigned char>(key[0]);
@@ -32,9 +83,9 @@ void Terminal::WaitForKeys(std::int64_t ms) {
   platform_.clock.WaitForInput({&platform_.link, &platform_.console, platform_.stopSignals}, ms);
 }
 
-void Terminal::GetInput(int maxLen, std::int32_t answerTime, int echoFg, int echoBg,
-                        int fullMode, std::string_view prompt, int promptFg, int promptBg,
-                        int row, int col, int echo) {
+void Terminal::GetInput(int maxLen, std::int32_t answerTime, int echoFg, int echoBg, int fullMode,
+                        std::string_view prompt, int promptFg, int promptBg, int row, int col,
+                        int echo) {
   CallerInfo& c = caller_;
   Console& console = platform_.console;
   Link& link = platform_.link;
@@ -43,8 +94,13 @@ void Terminal::GetInput(int maxLen, std::int32_t answerTime, int echoFg, int ech
   const std::int32_t start = TimeOfDaySeconds();
   c.idleSince = start;
   DisplayText(prompt, promptFg, promptBg, 0, 0, row, col, 0, 0, 0, 1);
+  ContinuationLines store;
+  // The answer starts after the prompt, so a backspace back into the first
+  // row lands behind the last character typed there and not on the prompt.
+  store.startCol = cursorCol;
 
   const std::int32_t limit = answerTime < 0 ? -answerTime : answerTime;
+  const auto length = [&] { return store.total + inputAnswer.size(); };
   bool refreshed = false;
   for (;;) {
     CheckTime(c.idleSince);
@@ -64,28 +120,37 @@ void Terminal::GetInput(int maxLen, std::int32_t answerTime, int echoFg, int ech
     if (!c.localMode) {
       if (link.CarrierLost() != 0) CarrierLost();
       remote = link.ReadChar();
+      // A FOSSIL driver's callers cannot type "*"; the sysop still can.
       if (c.useFossil && remote == '*') remote = 0;
     }
     const std::string local = console.PollKey();
+    // A key from each side in one pass: the sysop's wins, the caller's is lost.
     const int key = !local.empty() ? static_cast<unsigned char>(local[0]) : remote;
     const bool gotKey = !local.empty() || remote != 0;
 
-    if (gotKey && key == 8) {
+    if (gotKey && IsBackspace(key)) {
       if (!inputAnswer.empty()) {
         EraseCell();
         inputAnswer.pop_back();
       }
-    } else if (gotKey && key == 13) {
+      RejoinLineAbove(*this, store);
+    } else if (gotKey && IsEnter(key)) {
       break;
-    } else if (gotKey && key > 31 && key <= 127) {
+    } else if (gotKey && IsPrintable(key) && key <= 127) {
       c.idleSince = now;
-      if (maxLen > 0 && fullMode == 0 && static_cast<int>(inputAnswer.size()) >= maxLen) {
+      const bool full = maxLen > 0 && fullMode == 0 && length() >= static_cast<std::size_t>(maxLen);
+      if (full || length() >= kMaxAnswerLength) {
         DisplayText("", 15, 0, 0, 1, 0, 0, 0, 0, 0, 0);
       } else {
         const std::string typed(1, static_cast<char>(key));
-        if (echo == 1) DisplayText(typed, echoFg, echoBg, 0, 0, 0, 0, 0, 0, 0, 0);
         inputAnswer += typed;
-        if (maxLen > 0 && fullMode == 1 && static_cast<int>(inputAnswer.size()) >= maxLen) break;
+        // Keys that are not shown leave the cursor where it is, so they
+        // never reach the right edge and never wrap.
+        if (echo == 1) {
+          DisplayText(typed, echoFg, echoBg, 0, 0, 0, 0, 0, 0, 0, 0);
+          WrapAtRightEdge(*this, store, echoFg, echoBg);
+        }
+        if (maxLen > 0 && fullMode == 1 && length() >= static_cast<std::size_t>(maxLen)) break;
       }
     }
 
@@ -99,8 +164,9 @@ void Terminal::GetInput(int maxLen, std::int32_t answerTime, int echoFg, int ech
       }
     }
 
+    // A sysop key may have run a shell or a chat: look at the clock again.
     std::int32_t elapsed = TimeOfDaySeconds() - start;
-    if (elapsed < 0) elapsed += 86400;
+    if (elapsed < 0) elapsed += 86400;  // the answer began before midnight
     if (limit != 0 && elapsed > limit) {
       inputAnswer = "-1";
       return;
@@ -114,6 +180,11 @@ void Terminal::GetInput(int maxLen, std::int32_t answerTime, int echoFg, int ech
     skipLineEnd = false;
   } else {
     NewLines(1);
+  }
+  if (!store.lines.empty()) {
+    std::string whole;
+    for (const std::string& line : store.lines) whole += line;
+    inputAnswer = whole + inputAnswer;
   }
 }
 

@@ -18,6 +18,7 @@
 
 namespace zandor {
 
+class Shell;
 class StopSignals;
 
 // The machine the door runs on.
@@ -26,6 +27,8 @@ struct Platform {
   Console& console;
   Link& link;
   const StopSignals* stopSignals = nullptr;
+  // The sysop's shell key does nothing without one.
+  Shell* shell = nullptr;
 };
 
 inline constexpr char kEsc = '\x1b';
@@ -33,7 +36,11 @@ inline constexpr std::string_view kCrLf = "\r\n";
 
 class Terminal {
  public:
+  // Installs the sysop-key dispatcher, which keeps a pointer to this
+  // terminal: a Terminal is neither copied nor moved.
   Terminal(Platform& platform, CallerInfo& caller);
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
 
   Platform& platform() { return platform_; }
   CallerInfo& caller() { return caller_; }

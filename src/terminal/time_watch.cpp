@@ -43,7 +43,15 @@ void Terminal::CheckTime(std::int32_t& idleSince) {
     DisplayText("Sorry, but your time has expired!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
     EndDoor("Y");
   }
-  if (c.localDisplay) platform_.console.MoveCursor(cursorRow, cursorCol);
+  // Runs every second while the door waits: move the local cursor only when
+  // it is elsewhere, so an idle door writes nothing to the sysop's terminal.
+  // Column 80 is always rewritten, as a terminal may hold a wrap pending there.
+  if (c.localDisplay) {
+    const ScreenCells& cells = platform_.console.Cells();
+    if (cells.CursorRow() != cursorRow || cells.CursorCol() != cursorCol || cursorCol == 80) {
+      platform_.console.MoveCursor(cursorRow, cursorCol);
+    }
+  }
   const bool inWindow = (idle >= 50 && idle <= 55) || (idle >= 110 && idle <= 115);
   if (inWindow && (!c.localMode || c.baudRate != "LOCAL")) {
     Link& link = platform_.link;

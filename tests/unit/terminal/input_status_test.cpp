@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/errors.hpp"
 #include "support/fake_platform.hpp"
 
@@ -58,6 +63,174 @@ TEST(GetInput, AnswerTimeRunsOutWithMinusOneAndNoLineEnd) {
   EXPECT_EQ(rig.term.inputAnswer, "-1");
   EXPECT_TRUE(rig.term.skipLineEnd);
   EXPECT_FALSE(rig.link.SentText().ends_with("\r\n"));
+}
+
+TEST(GetInput, TheEightyFirstKeyIsRefusedWithABell) {
+  EndingRig rig;
+  rig.link.Type(std::string(81, 'x'));
+  rig.link.Type("\bz\r");
+  rig.term.GetInput(80, 0, 0, 0, 0, "", 11, 0, 5, 1, 1);
+  EXPECT_EQ(rig.term.inputAnswer, std::string(79, 'x') + "z");
+  const std::vector<std::string>& sends = rig.link.Sends();
+  int bells = 0;
+  for (const std::string& s : sends) bells += s.ends_with("\a") ? 1 : 0;
+  EXPECT_EQ(bells, 1);
+  // Prompt, 80 echoes, then the bell in place of the 81st.
+  ASSERT_GT(sends.size(), 82u);
+  EXPECT_TRUE(sends[81].ends_with("\x1b[0m\a"));
+  EXPECT_EQ(sends[81].find('x'), std::string::npos);
+}
+
+TEST(GetInput, ContinuationLinesCountTowardsTheLimit) {
+  EndingRig rig;
+  std::string words;
+  while (words.size() < 95) words += "word ";
+  rig.link.Type(words + "\r");
+  rig.term.GetInput(90, 0, 7, 0, 0, "", 7, 0, 5, 1, 1);
+  EXPECT_EQ(rig.term.inputAnswer, words.substr(0, 90));
+  EXPECT_EQ(rig.term.cursorRow, 7);  // wrapped once, then Enter's line end
+}
+
+TEST(GetInput, KeysThatAreNoCharactersAreIgnored) {
+  EndingRig rig;
+  rig.caller.useFossil = true;
+  // Control characters, bytes above 127, ESC and (through a FOSSIL) "*" from
+  // the caller do nothing; 127 is an ordinary character.
+  rig.link.Type("a\x01\x1b\x7f\xe9*\x1a" "b");
+  rig.console.PressKeyAfter(1000, "*");
+  rig.console.PressKeyAfter(1000, "\xe9");
+  rig.link.TypeAfter(3000, "\r");
+  rig.term.GetInput(0, 0, 7, 0, 1, "", 7, 0, 5, 1, 1);
+  EXPECT_EQ(rig.term.inputAnswer, "a\x7f" "b*");
+}
+
+TEST(GetInput, BackspaceErasesOnBothScreensEvenWithoutEcho) {
+  EndingRig rig;
+  rig.link.Type("\b");  // on an empty answer: nothing at all
+  rig.link.TypeAfter(1000, "ab");
+  rig.link.TypeAfter(1000, "\b\r");
+  rig.term.DisplayText("Name: ", 7, 0, 0, 0, 5, 1, 0, 0, 0, 0);
+  rig.term.GetInput(0, 0, 7, 0, 1, "", 7, 0, 0, 0, 0);
+  EXPECT_EQ(rig.term.inputAnswer, "a");
+  const std::string sent = rig.link.SentText();
+  EXPECT_EQ(sent.find("ab"), std::string::npos);
+  ASSERT_NE(sent.find("\b \b"), std::string::npos);
+  EXPECT_EQ(sent.find("\b \b"), sent.rfind("\b \b"));  // one erase only
+  // The cursor went back one cell from where the answer would have ended.
+  EXPECT_EQ(rig.term.cursorRow, 6);
+}
+
+TEST(GetInput, UnechoedKeysNeverMoveTheCursor) {
+  EndingRig rig;
+  rig.term.DisplayText(std::string(79, '.'), 7, 0, 0, 0, 5, 1, 0, 0, 0, 0);
+  rig.link.ClearSent();
+  rig.link.Type("pass word\r");
+  rig.term.GetInput(0, 0, 7, 0, 1, "", 7, 0, 0, 0, 0);
+  EXPECT_EQ(rig.term.inputAnswer, "pass word");
+  EXPECT_EQ(rig.link.SentText().find("word"), std::string::npos);
+  EXPECT_EQ(rig.term.cursorRow, 6);  // Enter's line end only: nothing wrapped
+}
+
+TEST(GetInput, WordWrapMovesTheLastWordAndBackspaceReturnsToTheRowAbove) {
+  EndingRig rig;
+  std::string row;  // "aaaaaaaa1 aaaaaaaa2 ... aaaaaaaa8": 79 characters
+  for (int i = 1; i <= 8; ++i) row += "aaaaaaaa" + std::to_string(i) + (i < 8 ? " " : "");
+  rig.link.Type(row + "Z");
+  rig.link.TypeAfter(1000, std::string(10, '\b'));
+  rig.link.TypeAfter(1000, "\b!");
+  rig.link.TypeAfter(1000, "\r");
+  const ScreenCells& cells = rig.console.Cells();
+
+  // The answer starts in column 3, after the prompt. At the right edge the
+  // unfinished word "aaaaaaa" moves to row 6, where "a8Z" follow it.
+  rig.term.GetInput(0, 0, 10, 0, 1, "> ", 11, 0, 5, 1, 1);
+  EXPECT_EQ(rig.term.inputAnswer, row.substr(0, 69) + "!");
+  EXPECT_EQ(cells.Text(5, 63, 10), "aaaaaaaa7!");
+  EXPECT_EQ(cells.Text(5, 73, 8), std::string(8, ' '));
+  EXPECT_EQ(cells.RowText(6), std::string(80, ' '));
+  const std::string sent = rig.link.SentText();
+  EXPECT_NE(sent.find("\x1b[6;1f\x1b[1;32;40maaaaaaa\x1b[0m"), std::string::npos);
+  EXPECT_NE(sent.find("\x1b[5;73f"), std::string::npos);  // back behind the blank on row 5
+  EXPECT_EQ(rig.term.cursorRow, 6);
+}
+
+TEST(GetInput, AnswerRunsOverMoreThanTwentyRows) {
+  EndingRig rig;
+  std::string text;
+  for (int i = 0; text.size() < 30 * 80; ++i) text += "word" + std::to_string(i % 10) + " ";
+  rig.link.Type(text + "\r");
+  rig.term.GetInput(0, 0, 10, 0, 1, "", 11, 0, 1, 1, 1);
+  EXPECT_EQ(rig.term.inputAnswer, text);
+}
+
+TEST(GetInput, AnAnswerWithoutEnterStopsGrowingAtTheLongestString) {
+  EndingRig rig;
+  rig.link.Type(std::string(32770, 'n') + "\r");
+  rig.term.GetInput(1, 0, 7, 0, 5, "", 7, 0, 1, 1, 0);
+  EXPECT_EQ(rig.term.inputAnswer, std::string(32767, 'n'));
+  const std::string sent = rig.link.SentText();
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), '\a'), 3);  // one for each key refused
+}
+
+TEST(GetInput, LocalKeysGoToTheSysopAndEscEndsAChat) {
+  EndingRig rig;
+  std::vector<int> codes;
+  rig.term.sysopKeyHandler = [&](int code) { codes.push_back(code); };
+  rig.console.PressKey(keys::Scan(keys::kUp));
+  rig.console.PressKey("k");
+  rig.link.TypeAfter(1000, "\r");
+  rig.term.GetInput(0, 0, 7, 0, 1, "", 7, 0, 1, 1, 1);
+  EXPECT_EQ(rig.term.inputAnswer, "k");
+  EXPECT_EQ(codes, (std::vector<int>{18432, 'k'}));
+
+  rig.term.chatActive = true;
+  rig.console.PressKeyAfter(1000, "\x1b");
+  rig.term.GetInput(0, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
+  EXPECT_EQ(rig.term.inputAnswer, "\x1b");
+}
+
+TEST(KeyCode, FirstCharacterPlus256TimesTheSecond) {
+  EXPECT_EQ(Terminal::KeyCode(""), 0);
+  EXPECT_EQ(Terminal::KeyCode("A"), 65);
+  EXPECT_EQ(Terminal::KeyCode("\x1b"), 27);
+  EXPECT_EQ(Terminal::KeyCode(keys::Scan(keys::kUp)), 18432);
+  EXPECT_EQ(Terminal::KeyCode(keys::Scan(keys::kCtrlRight)), 29696);
+}
+
+TEST(GetInput, WakesWhenAKeyArrivesNotAtTheNextSecond) {
+  EndingRig rig;
+  const std::int64_t begin = rig.clock.MonotonicMs();
+  rig.link.TypeAfter(300, "y");
+  rig.term.GetInput(1, 180, 14, 0, 1, "", 15, 5, 2, 1, 1);
+  EXPECT_EQ(rig.clock.MonotonicMs() - begin, 300);
+  rig.console.PressKeyAfter(1250, "n");
+  rig.term.GetInput(1, 180, 14, 0, 1, "", 15, 5, 2, 1, 1);
+  EXPECT_EQ(rig.term.inputAnswer, "n");
+  EXPECT_EQ(rig.clock.MonotonicMs() - begin, 1550);
+}
+
+TEST(GetInput, StatusRowsAreRedrawnOnTheHalfMinute) {
+  // The door's clock starts at 14:05:09; the refresh recomputes minutesLeft.
+  for (const auto& [answerAfterMs, expectedLeft] : {std::pair{15000, 60}, std::pair{25000, 45}}) {
+    EndingRig rig;
+    rig.caller.timeLeft = 45;
+    rig.link.TypeAfter(answerAfterMs, "\r");
+    rig.term.GetInput(0, 0, 7, 0, 1, "", 7, 0, 1, 1, 1);
+    EXPECT_EQ(rig.caller.minutesLeft, expectedLeft) << answerAfterMs;
+  }
+}
+
+TEST(GetInput, AnswerTimeCountsAcrossMidnightAndIgnoresItsSign) {
+  for (const std::int32_t answerTime : {60, -60}) {
+    EndingRig rig;
+    rig.clock.Set(LocalTime{2026, 12, 31, 23, 59, 30, 0});
+    rig.caller.startMinute = 23 * 60 + 59;
+    rig.term.StatusLine();
+    const std::int64_t begin = rig.clock.MonotonicMs();
+    rig.term.GetInput(1, answerTime, 14, 5, 1, "", 15, 5, 22, 1, 0);
+    EXPECT_EQ(rig.term.inputAnswer, "-1") << answerTime;
+    EXPECT_EQ(rig.clock.MonotonicMs() - begin, 61000) << answerTime;
+  }
 }
 
 TEST(CheckTime, KeyboardTimeoutAcceptsTheLimitAndEndsOneSecondLater) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/fake_platform.hpp"
 #include "support/temp_dir.hpp"
@@ -78,6 +80,143 @@ TEST(PressEnter, PromptsOnRowTwentyThreeAndPutsTheCursorBack) {
   EXPECT_NE(sent.find("\x1b[23;26f\x1b[1;31;40m Press ("), std::string::npos);
   EXPECT_EQ(sent.find("abc"), std::string::npos);  // nothing echoed
   EXPECT_EQ(rig.console.Cells().RowText(23), std::string(80, ' '));
+}
+
+// A caller with an hour left, whose time watch stays quiet while it waits.
+struct PromptRig : TerminalRig {
+  PromptRig() {
+    caller.startMinute = 14 * 60 + 5;
+    caller.logonMinute = caller.startMinute;
+    term.StatusLine();
+  }
+};
+
+// What the caller was shown, send by send: line numbers of the file, the page
+// prompt, the Enter prompt and screen clears.
+std::vector<std::string> Shown(const FakeLink& link) {
+  std::vector<std::string> shown;
+  for (const std::string& s : link.Sends()) {
+    if (s.find("to Continue or") != std::string::npos) {
+      shown.push_back("page");
+    } else if (s.find("to Continue") != std::string::npos) {
+      shown.push_back("enter");
+    } else if (s.find("\x1b[2J") != std::string::npos) {
+      shown.push_back("clear");
+    } else if (s.starts_with("Line ")) {
+      shown.push_back(s.substr(5, 2));
+    }
+  }
+  return shown;
+}
+
+std::vector<std::string> Numbered(int from, int to) {
+  std::vector<std::string> out;
+  for (int i = from; i <= to; ++i) out.push_back((i < 10 ? "0" : "") + std::to_string(i));
+  return out;
+}
+
+void WriteNumberedFile(const std::string& name, int lines) {
+  std::string text;
+  for (const std::string& n : Numbered(1, lines)) text += "Line " + n + "\r\n";
+  TempDir::Write(name, text);
+}
+
+TEST(ShowAnsiFile, FiftyLinesArePagedTwentyOnePerPage) {
+  TempDir dir;
+  WriteNumberedFile("player.doc", 50);
+  PromptRig rig;
+  for (int i = 0; i < 3; ++i) rig.link.TypeAfter(1000, "\r");
+  rig.term.ShowAnsiFile("player.doc", 1, 1);
+
+  std::vector<std::string> expected = {"clear"};
+  for (const auto& [from, to] : {std::pair{1, 21}, std::pair{22, 42}, std::pair{43, 50}}) {
+    if (from > 1) expected.insert(expected.end(), {"page", "clear"});
+    for (const std::string& n : Numbered(from, to)) expected.push_back(n);
+  }
+  expected.push_back("enter");
+  EXPECT_EQ(Shown(rig.link), expected);
+  EXPECT_TRUE(rig.link.Sends()[1] == std::string("Line 01") + '\0' + "\r\n");
+  EXPECT_EQ(rig.console.Cells().Text(8, 1, 7), "Line 50");
+}
+
+TEST(ShowAnsiFile, EAtThePagePromptStopsTheFileButNotThePause) {
+  TempDir dir;
+  WriteNumberedFile("player.doc", 50);
+  PromptRig rig;
+  rig.link.TypeAfter(1000, "e");
+  rig.link.TypeAfter(1000, "\r");
+  rig.term.ShowAnsiFile("player.doc", 1, 1);
+  std::vector<std::string> expected = {"clear"};
+  for (const std::string& n : Numbered(1, 21)) expected.push_back(n);
+  expected.insert(expected.end(), {"page", "enter"});
+  EXPECT_EQ(Shown(rig.link), expected);
+  EXPECT_EQ(rig.console.Cells().Text(21, 1, 7), "Line 21");
+}
+
+TEST(ShowAnsiFile, OnlyCursorMovesWithoutACountMakeAPositionedScreen) {
+  struct Case {
+    std::string sequence;
+    bool whole;
+  };
+  const Case cases[] = {{"\x1b[5C", false}, {"\x1b[10;1H", false}, {"\x1b[1B", false},
+                        {"\x1b[2J", false}, {"\x1b[A", true},      {"\x1b[B", true},
+                        {"\x1b[C", true},   {"\x1b[D", true},      {"\x1b[S", true},
+                        {"\x1b[s", true},   {"\x1b[c", true}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string second = "mid" + c.sequence + "dle";
+    TempDir::Write("play.ans", "top\r\n" + second + "\r\nend\r\n");
+    PromptRig rig;
+    rig.term.cursorRow = 10;
+    rig.term.ShowAnsiFile("play.ans", 0, 0);
+    const std::vector<std::string>& sends = rig.link.Sends();
+    if (c.whole) {
+      ASSERT_EQ(sends.size(), 1u) << c.sequence.substr(1);
+      EXPECT_EQ(sends[0], "top" + second + "end" + std::string(1, '\0'));
+      EXPECT_EQ(rig.term.cursorRow, 3);
+    } else {
+      ASSERT_EQ(sends.size(), 3u) << c.sequence.substr(1);
+      EXPECT_EQ(sends[1], second + std::string(1, '\0') + "\r\n");
+      EXPECT_EQ(rig.term.cursorRow, 13);
+    }
+  }
+}
+
+TEST(ShowAnsiFile, MissingFileIsReportedAndNothingElseHappens) {
+  TempDir dir;
+  PromptRig rig;
+  rig.term.ShowAnsiFile("player.doc", 1, 1);
+  const std::string sent = rig.link.SentText();
+  EXPECT_NE(sent.find("File not found!\x1b[0m\a"), std::string::npos);
+  EXPECT_EQ(sent.find("\x1b[2J"), std::string::npos);
+  EXPECT_EQ(sent.find("Continue"), std::string::npos);
+  EXPECT_GE(rig.clock.WaitedMs(), 1900);
+}
+
+TEST(PressEnter, WithoutAnsiIndentsTheTextOnTheNextLine) {
+  PromptRig rig;
+  rig.caller.ansi = false;
+  rig.term.cursorRow = 10;
+  rig.term.cursorCol = 5;
+  rig.link.TypeAfter(1000, "\r");
+  rig.term.PressEnter();
+  EXPECT_EQ(rig.link.SentText(), "\r\n" + std::string(27, ' ') + " Press (ENTER) to Continue ");
+  EXPECT_EQ(rig.term.cursorRow, 11);
+}
+
+TEST(ContinueOrExit, OneKeyNotEchoedAndTheRowClearedAfter) {
+  PromptRig rig;
+  rig.term.DisplayText("caller text", 7, 0, 0, 0, 23, 1, 0, 0, 0, 0);
+  rig.link.TypeAfter(1000, "q");
+  rig.term.ContinueOrExit();
+  EXPECT_EQ(rig.term.inputAnswer, "q");
+  EXPECT_EQ(rig.term.cursorRow, 23);  // the text scrolled up a row first
+  EXPECT_EQ(rig.term.cursorCol, 1);
+  EXPECT_EQ(rig.console.Cells().RowText(23), std::string(80, ' '));
+  EXPECT_EQ(rig.console.Cells().Text(22, 1, 11), "caller text");
+  const std::string sent = rig.link.SentText();
+  EXPECT_NE(sent.find("\x1b[23;19f\x1b[1;31;40m Press ("), std::string::npos);
+  EXPECT_EQ(sent.find("q"), std::string::npos);
 }
 
 }  // namespace

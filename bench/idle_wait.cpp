@@ -1,0 +1,168 @@
+// What an idle door costs and how fast it answers a key.
+//
+// A real Terminal on the system clock waits at a prompt with a pipe as the
+// caller's line and a headless local screen. First nobody types for the given
+// number of seconds (default 20) and the process's CPU time is measured; then
+// a second thread types keys one at a time and times each until its echo
+// comes back through the pipe. Figures only; nothing here passes or fails.
+//
+//   idle_wait [seconds] [keys]
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/clock.hpp"
+#include "platform/console.hpp"
+#include "platform/errors.hpp"
+#include "platform/link.hpp"
+#include "record/caller_info.hpp"
+#include "terminal/terminal.hpp"
+
+namespace {
+
+using zandor::Link;
+
+// The caller's line as a pair of descriptors. It keeps them across the time
+// watch's close and re-open, as the serial port stays the same device.
+class PipeLink final : public Link {
+ public:
+  PipeLink(int readFd, int writeFd) : readFd_(readFd), writeFd_(writeFd) {
+    fcntl(readFd_, F_SETFL, fcntl(readFd_, F_GETFL) | O_NONBLOCK);
+  }
+  void Open(int, std::int16_t& status, int, int, std::int32_t, int, bool fossil) override {
+    if (fossil) status = zandor::kFossilSignature;
+  }
+  void Close() override {}
+  void PurgeInput() override {
+    while (ReadChar() != 0) {
+    }
+  }
+  int CharWaiting() override { return 0; }
+  int ReadChar() override {
+    unsigned char c = 0;
+    const ssize_t n = read(readFd_, &c, 1);
+    if (n == 0) hungUp_ = true;
+    return n == 1 ? c : 0;
+  }
+  int CarrierLost() override { return hungUp_ ? 1 : 0; }
+  void Send(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      const ssize_t n = write(writeFd_, bytes.data(), bytes.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+  void SetCarrierHandler(std::function<void()>) override {}
+  int PollFd() const override { return readFd_; }
+  bool InputPending() const override { return false; }
+
+ private:
+  int readFd_;
+  int writeFd_;
+  bool hungUp_ = false;
+};
+
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double WallSeconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The caller types one key, waits for its echo, pauses, and types the next.
+std::vector<double> TypeAndTimeEchoes(int toDoor, int fromDoor, int keys) {
+  std::vector<double> latencies;
+  std::string seen;
+  char buf[512];
+  for (int i = 0; i < keys; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    seen.clear();
+    const double sent = WallSeconds();
+    if (write(toDoor, "x", 1) != 1) break;
+    while (seen.find("x\x1b[0m") == std::string::npos) {
+      const ssize_t n = read(fromDoor, buf, sizeof buf);
+      if (n <= 0) return latencies;
+      seen.append(buf, static_cast<std::size_t>(n));
+    }
+    latencies.push_back((WallSeconds() - sent) * 1000.0);
+  }
+  if (write(toDoor, "\r", 1) != 1) std::perror("write");
+  return latencies;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace zandor;
+  const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+  const int keys = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
+
+  int toDoor[2];
+  int fromDoor[2];
+  if (pipe(toDoor) != 0 || pipe(fromDoor) != 0) {
+    std::perror("pipe");
+    return 1;
+  }
+  SystemClock clock;
+  HeadlessConsole console;
+  PipeLink link(toDoor[0], fromDoor[1]);
+  Platform platform{clock, console, link, nullptr};
+  CallerInfo caller;
+  caller.localMode = false;
+  caller.localDisplay = true;
+  caller.ansi = true;
+  caller.colour = true;
+  caller.baudRate = "38400";
+  caller.keyboardTimeout = static_cast<std::int16_t>(std::min(32767, std::max(240, seconds + 60)));
+  caller.timeLeft = 32000;
+  const LocalTime now = clock.Now();
+  caller.startMinute = static_cast<std::int16_t>(now.hour * 60 + now.minute);
+  caller.logonMinute = caller.startMinute;
+  Terminal term(platform, caller);
+
+  try {
+    term.StatusLine();
+    const double cpu0 = CpuSeconds();
+    const double wall0 = WallSeconds();
+    term.GetInput(1, seconds, 14, 5, 1, "Waiting: ", 15, 5, 22, 1, 1);
+    const double cpu = CpuSeconds() - cpu0;
+    const double wall = WallSeconds() - wall0;
+    std::printf("idle wait at a prompt: %.1f s, CPU %.4f s = %.3f %% of one core (answer \"%s\")\n",
+                wall, cpu, 100.0 * cpu / wall, term.inputAnswer.c_str());
+
+    std::vector<double> latencies;
+    std::thread typist([&] { latencies = TypeAndTimeEchoes(toDoor[1], fromDoor[0], keys); });
+    term.GetInput(0, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
+    typist.join();
+    if (latencies.empty()) {
+      std::printf("key-to-echo: no echo came back\n");
+      return 1;
+    }
+    std::sort(latencies.begin(), latencies.end());
+    const auto at = [&](double q) {
+      return latencies[static_cast<std::size_t>(q * static_cast<double>(latencies.size() - 1))];
+    };
+    std::printf("key-to-echo over %zu keys: median %.3f ms, 90th %.3f ms, max %.3f ms\n",
+                latencies.size(), at(0.5), at(0.9), latencies.back());
+  } catch (const DoorEnd&) {
+    std::printf("the door ended during the benchmark\n");
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,105 @@
+// A scripted caller at the door's prompts, on the fake clock: the limits of
+// the time watch as the input loop meets them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/errors.hpp"
+#include "support/fake_platform.hpp"
+
+namespace zandor {
+namespace {
+
+struct CallRig : support::TerminalRig {
+  explicit CallRig(LocalTime start = LocalTime{1994, 3, 12, 14, 5, 9, 0}) {
+    clock.Set(start);
+    caller.startMinute = static_cast<std::int16_t>(start.hour * 60 + start.minute);
+    caller.logonMinute = caller.startMinute;
+    term.exitHandler = [this](std::string_view mode) { exitMode = std::string(mode); };
+    term.StatusLine();
+  }
+  // The instructions question: one key, three minutes to answer.
+  void AskInstructions() {
+    term.GetInput(1, 180, 14, 5, 1, "Do you wish to read the instructions (^y/N^)", 15, 5, 22, 18,
+                  0);
+  }
+  // The page prompt of a screen file: no time limit of its own.
+  void AskForAPage() { term.ContinueOrExit(); }
+  std::string exitMode;
+};
+
+TEST(IdleCaller, KeyboardTimeoutEndsTheCallAfter241Seconds) {
+  CallRig rig;
+  const std::int64_t begin = rig.clock.MonotonicMs();
+  EXPECT_THROW(rig.AskForAPage(), DoorEnd);
+  EXPECT_EQ(rig.exitMode, "Y");
+  // 241 seconds idle (the port re-opens lie inside them), then the message
+  // stays three timer "seconds".
+  const std::int64_t endedAfter = rig.clock.MonotonicMs() - begin;
+  EXPECT_GE(endedAfter, 241000 + 2965);
+  EXPECT_LE(endedAfter, 242000 + 2965);
+  EXPECT_NE(rig.link.SentText().find("Keyboard timeout after 4.0 minutes . . .\x1b[0m\a"),
+            std::string::npos);
+  // On the way the port was re-opened in both idle windows and the call went on.
+  EXPECT_GE(rig.link.Opens(), 2);
+  EXPECT_TRUE(rig.link.CarrierHandlerSet());
+}
+
+TEST(IdleCaller, AKeyNowAndThenKeepsTheCallGoing) {
+  CallRig rig;
+  for (int i = 0; i < 5; ++i) rig.link.TypeAfter(200000, "x");  // not one at the page prompt
+  rig.link.TypeAfter(200000, "\r");
+  rig.term.GetInput(0, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
+  EXPECT_EQ(rig.term.inputAnswer, "xxxxx");
+  EXPECT_EQ(rig.exitMode, "");
+}
+
+TEST(IdleCaller, AWaitAcrossMidnightStillTimesOut) {
+  CallRig rig(LocalTime{1994, 3, 12, 23, 58, 30, 0});
+  EXPECT_THROW(rig.AskForAPage(), DoorEnd);
+  EXPECT_EQ(rig.exitMode, "Y");
+  const LocalTime ended = rig.clock.Now();
+  EXPECT_EQ(ended.day, 13);
+  EXPECT_EQ(ended.hour, 0);
+  EXPECT_LT(ended.minute, 4);  // not a day later
+}
+
+TEST(IdleCaller, AnUnansweredQuestionGivesMinusOneAcrossMidnight) {
+  CallRig rig(LocalTime{1994, 3, 12, 23, 59, 0, 0});
+  rig.AskInstructions();
+  EXPECT_EQ(rig.term.inputAnswer, "-1");
+  const LocalTime now = rig.clock.Now();
+  EXPECT_EQ(now.hour * 3600 + now.minute * 60 + now.second, 121);
+  EXPECT_EQ(rig.exitMode, "");
+}
+
+TEST(IdleCaller, TimeRunsOutWhileTheCallerThinks) {
+  CallRig rig;
+  rig.caller.localMode = true;
+  rig.caller.baudRate = "LOCAL";
+  rig.caller.timeLeft = 3;
+  rig.term.StatusLine();
+  const std::int64_t begin = rig.clock.MonotonicMs();
+  EXPECT_THROW(rig.AskForAPage(), DoorEnd);
+  EXPECT_EQ(rig.exitMode, "Y");
+  EXPECT_NE(rig.console.Cells().RowText(22).find("Sorry, but your time has expired!"),
+            std::string::npos);
+  // The status refresh at 14:07:00 counts two minutes in the door; the next
+  // pass's time watch ends the call.
+  EXPECT_EQ(rig.clock.MonotonicMs() - begin, 112000);
+}
+
+TEST(HungUpCaller, CarrierLossAtAPromptEndsTheCallSilently) {
+  CallRig rig;
+  rig.link.TypeAfter(1000, "y");
+  rig.AskInstructions();
+  EXPECT_EQ(rig.term.inputAnswer, "y");
+  rig.link.DropCarrier();
+  rig.link.ClearSent();
+  EXPECT_THROW(rig.AskInstructions(), DoorEnd);
+  EXPECT_EQ(rig.exitMode, "N");
+  EXPECT_NE(rig.console.Cells().RowText(10).find("Carrier lost ..."), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zandor
