@@ -15,12 +15,19 @@ std::string At(int row, int col) {
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
 }
 
-// Text placed at a column and cut at column 80: names and speeds come from
-// the BBS, and a long one must not wrap into the other status row or scroll
-// the caller's screen away.
+// Text placed at a column and cut at column 80: names, dates and speeds come
+// from the BBS, and a long one must not wrap into the other status row or
+// scroll the caller's screen away. For the same reason a control byte among
+// them (a line feed, or an Esc that would start a sequence) shows as a blank.
 std::string Put(int row, int col, std::string_view text) {
   if (col > 80) return {};
-  return At(row, col) + std::string(text.substr(0, static_cast<std::size_t>(81 - col)));
+  std::string shown(text.substr(0, static_cast<std::size_t>(81 - col)));
+  // The bytes the local screen acts on rather than shows.
+  static constexpr std::string_view kControls("\0\a\b\t\n\r\x1b", 7);
+  for (char& ch : shown) {
+    if (kControls.find(ch) != std::string_view::npos) ch = ' ';
+  }
+  return At(row, col) + shown;
 }
 
 std::string Colour(int fg, int bg, bool blink = false) {

@@ -2,6 +2,7 @@
 #include "terminal/sysop_console.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -15,6 +16,11 @@ constexpr int Extended(int scanCode) { return scanCode * 256; }
 
 std::int16_t Saturate16(int v) {
   return static_cast<std::int16_t>(std::clamp(v, -32768, 32767));
+}
+
+// Security levels are the BBS's own 32-bit numbers and go back to it.
+std::int32_t Saturate32(std::int64_t v) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
 // Hands the local terminal to another program and takes it back on every
@@ -70,7 +76,7 @@ void SysopConsole::AdjustTime(int byMinutes) {
 
 void SysopConsole::AdjustLevel(int by) {
   CallerInfo& c = term_.caller();
-  c.securityLevel = Saturate16(c.securityLevel + by);
+  c.securityLevel = Saturate32(std::int64_t{c.securityLevel} + by);
   term_.StatusLine();
 }
 

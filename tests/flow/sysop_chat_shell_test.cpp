@@ -73,6 +73,28 @@ TEST(SysopChat, TwoWayChatGivesItsTimeBackAndTheQuestionGoesOn) {
   EXPECT_EQ(rows.find("CHAT"), std::string::npos) << rows;
 }
 
+TEST(SysopChat, AChatAcrossMidnightGivesItsTimeBackAndOutlastsTheQuestion) {
+  CallRig rig;
+  rig.clock.Set(LocalTime{2026, 12, 22, 23, 55, 0, 0});
+  rig.caller.startMinute = 23 * 60 + 50;
+  rig.caller.logonMinute = rig.caller.startMinute;
+  rig.term.StatusLine();
+  ASSERT_EQ(rig.caller.minutesLeft, 55);
+  rig.console.PressKeyAfter(1000, keys::Scan(keys::kF10));
+  for (int i = 0; i < 4; ++i) rig.link.TypeAfter(2 * kMinute, "still here\r");
+  rig.console.PressKeyAfter(10 * kMinute, "\x1b");  // 00:05
+  rig.console.PressKeyAfter(1000, "\r");            // the pause after the chat
+
+  rig.Wager(180);
+  EXPECT_TRUE(rig.Sent("Sysop CHAT active at 23:55"));
+  EXPECT_TRUE(rig.Sent("Sysop CHAT ended at 00:05"));
+  EXPECT_EQ(rig.caller.timeAdjust, -10);
+  EXPECT_EQ(rig.caller.minutesLeft, 55);
+  // Ten minutes are far more than the question allowed.
+  EXPECT_EQ(rig.term.inputAnswer, "-1");
+  EXPECT_EQ(rig.exitMode, "");
+}
+
 TEST(SysopChat, ChatLinesShowOnTheLocalScreenWhileItRuns) {
   CallRig rig;
   std::string duringChat;

@@ -99,10 +99,16 @@ TEST(SysopKeys, F9TwiceClearsTheLocalScreenAndBringsBackOnlyTheStatusRows) {
 TEST(SysopKeys, F9OffKeepsTheLocalScreenBlank) {
   CallRig rig;
   rig.term.DisplayText("Your cards", 15, 1, 0, 0, 3, 10, 0, 0, 0, 0);
+  rig.caller.authorCredit = "Orrin Vaskel";
   rig.console.PressKey(keys::Scan(keys::kF9));
+  // Keys that draw on rows 1, 24 and 25 while the local screen is off.
+  rig.console.PressKeyAfter(1000, keys::Scan(keys::kHome));
+  rig.console.PressKeyAfter(1000, keys::Scan(keys::kF3));
+  rig.console.PressKeyAfter(1000, keys::Scan(keys::kCtrlRight));
   rig.link.TypeAfter(31000, "7\r");  // past a status refresh
   rig.Wager();
   EXPECT_FALSE(rig.caller.localDisplay);
+  EXPECT_TRUE(rig.caller.printerOn);
   const ScreenCells blank;
   for (int row = 1; row <= 25; ++row) {
     EXPECT_EQ(rig.console.Cells().RowText(row), blank.RowText(row)) << row;

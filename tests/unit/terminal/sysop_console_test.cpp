@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/errors.hpp"
@@ -52,6 +54,28 @@ TEST(SysopKeys, TimeAndLevelArrowsShowAtOnce) {
     EXPECT_EQ(rig.Screen().Text(25, 15, 10), "Sec(0)=" + std::to_string(k.level) + " ") << k.scan;
     EXPECT_TRUE(rig.link.Sends().empty()) << "the caller sees nothing of the status rows";
   }
+}
+
+TEST(SysopKeys, LevelKeysKeepTheBbsesFullRange) {
+  struct Case {
+    std::int32_t level;
+    int scan;
+    std::int32_t after;
+  };
+  const Case cases[] = {{40000, keys::kRight, 40001},
+                        {-40000, keys::kLeft, -40001},
+                        {INT32_MAX, keys::kRight, INT32_MAX},
+                        {INT32_MIN, keys::kLeft, INT32_MIN}};
+  for (const Case& k : cases) {
+    SysopRig rig;
+    rig.caller.securityLevel = k.level;
+    rig.Key(k.scan);
+    EXPECT_EQ(rig.caller.securityLevel, k.after) << k.level;
+  }
+  SysopRig rig;
+  rig.caller.securityLevel = 40000;
+  rig.Key(keys::kRight);
+  EXPECT_EQ(rig.Screen().Text(25, 15, 12), "Sec(0)=40001");
 }
 
 TEST(SysopKeys, HomeTogglesTheHelpRowsForEachKindOfDropFile) {
@@ -180,6 +204,52 @@ TEST(SysopKeys, CtrlRightShowsTheAuthorCreditOnTheLocalScreenOnly) {
   EXPECT_EQ(rig.term.cursorCol, 21);
   EXPECT_EQ(rig.Screen().CursorRow(), 22);
   EXPECT_EQ(rig.Screen().CursorCol(), 21);
+}
+
+TEST(StatusRows, EachFieldInItsFormAndColumn) {
+  struct Case {
+    const char* what;
+    std::function<void(CallerInfo&)> set;
+    int row;
+    int col;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"one-digit times on", [](CallerInfo& c) { c.timesOn = 5; }, 25, 27,
+       "Times On= 5   Up:Dn=0:0 "},
+      {"two digits", [](CallerInfo& c) { c.timesOn = 42; }, 25, 27, "Times On=42  Up:Dn=0:0 "},
+      {"three digits", [](CallerInfo& c) { c.timesOn = 999; }, 25, 27,
+       "Times On=999  Up:Dn=0:0 "},
+      {"five digits grouped", [](CallerInfo& c) { c.timesOn = 12345; }, 25, 27,
+       "Times On=12,345  Up:Dn=0:0 "},
+      {"four-digit minutes used a column further left",
+       [](CallerInfo& c) { c.logonMinute = static_cast<std::int16_t>(c.startMinute + 440); }, 24,
+       69, " 1000 "},
+      {"no ANSI", [](CallerInfo& c) { c.ansi = false; }, 25, 1, "A ("},
+      {"error correction of a remote call",
+       [](CallerInfo& c) { c.errorCorrected = true; }, 24, 1, "0 (38400E) JOHN"},
+      {"no error correction mark on a local call",
+       [](CallerInfo& c) {
+         c.errorCorrected = true;
+         c.localMode = true;
+       },
+       24, 1, "0 (38400) JOHN"},
+      {"a long name pushes the title two columns past its end",
+       [](CallerInfo& c) { c.fullName = std::string(40, 'N'); }, 24, 50, "N  Zandor Cards 1.11 "},
+      // A drop file's name with a line feed and a clear-screen sequence in it.
+      {"control bytes in a name", [](CallerInfo& c) { c.fullName = "EVIL\n\x1b[2J\a"; }, 24, 11,
+       "EVIL  [2J  "},
+  };
+  for (const Case& k : cases) {
+    SysopRig rig;
+    rig.term.DisplayText("game text", 7, 0, 0, 0, 5, 3, 0, 0, 0, 0);
+    k.set(rig.caller);
+    rig.term.StatusLine();
+    EXPECT_EQ(rig.Screen().Text(k.row, k.col, static_cast<int>(k.shown.size())), k.shown)
+        << k.what;
+    EXPECT_EQ(rig.Screen().Text(5, 3, 9), "game text") << k.what;
+    EXPECT_EQ(rig.Screen().Text(25, 60, 9), "HOME=Help") << k.what;
+  }
 }
 
 // What an ANSI terminal on the caller's side shows of everything sent.
