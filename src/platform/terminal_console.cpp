@@ -22,6 +22,9 @@ namespace {
 // Back to a plain terminal with the prompt below the door's last row.
 constexpr std::string_view kLeaveBytes = "\x1b[r\x1b[0m\x1b[?25h\x1b[25;1H\r\n";
 static_assert(ScreenCells::kRows == 25, "kLeaveBytes names the last row");
+// A shell started from the door gets a plain, clear screen with its prompt at
+// the top; Resume repaints everything from the cells afterwards.
+constexpr std::string_view kSuspendBytes = "\x1b[r\x1b[0m\x1b[?25h\x1b[2J\x1b[H";
 
 constexpr int kWriteStallMs = 2000;
 constexpr std::string_view kGrowWindow = "\x1b[8;25;80t";
@@ -78,7 +81,7 @@ class TerminalConsole final : public HeadlessConsole {
 
   void Suspend() override {
     if (suspended_) return;
-    LeaveRawMode();
+    LeaveRawMode(kSuspendBytes);
     suspended_ = true;
   }
 
@@ -117,8 +120,8 @@ class TerminalConsole final : public HeadlessConsole {
     tcsetattr(fd_, TCSANOW, &raw);
   }
 
-  void LeaveRawMode() {
-    WriteAll(kLeaveBytes);
+  void LeaveRawMode(std::string_view bytes = kLeaveBytes) {
+    WriteAll(bytes);
     tcsetattr(fd_, TCSANOW, &saved_);
   }
 
