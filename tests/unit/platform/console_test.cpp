@@ -391,8 +391,10 @@ TEST(TerminalConsoleTest, SuspendHandsTheShellACookedTerminal) {
     return "";
   });
   EXPECT_EQ(r.exitCode, 0) << r.failure;
-  EXPECT_EQ(pty.Screen(), "\x1b[4;7H\x1b[2;23r\x1b[4;7H" + kLeave +
-                              "\x1b[2;23r\x1b[4;8H\x1b[0;37;40m\x1b[?25h" + kLeave);
+  // The shell starts on a clear screen at the top; Resume puts the door's
+  // window, cursor and colour back.
+  EXPECT_EQ(pty.Screen(), "\x1b[4;7H\x1b[2;23r\x1b[4;7H\x1b[r\x1b[0m\x1b[?25h\x1b[2J\x1b[H"
+                          "\x1b[2;23r\x1b[4;8H\x1b[0;37;40m\x1b[?25h" + kLeave);
 }
 
 TEST(TerminalConsoleTest, SecondStopSignalRestoresTheTerminalAndEnds) {
