@@ -274,7 +274,8 @@ void Terminal::ClrEol(int row, int col, int bg) {
   // where the output stood, on both screens alike.
   const int keepRow = cursorRow;
   const int keepCol = cursorCol;
-  if (!caller_.localMode) {
+  // A terminal without ANSI would print the sequence as text.
+  if (!caller_.localMode && caller_.ansi) {
     DisplayText("", 0, 0, 0, 0, row, col, 0, 0, 0, 0);
     SendToCaller(seq);
   }

@@ -91,7 +91,7 @@ void Terminal::GetInput(int maxLen, std::int32_t answerTime, int echoFg, int ech
   Link& link = platform_.link;
   console.ShowCursor(true);
   inputAnswer.clear();
-  const std::int32_t start = TimeOfDaySeconds();
+  std::int32_t start = TimeOfDaySeconds();
   c.idleSince = start;
   DisplayText(prompt, promptFg, promptBg, 0, 0, row, col, 0, 0, 0, 1);
   ContinuationLines store;
@@ -99,7 +99,8 @@ void Terminal::GetInput(int maxLen, std::int32_t answerTime, int echoFg, int ech
   // row lands behind the last character typed there and not on the prompt.
   store.startCol = cursorCol;
 
-  const std::int32_t limit = answerTime < 0 ? -answerTime : answerTime;
+  // Wide enough for the absolute value of the most negative 32-bit time.
+  const std::int64_t limit = answerTime < 0 ? -std::int64_t{answerTime} : answerTime;
   const auto length = [&] { return store.total + inputAnswer.size(); };
   bool refreshed = false;
   for (;;) {
@@ -165,8 +166,12 @@ void Terminal::GetInput(int maxLen, std::int32_t answerTime, int echoFg, int ech
     }
 
     // A sysop key may have run a shell or a chat: look at the clock again.
-    std::int32_t elapsed = TimeOfDaySeconds() - start;
-    if (elapsed < 0) elapsed += 86400;  // the answer began before midnight
+    const std::int32_t later = TimeOfDaySeconds();
+    std::int32_t elapsed = SecondsSince(start, later);
+    if (elapsed < 0) {  // the clock was put back: the time allowed starts again
+      start = later;
+      elapsed = 0;
+    }
     if (limit != 0 && elapsed > limit) {
       inputAnswer = "-1";
       return;

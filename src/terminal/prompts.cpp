@@ -1,4 +1,5 @@
 // Pauses and screen files.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -92,7 +93,9 @@ void Terminal::ShowAnsiFile(std::string_view fileNameIn, int pauseAtEnd, int cle
     for (const std::string& line : lines) whole += line;
     if (caller_.localDisplay) LocalWrite(whole + std::string(kCrLf));
     if (!caller_.localMode) SendToCaller(whole + std::string(1, '\0'));
-    cursorRow = static_cast<std::int16_t>(lines.size());
+    // The row the screen leaves the cursor on is a guess from its length;
+    // a screen taller than the output area leaves it on the last row.
+    cursorRow = static_cast<std::int16_t>(std::min<std::size_t>(lines.size(), 23));
   } else {
     int pageLines = 1;
     for (const std::string& line : lines) {

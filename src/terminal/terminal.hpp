@@ -73,6 +73,10 @@ class Terminal {
 
   // ---- Time watch ----
   std::int32_t TimeOfDaySeconds() const;
+  // Seconds from one TimeOfDaySeconds reading to a later one. A wait across
+  // midnight is carried over; a clock put back (summer time ending) gives a
+  // negative result, and the caller counts from the new time instead.
+  static std::int32_t SecondsSince(std::int32_t since, std::int32_t now);
   void Delay(int seconds);
   void CheckTime(std::int32_t& idleSince);
   [[noreturn]] void CarrierLost();

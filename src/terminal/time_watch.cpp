@@ -12,6 +12,14 @@ std::int32_t Terminal::TimeOfDaySeconds() const {
   return t.hour * 3600 + t.minute * 60 + t.second;
 }
 
+std::int32_t Terminal::SecondsSince(std::int32_t since, std::int32_t now) {
+  constexpr std::int32_t kDay = 86400;
+  const std::int32_t difference = now - since;
+  // No wait the door allows comes near half a day, so a difference that far
+  // below zero is the day turning over; a smaller one is the clock going back.
+  return difference < -kDay / 2 ? difference + kDay : difference;
+}
+
 void Terminal::Delay(int seconds) {
   if (seconds <= 0) return;
   // Eighteen PC timer ticks a "second": a little under a real one.
@@ -23,9 +31,13 @@ void Terminal::CheckTime(std::int32_t& idleSince) {
   CallerInfo& c = caller_;
   const std::int32_t now = TimeOfDaySeconds();
   if (idleSince < 1) idleSince = now;
-  std::int32_t idle = now - idleSince;
-  // A wait across midnight must not postpone the limits.
-  if (idle < 0) idle += 86400;
+  // A wait across midnight must not postpone the limits, and a clock put
+  // back must not count as a day without a key.
+  std::int32_t idle = SecondsSince(idleSince, now);
+  if (idle < 0) {
+    idleSince = now;
+    idle = 0;
+  }
   if (c.keyboardTimeout < 60) c.keyboardTimeout = 300;
 
   if (idle > c.keyboardTimeout) {

@@ -45,12 +45,19 @@ TEST(IdleCaller, KeyboardTimeoutEndsTheCallAfter241Seconds) {
   EXPECT_TRUE(rig.link.CarrierHandlerSet());
 }
 
-TEST(IdleCaller, AKeyNowAndThenKeepsTheCallGoing) {
+TEST(IdleCaller, AKeyNowAndThenFromEitherSideKeepsTheCallGoing) {
   CallRig rig;
   for (int i = 0; i < 5; ++i) rig.link.TypeAfter(200000, "x");  // not one at the page prompt
   rig.link.TypeAfter(200000, "\r");
   rig.term.GetInput(0, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
   EXPECT_EQ(rig.term.inputAnswer, "xxxxx");
+  EXPECT_EQ(rig.exitMode, "");
+
+  // A sysop key that types nothing (Home shows the key help) counts too.
+  rig.console.PressKeyAfter(200000, keys::Scan(keys::kHome));
+  rig.link.TypeAfter(400000, "\r");
+  rig.AskForAPage();
+  EXPECT_EQ(rig.term.inputAnswer, "");
   EXPECT_EQ(rig.exitMode, "");
 }
 

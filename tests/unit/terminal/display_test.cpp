@@ -192,6 +192,16 @@ TEST(ClrEol, ErasesTheRestOfTheLineOnBothScreensAndKeepsTheCursor) {
   rig.term.ClrEol(24, 1, 0);
   rig.term.ClrEol(1, 81, 0);
   EXPECT_TRUE(rig.link.Sends().empty());
+
+  // A caller without ANSI would see the sequence as text; the sysop's row is
+  // still erased.
+  rig.caller.ansi = false;
+  rig.term.ClrEol(23, 20, 0);
+  EXPECT_EQ(rig.link.SentText(), "");
+  EXPECT_EQ(rig.console.Cells().Text(23, 18, 3), "xx ");
+  EXPECT_EQ(rig.console.Cells().Text(23, 21, 20), std::string(20, ' '));
+  EXPECT_EQ(rig.term.cursorRow, 5);
+  EXPECT_EQ(rig.term.cursorCol, 7);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -231,6 +232,24 @@ TEST(GetInput, AnswerTimeCountsAcrossMidnightAndIgnoresItsSign) {
     EXPECT_EQ(rig.term.inputAnswer, "-1") << answerTime;
     EXPECT_EQ(rig.clock.MonotonicMs() - begin, 61000) << answerTime;
   }
+}
+
+TEST(GetInput, AClockPutBackRestartsTheAnswerTimeInsteadOfEndingIt) {
+  EndingRig rig;  // 14:05:09
+  // Ten seconds in, the clock goes back to before the question was asked.
+  rig.term.sysopKeyHandler = [&](int) { rig.clock.Set(LocalTime{1994, 3, 12, 14, 5, 0, 0}); };
+  rig.console.PressKeyAfter(10000, keys::Scan(keys::kHome));
+  rig.term.GetInput(1, 180, 14, 5, 1, "", 15, 5, 22, 1, 0);
+  EXPECT_EQ(rig.term.inputAnswer, "-1");
+  EXPECT_EQ(rig.exitMode, "");
+  EXPECT_EQ(rig.term.TimeOfDaySeconds(), 14 * 3600 + 8 * 60 + 1);  // 181 s after the change
+}
+
+TEST(GetInput, TheMostNegativeAnswerTimeIsALimitNotAnInstantTimeout) {
+  EndingRig rig;
+  rig.link.TypeAfter(5000, "y");
+  rig.term.GetInput(1, std::numeric_limits<std::int32_t>::min(), 14, 5, 1, "", 15, 5, 22, 1, 0);
+  EXPECT_EQ(rig.term.inputAnswer, "y");
 }
 
 TEST(CheckTime, KeyboardTimeoutAcceptsTheLimitAndEndsOneSecondLater) {

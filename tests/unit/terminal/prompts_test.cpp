@@ -182,6 +182,16 @@ TEST(ShowAnsiFile, OnlyCursorMovesWithoutACountMakeAPositionedScreen) {
   }
 }
 
+TEST(ShowAnsiFile, APositionedScreenTallerThanTheOutputAreaLeavesTheLastRow) {
+  TempDir dir;
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += "\x1b[Crow\r\n";
+  TempDir::Write("play.ans", text);
+  PromptRig rig;
+  rig.term.ShowAnsiFile("play.ans", 0, 1);
+  EXPECT_EQ(rig.term.cursorRow, 23);
+}
+
 TEST(ShowAnsiFile, MissingFileIsReportedAndNothingElseHappens) {
   TempDir dir;
   PromptRig rig;
@@ -202,6 +212,19 @@ TEST(PressEnter, WithoutAnsiIndentsTheTextOnTheNextLine) {
   rig.term.PressEnter();
   EXPECT_EQ(rig.link.SentText(), "\r\n" + std::string(27, ' ') + " Press (ENTER) to Continue ");
   EXPECT_EQ(rig.term.cursorRow, 11);
+}
+
+TEST(ContinueOrExit, WithoutAnsiTheCallerGetsPlainTextOnly) {
+  PromptRig rig;
+  rig.caller.ansi = false;
+  rig.term.cursorRow = 10;
+  rig.term.cursorCol = 5;
+  rig.link.TypeAfter(1000, "e");
+  rig.term.ContinueOrExit();
+  EXPECT_EQ(rig.term.inputAnswer, "e");
+  EXPECT_EQ(rig.link.SentText(),
+            "\r\n" + std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit\r\n");
+  EXPECT_EQ(rig.term.cursorRow, 12);
 }
 
 TEST(ContinueOrExit, OneKeyNotEchoedAndTheRowClearedAfter) {

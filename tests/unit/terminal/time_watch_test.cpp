@@ -69,6 +69,20 @@ TEST(CheckTime, TimeoutMessageShowsMinutesAndHundredths) {
   }
 }
 
+TEST(CheckTime, AClockPutBackIsNoDayWithoutAKey) {
+  WatchRig rig;  // 14:05:09
+  std::int32_t idleSince = rig.term.TimeOfDaySeconds();
+  rig.clock.Set(LocalTime{1994, 3, 12, 14, 5, 8, 0});
+  rig.term.CheckTime(idleSince);
+  EXPECT_EQ(rig.exitMode, "");
+  EXPECT_EQ(idleSince, rig.term.TimeOfDaySeconds());  // idle counts from the new time
+  rig.clock.Advance(240 * 1000);
+  rig.term.CheckTime(idleSince);
+  EXPECT_EQ(rig.exitMode, "");
+  rig.clock.Advance(1000);
+  EXPECT_THROW(rig.term.CheckTime(idleSince), DoorEnd);
+}
+
 TEST(CheckTime, NothingBelowOneCountsAsTheLastKey) {
   WatchRig rig;
   std::int32_t idleSince = 0;
