@@ -146,9 +146,15 @@ std::string Terminal::DrawStatusRows(const LocalTime& now) const {
 void Terminal::StatusLine() {
   CallerInfo& c = caller_;
   const LocalTime now = platform_.clock.Now();
-  int nowMinute = now.hour * 60 + now.minute;
-  if (nowMinute < c.startMinute) nowMinute += 1440;
-  c.nowMinute = Clamp16(nowMinute);
+  int inDoor = now.hour * 60 + now.minute - c.startMinute;
+  // Far below zero is the day turning over; a little below is the clock put
+  // back (a time correction), which must not look like a whole day gone.
+  if (inDoor < -720) {
+    inDoor += 1440;
+  } else if (inDoor < 0) {
+    inDoor = 0;
+  }
+  c.nowMinute = Clamp16(c.startMinute + inDoor);
   c.minutesInDoor = Clamp16(c.nowMinute - c.startMinute);
   int used = c.nowMinute - c.logonMinute;
   if (used < 0) used += 1440;

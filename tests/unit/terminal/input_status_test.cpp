@@ -303,6 +303,19 @@ TEST(StatusLine, TimeBookkeepingAcrossMidnight) {
   EXPECT_EQ(c.minutesLeft, 0);  // never negative
 }
 
+TEST(StatusLine, AClockPutBackIsNoDayInTheDoor) {
+  TerminalRig rig;
+  CallerInfo& c = rig.caller;
+  c.timeLeft = 30;
+  c.startMinute = 14 * 60 + 5;
+  c.logonMinute = 14 * 60;
+  rig.clock.Set(LocalTime{2026, 12, 22, 13, 58, 0, 0});  // seven minutes back
+  rig.term.StatusLine();
+  EXPECT_EQ(c.minutesInDoor, 0);
+  EXPECT_EQ(c.minutesUsed, 5);
+  EXPECT_EQ(c.minutesLeft, 30);
+}
+
 TEST(StatusLine, RowsTwentyFourAndTwentyFive) {
   TerminalRig rig;
   CallerInfo& c = rig.caller;
