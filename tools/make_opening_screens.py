@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Writes the door's opening screens, assets/open0.ans and assets/open1.ans.
+"""Writes the door's opening screens, assets/open0.ans ... assets/open9.ans.
 
 Run:  /usr/bin/python3 tools/make_opening_screens.py [asset directory]
 
@@ -431,11 +431,196 @@ def FourAces():
   return s
 
 
+def Scaled(picture, k):
+  """The picture with every dot made k x k."""
+  out = []
+  for line in picture:
+    wide = [dot for dot in line for _ in range(k)]
+    out.extend(list(wide) for _ in range(k))
+  return out
+
+
+def CardBack(screen, row, col):
+  """An 11 x 9 card lying face down: a red lattice inside a white rim."""
+  screen.fill(row + 1, col + 11, row + 9, col + 11, BLACK, LIGHT_SHADE, BLACK + BRIGHT)
+  screen.fill(row + 9, col + 1, row + 9, col + 11, BLACK, LIGHT_SHADE, BLACK + BRIGHT)
+  screen.fill(row, col, row + 8, col + 10, GREY)
+  screen.box(row, col, row + 8, col + 10, SINGLE, BLACK + BRIGHT, GREY)
+  for r in range(row + 1, row + 8):
+    for c in range(col + 1, col + 10):
+      screen.put(r, c, MEDIUM_SHADE if (r + c) % 2 else DARK_SHADE, RED + BRIGHT, RED)
+
+
+def Words(screen, row, word, font, shade, gap=1, shadow=None, centre=COLS // 2 + 1):
+  picture = Lettering(word, font, shade, gap=gap, shadow=shadow)
+  screen.dots(row, centre - len(picture[0]) // 2, picture)
+
+
+def RoyalFlush():
+  """Ten to ace of spades fanned out between the two words, on blue."""
+  s = Screen()
+  s.fill(1, 2, ROWS, COLS - 1, BLUE)
+  s.box(1, 2, ROWS, COLS - 1, DOUBLE, CYAN + BRIGHT, BLUE)
+  Words(s, 2, "ZANDOR", SMALL_FONT, lambda r: YELLOW if r < 4 else BROWN, shadow=BLACK)
+  for i, rank in enumerate(("10", "J", "Q", "K", "A")):
+    Card(s, 7, 21 + 8 * i, rank, SPADE, pip=i == 4)
+  Words(s, 17, "CARDS", SMALL_FONT, lambda r: WHITE if r < 4 else GREY, shadow=BLACK)
+  s.centred(21, "Version 1.11", CYAN + BRIGHT, BLUE)
+  return s
+
+
+def TheDeal():
+  """The game itself: two cards up, one down, on green felt in a wooden rim."""
+  s = Screen()
+  s.fill(1, 2, ROWS, COLS - 1, GREEN)
+  s.box(1, 2, ROWS, COLS - 1, DOUBLE, YELLOW, BROWN)
+  title = " Z A N D O R    C A R D S "
+  left = (COLS - len(title)) // 2 + 1
+  s.box(3, left - 2, 5, left + len(title) + 1, DOUBLE, YELLOW, GREEN)
+  s.text(4, left - 1, " " + title + " ", WHITE, BLACK)
+  Card(s, 8, 15, "7", HEART)
+  CardBack(s, 8, 35)
+  Card(s, 8, 55, "Q", SPADE)
+  s.centred(19, "Will the third card fall between the two?", YELLOW, GREEN)
+  s.centred(20, "Wager your credits and find out.", WHITE, GREEN)
+  return s
+
+
+def SuitCorners():
+  """The name between big pips, all four suits, on black."""
+  s = Screen()
+  s.box(1, 2, ROWS, COLS - 1, SINGLE, GREY, BLACK)
+  pips = ((HEART, RED + BRIGHT), (SPADE, WHITE), (CLUB, WHITE), (DIAMOND, RED + BRIGHT))
+  for (suit, colour), (row, col) in zip(pips, ((3, 6), (3, 67), (11, 6), (11, 67))):
+    s.dots(row, col, Pip(suit, colour))
+  Words(s, 3, "ZANDOR", SMALL_FONT, lambda r: RED + BRIGHT if r < 3 else RED, shadow=GREY)
+  Words(s, 11, "CARDS", SMALL_FONT, lambda r: WHITE if r < 3 else GREY, shadow=RED)
+  MiniCards(s, 16, 4, COLS - 6, rule=GREY)
+  s.centred(18, "Hearts  " + chr(0xFA) + "  Diamonds  " + chr(0xFA) + "  Clubs  " + chr(0xFA)
+            + "  Spades", GREY, BLACK)
+  s.centred(20, "Version 1.11", CYAN + BRIGHT, BLACK)
+  return s
+
+
+def Neon():
+  """Tubes of light: cyan and magenta lettering over shaded blue bands."""
+  s = Screen()
+  for row, ch in ((1, LIGHT_SHADE), (2, MEDIUM_SHADE), (21, MEDIUM_SHADE), (22, LIGHT_SHADE)):
+    s.fill(row, 1, row, COLS - 1, BLACK, ch, BLUE + BRIGHT)
+  Words(s, 4, "ZANDOR", TITLE_FONT, lambda r: WHITE if r < 2 else CYAN + BRIGHT, gap=2,
+        shadow=BLUE)
+  Words(s, 10, "CARDS", TITLE_FONT, lambda r: WHITE if r < 2 else MAGENTA + BRIGHT, gap=2,
+        shadow=MAGENTA)
+  s.centred(17, "-=  open all night  =-", BLUE + BRIGHT, BLACK)
+  s.centred(19, "Zandor Cards  Version 1.11", CYAN, BLACK)
+  return s
+
+
+TROPHY = ["..##########..",
+          "##.########.##",
+          "#..########..#",
+          "#..########..#",
+          ".#.########.#.",
+          "..##########..",
+          "...########...",
+          ".....####.....",
+          "......##......",
+          "......##......",
+          "....######....",
+          "...########...",
+          "...########..."]
+
+
+def Trophy():
+  """A gold cup for the daily champions and the month's top ten."""
+  s = Screen()
+  s.fill(1, 2, ROWS, COLS - 1, CYAN)
+  s.box(1, 2, ROWS, COLS - 1, DOUBLE, WHITE, CYAN)
+  Words(s, 2, "ZANDOR", SMALL_FONT, lambda r: WHITE, shadow=BLACK)
+  Words(s, 6, "CARDS", SMALL_FONT, lambda r: YELLOW, shadow=BLACK)
+  shade = lambda r: WHITE if r < 1 else YELLOW if r < 8 else BROWN
+  cup = [[shade(r) if dot == "#" else None for dot in line] for r, line in enumerate(TROPHY)]
+  s.dots(11, (COLS - len(TROPHY[0])) // 2 + 1, cup)
+  s.fill(18, 31, 18, 50, CYAN, UPPER_HALF, BLACK + BRIGHT)
+  s.text(13, 8, "Daily champions", WHITE, CYAN)
+  s.text(13, 57, "The month's top ten", WHITE, CYAN)
+  s.centred(19, "Your name could be next.", YELLOW, CYAN)
+  s.centred(21, "Version 1.11", BLUE, CYAN)
+  return s
+
+
+def CardBackField():
+  """The whole screen a card's back, the name on a plate in the middle."""
+  s = Screen()
+  for row in range(1, ROWS + 1):
+    for col in range(1, COLS):
+      s.put(row, col, MEDIUM_SHADE if (row + col) % 2 else DARK_SHADE, RED + BRIGHT, RED)
+  s.fill(5, 14, 18, 66, BLACK)
+  s.box(5, 14, 18, 66, DOUBLE, YELLOW, BLACK)
+  Words(s, 6, "ZANDOR", SMALL_FONT, lambda r: YELLOW if r < 4 else BROWN)
+  Words(s, 11, "CARDS", SMALL_FONT, lambda r: WHITE if r < 4 else GREY)
+  s.centred(16, "Version 1.11", CYAN + BRIGHT, BLACK)
+  return s
+
+
+def ChipStack(screen, row, col, height, colour):
+  """`height` poker chips, one text row each, rising from `row` upwards: each
+  chip's dark rim over its face, the stripes turning from chip to chip."""
+  rim = colour - BRIGHT
+  stripe_ink = RED + BRIGHT if colour == WHITE else WHITE
+  for i in range(height):
+    stripes = (1, 4) if i % 2 else (2, 5)
+    for c in range(8):
+      ink = stripe_ink if c in stripes else colour
+      screen.put(row - i, col + c, LOWER_HALF, ink, rim)
+  for c in range(8):
+    screen.put(row - height, col + c, LOWER_HALF, colour, GREEN)
+
+
+def Chips():
+  """Stacks of chips on the felt: what the caller plays for."""
+  s = Screen()
+  s.fill(1, 2, ROWS, COLS - 1, GREEN)
+  s.box(1, 2, ROWS, COLS - 1, DOUBLE, GREEN + BRIGHT, GREEN)
+  Words(s, 2, "ZANDOR", SMALL_FONT, lambda r: WHITE if r < 4 else GREY, shadow=BLACK)
+  Words(s, 7, "CARDS", SMALL_FONT, lambda r: YELLOW if r < 4 else BROWN, shadow=BLACK)
+  for i, (height, colour) in enumerate(((4, RED + BRIGHT), (6, BLUE + BRIGHT), (3, WHITE),
+                                         (7, RED + BRIGHT), (5, BLUE + BRIGHT))):
+    ChipStack(s, 19, 17 + 10 * i, height, colour)
+  s.centred(21, "Every day a new stack of credits.  Version 1.11", WHITE, GREEN)
+  return s
+
+
+def Marquee():
+  """A theatre sign: a border of bulbs, the name in red letters."""
+  s = Screen()
+  for col in range(2, COLS):
+    for row in (1, ROWS):
+      s.put(row, col, 0xFE, YELLOW if col % 2 else RED + BRIGHT, BLACK)
+  for row in range(2, ROWS):
+    for col in (2, COLS - 1):
+      s.put(row, col, 0xFE, YELLOW if row % 2 else RED + BRIGHT, BLACK)
+  s.centred(3, "N O W   P L A Y I N G", YELLOW, BLACK)
+  Words(s, 5, "ZANDOR", TITLE_FONT, lambda r: YELLOW if r < 2 else RED + BRIGHT, gap=2,
+        shadow=RED)
+  Words(s, 11, "CARDS", TITLE_FONT, lambda r: YELLOW if r < 2 else RED + BRIGHT, gap=2,
+        shadow=RED)
+  s.centred(18, "Today's decks are on the table", WHITE, BLACK)
+  s.centred(20, "Version 1.11", CYAN + BRIGHT, BLACK)
+  return s
+
+
+SCREENS = (("open0.ans", TitleCard), ("open1.ans", FourAces), ("open2.ans", RoyalFlush),
+           ("open3.ans", TheDeal), ("open4.ans", SuitCorners), ("open5.ans", Neon),
+           ("open6.ans", Trophy), ("open7.ans", CardBackField), ("open8.ans", Chips),
+           ("open9.ans", Marquee))
+
+
 def main():
   here = os.path.dirname(os.path.abspath(__file__))
   assets = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "assets")
-  for name, screen in (("open0.ans", TitleCard()), ("open1.ans", FourAces())):
-    data = Encode(screen)
+  for name, make in SCREENS:
+    data = Encode(make())
     if b"\x1a" in data:
       raise SystemExit(f"{name}: contains 0x1A")
     if len(data) >= 4096:
