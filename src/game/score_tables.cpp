@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cerrno>
+#include <optional>
 #include <string>
 
 #include "game/game.hpp"
@@ -45,17 +46,21 @@ std::string StoredDate(const std::vector<std::string>& lines) {
   return line.substr(0, line.find(','));
 }
 
-int MonthOfDate(std::string_view date) { return Int16OfText(date.substr(0, date.find('-'))); }
+// Months are compared as plain values: a damaged date with a huge number in
+// front only differs from the current month, it does not stop every start
+// with an overflow.
+double MonthOfDate(std::string_view date) { return ValueOfText(date.substr(0, date.find('-'))); }
 
 // The text the roll-over copies out of the top-ten data file: the first line
 // is read up to a comma or its end and dropped, then the rest up to the next
-// line end is the month's first place. Empty when there is nothing after it.
-std::string FirstPlaceLine(std::string_view text) {
+// line end is the month's first place (an empty line stays an empty line).
+// Nothing when the file ends before that.
+std::optional<std::string> FirstPlaceLine(std::string_view text) {
   const std::size_t stop = text.find_first_of(",\r\n");
-  if (stop == std::string_view::npos) return "";
+  if (stop == std::string_view::npos) return std::nullopt;
   std::size_t from = stop + 1;
   if (text[stop] == '\r' && from < text.size() && text[from] == '\n') ++from;
-  if (from >= text.size()) return "";
+  if (from >= text.size()) return std::nullopt;
   std::string_view rest = text.substr(from);
   rest = rest.substr(0, rest.find_first_of("\r\n"));
   return std::string(rest);
@@ -98,9 +103,9 @@ void PrepareScoreFiles(Game& game) {
   std::string stored = StoredDate(files::ReadLines(kDailyFile));
   const bool noDate = stored.empty();
   if (noDate) stored = today;
-  const int storedMonth = MonthOfDate(stored);
-  const int currentMonth = MonthOfDate(today);
-  game.state.monthName = MonthName(currentMonth);
+  const double storedMonth = MonthOfDate(stored);
+  const double currentMonth = MonthOfDate(today);
+  game.state.monthName = MonthName(static_cast<int>(currentMonth));
 
   if (today != stored || noDate) {
     files::WriteLinesAtomic(kDailyFile, {today});
@@ -112,8 +117,8 @@ void MonthRollOver(Game& /*game*/) {
   if (!files::Exists(kWinnersFile)) files::WriteFileAtomic(kWinnersFile, "");
   const std::string dataFile = TopTenDataName(kDoorAbbrev);
   if (files::Exists(dataFile)) {
-    const std::string firstPlace = FirstPlaceLine(files::ReadAll(dataFile));
-    if (!firstPlace.empty()) files::AppendLine(kWinnersFile, firstPlace);
+    const std::optional<std::string> firstPlace = FirstPlaceLine(files::ReadAll(dataFile));
+    if (firstPlace) files::AppendLine(kWinnersFile, *firstPlace);
   }
   RunResetScript(kResetScript);
 }

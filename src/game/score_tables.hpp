@@ -22,7 +22,8 @@ inline constexpr std::string_view kResetScript = "reset.bat";
 inline constexpr std::string_view kNoChampion = "None";
 
 // Every operation here that touches a shared file takes the directory lock
-// itself; the lock is not re-entrant, so call them without holding it.
+// itself (MonthRollOver runs inside PrepareScoreFiles' lock); the lock is not
+// re-entrant, so call them without holding it.
 
 // One record of score.fil: the champion of a day.
 struct DailyChampion {
@@ -49,6 +50,7 @@ std::string_view MonthName(int month);
 // changed. One node does the roll-over: the rest find daily.fil rewritten.
 void PrepareScoreFiles(Game& game);
 // Appends the month's first place to winners.fil and runs the reset script.
+// Part of PrepareScoreFiles, under its lock.
 void MonthRollOver(Game& game);
 // score.fil with 50 empty records and an empty top.fil.
 void CreateScoreTable(Game& game);

@@ -88,10 +88,10 @@ std::string AnsiPlaceLine(std::size_t place, const std::string& name, std::int32
   const std::string colour = Sgr(place == 1 ? "1;31;40" : "1;36;40");
   const std::string entry = Entry(place, name);
   const PlaceStyle& style = StyleOf(place);
-  // A long name leaves no room before the score column; a cursor move below
-  // one column is no sequence a terminal knows.
+  // A long name leaves no room before the score column. A negative move is
+  // no sequence a terminal knows; a move of 0 is one column, as 1 is.
   const long long gap = std::max(
-      1LL, static_cast<long long>(style.ansiScoreFrom) - static_cast<long long>(entry.size()));
+      0LL, static_cast<long long>(style.ansiScoreFrom) - static_cast<long long>(entry.size()));
   return colour + Forward(static_cast<long long>(style.ansiIndent)) + entry + colour +
          Forward(gap) + ScoreField(score);
 }
@@ -102,6 +102,23 @@ std::vector<std::string> NewDataLines() {
   std::vector<std::string> lines{std::string(TrimBlanks(kDoorAbbrev)) + ".BLT"};
   for (std::size_t p = 0; p < kPlaces; ++p) lines.push_back("0," + std::string(kNoName));
   return lines;
+}
+
+// bulletinName from the data file when there is one. A damaged data file is
+// deleted (false). The lock keeps the delete from removing the file another
+// node is just rewriting, and is not held while the caller reads the list.
+bool ReadBulletinName(TopTenTable& table) {
+  files::DirLock lock;
+  const std::string dataName = DataName();
+  if (!files::Exists(dataName)) return true;
+  if (files::FileSize(dataName) < kDamagedBelow) {
+    files::RemoveIfExists(dataName);
+    return false;
+  }
+  const std::vector<std::string> data = files::ReadLines(dataName);
+  if (data.empty()) throw DoorError{err::kInputPastEnd, 0, "top-ten data file has no lines"};
+  table.bulletinName = data.front();
+  return true;
 }
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -258,18 +275,11 @@ void ShowTopTen(Game& game, std::string_view ask) {
     term.GetInput(1, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
     if (UpperCase(term.inputAnswer) == "N") return;
   }
-  const std::string dataName = DataName();
-  if (files::Exists(dataName)) {
-    if (files::FileSize(dataName) < kDamagedBelow) {
-      files::RemoveIfExists(dataName);
-      term.NewLines(2);
-      term.DisplayText("Sorry, couldn't find the Top Ten List!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
-      term.PressEnter();
-      return;
-    }
-    const std::vector<std::string> data = files::ReadLines(dataName);
-    if (data.empty()) throw DoorError{err::kInputPastEnd, 0, "top-ten data file has no lines"};
-    game.topTen.bulletinName = data.front();
+  if (!ReadBulletinName(game.topTen)) {
+    term.NewLines(2);
+    term.DisplayText("Sorry, couldn't find the Top Ten List!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    term.PressEnter();
+    return;
   }
   const std::vector<std::string> bulletin = files::ReadLines(game.topTen.bulletinName);
   if (bulletin.size() < kBulletinLines) {

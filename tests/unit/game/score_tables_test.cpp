@@ -110,7 +110,8 @@ TEST(ScoreFiles, WhatTheRollOverCopiesFromTheDataFile) {
   const Case cases[] = {
       {"ZDR.BLT\r\n 4120 ,Anna Lee\r\n", " 4120 ,Anna Lee\r\n"},
       {"ZDR.BLT\n-5 ,Bo\n", "-5 ,Bo\r\n"},
-      {"A,B\r\nC\r\n", "B\r\n"},  // a comma in line 1 ends the first field there
+      {"A,B\r\nC\r\n", "B\r\n"},              // a comma in line 1 ends the first field there
+      {"ZDR.BLT\r\n\r\n 5 ,Bo\r\n", "\r\n"},  // an empty first place is still a line
       {"ZDR.BLT\r\n", ""},
       {nullptr, ""},
   };
@@ -138,6 +139,8 @@ TEST(ScoreFiles, OnlyTheMonthNumberDecidesTheRollOver) {
       {"07-20-1994\r\n", {1994, 7, 20, 9, 0, 0, 0}, "07-20-1994\r\n", false},
       {"07-20-1994,extra\r\n", {1994, 7, 20, 9, 0, 0, 0}, "07-20-1994,extra\r\n", false},
       {"12-31-1994\r\n", {1995, 1, 1, 9, 0, 0, 0}, "01-01-1995\r\n", true},
+      // A month too large for any integer is just another month, no overflow.
+      {"99999-01-1994\r\n", {1994, 7, 20, 9, 0, 0, 0}, "07-20-1994\r\n", true},
       // A daily.fil with no date in it is taken as today's, not as a new month.
       {"", {1994, 7, 20, 9, 0, 0, 0}, "07-20-1994\r\n", false},
   };

@@ -150,10 +150,15 @@ TEST(TopTenFiles, LongNamePushesThePlainScoreToTheNextLineAndKeepsAnsiValid) {
   EXPECT_NE(
       plain.find(" 1. " + std::string(43, 'x') + "\r\n" + std::string(56, ' ') + "         7\r\n"),
       std::string::npos);
-  table.name[0] = std::string(60, 'x');
-  const std::string ansi = AnsiBulletinText(table, "Zandor Cards", LocalTime{});
-  EXPECT_NE(ansi.find(std::string(60, 'x') + "\x1b[1;31;40m\x1b[1C         7\r\n"),
-            std::string::npos);
+  // Entries of exactly 49 characters and longer: the move to the score
+  // shrinks to 0 and never goes negative.
+  for (std::size_t length : {45u, 60u}) {
+    table.name[0] = std::string(length, 'x');
+    const std::string ansi = AnsiBulletinText(table, "Zandor Cards", LocalTime{});
+    EXPECT_NE(ansi.find(std::string(length, 'x') + "\x1b[1;31;40m\x1b[0C         7\r\n"),
+              std::string::npos)
+        << length;
+  }
 }
 
 TEST(UpdateTopTen, MovesOfTheTable) {
@@ -311,7 +316,12 @@ TEST(ShowTopTen, NoShowsNothingAndAskNoSkipsTheQuestion) {
     GameRig rig;
     rig.fake.link.TypeAfter(100, "n");
     ShowTopTen(rig.game, "Y");
-    EXPECT_EQ(ScreenText(rig.fake.console.Cells()).find("Anna Lee"), std::string::npos);
+    const ScreenCells& cells = rig.fake.console.Cells();
+    EXPECT_EQ(cells.Text(11, 17, 47), "Would you like to see the Top Ten List? [Y/n] >");
+    EXPECT_EQ(cells.Foreground(11, 17), 14);
+    EXPECT_EQ(cells.Text(11, 65, 1), "n");
+    EXPECT_EQ(cells.Foreground(11, 65), 10);
+    EXPECT_EQ(ScreenText(cells).find("Anna Lee"), std::string::npos);
   }
   {
     GameRig rig;
@@ -329,6 +339,9 @@ TEST(ShowTopTen, DamagedDataFileIsDeletedWithAnApology) {
   rig.fake.link.TypeAfter(100, "\r");
   ShowTopTen(rig.game, "N");
   EXPECT_FALSE(std::filesystem::exists("ZDR.BUL"));
+  const ScreenCells& cells = rig.fake.console.Cells();
+  EXPECT_EQ(cells.Text(3, 21, 38), "Sorry, couldn't find the Top Ten List!");
+  EXPECT_EQ(cells.Foreground(3, 21), 12);
   const std::string sent = rig.fake.link.SentText();
   EXPECT_NE(sent.find("Sorry, couldn't find the Top Ten List!\x1b[0m\x07"), std::string::npos);
 }
