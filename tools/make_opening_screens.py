@@ -9,16 +9,18 @@ our own local screen show it alike:
   * starts with ESC[0m ESC[2J ESC[1;1H and ends with ESC[0m;
   * moves the cursor only with ESC[row;colH (no relative moves, no save and
     restore), and never writes column 80, so no terminal wraps a line early;
-  * at most 22 rows, leaving row 23 free for the "Press ENTER" prompt, where
-    the cursor is left;
+  * rows 1 to 21 only: the instructions question that follows the screen is
+    asked on row 22 and must stand on a clear row under the picture, and row
+    23 is kept for the "Press ENTER" prompt, where the cursor is left;
   * no 0x1A byte, which some terminals take for the end of the file.
 """
 
 import os
 import sys
 
-ROWS = 22
+ROWS = 21
 COLS = 80
+PROMPT_ROW = 23
 
 # Colours are ANSI numbers: 0 black, 1 red, 2 green, 3 brown, 4 blue,
 # 5 magenta, 6 cyan, 7 grey; add 8 for the bright ones (foreground only).
@@ -220,7 +222,7 @@ PIPS = {
 
 
 class Screen:
-  """80 x 22 cells of (byte, foreground, background)."""
+  """80 x 21 cells of (byte, foreground, background)."""
 
   def __init__(self):
     self.cells = [[(0x20, GREY, BLACK) for _ in range(COLS)] for _ in range(ROWS)]
@@ -374,7 +376,7 @@ def Encode(screen):
       out.append(ch)
       c += 1
     out.extend(b"\r\n")
-  out.extend(ESC + f"{ROWS + 1};1H".encode() + ESC + b"0m")
+  out.extend(ESC + f"{PROMPT_ROW};1H".encode() + ESC + b"0m")
   return bytes(out)
 
 
@@ -393,6 +395,12 @@ def MiniCards(screen, row, left, width, rule=MAGENTA + BRIGHT):
     screen.text(row, start + 4 * i, [0x20, suit, 0x20], ink, GREY)
 
 
+def Caption(screen, row, line, fg):
+  """`line` set into a frame's edge, centred, on the frame's own background."""
+  _, _, bg = screen.cells[row - 1][COLS // 2 - 1]
+  screen.centred(row, " " + line + " ", fg, bg)
+
+
 def TitleCard():
   """Magenta panel, the name in big lettering, a row of suits, the version."""
   s = Screen()
@@ -405,9 +413,9 @@ def TitleCard():
     picture = Lettering(word, TITLE_FONT, shade, shadow=BLACK)
     s.dots(row, (COLS - len(picture[0])) // 2 + 1, picture)
 
-  MiniCards(s, 16, 4, COLS - 6)
-  s.centred(18, "A  B B S   D O O R   G A M E", WHITE, MAGENTA)
-  s.centred(20, "Version 1.11", CYAN + BRIGHT, MAGENTA)
+  MiniCards(s, 15, 4, COLS - 6)
+  s.centred(17, "A  B B S   D O O R   G A M E", WHITE, MAGENTA)
+  s.centred(19, "Version 1.11", CYAN + BRIGHT, MAGENTA)
   return s
 
 
@@ -451,8 +459,10 @@ def CardBack(screen, row, col):
       screen.put(r, c, MEDIUM_SHADE if (r + c) % 2 else DARK_SHADE, RED + BRIGHT, RED)
 
 
-def Words(screen, row, word, font, shade, gap=1, shadow=None, centre=COLS // 2 + 1):
+def Words(screen, row, word, font, shade, gap=1, shadow=None, centre=COLS // 2 + 1, drop=0):
+  """`word` centred on column `centre`, its top `drop` dots below the top of `row`."""
   picture = Lettering(word, font, shade, gap=gap, shadow=shadow)
+  picture = [[None] * len(picture[0]) for _ in range(drop)] + picture
   screen.dots(row, centre - len(picture[0]) // 2, picture)
 
 
@@ -465,7 +475,7 @@ def RoyalFlush():
   for i, rank in enumerate(("10", "J", "Q", "K", "A")):
     Card(s, 7, 21 + 8 * i, rank, SPADE, pip=i == 4)
   Words(s, 17, "CARDS", SMALL_FONT, lambda r: WHITE if r < 4 else GREY, shadow=BLACK)
-  s.centred(21, "Version 1.11", CYAN + BRIGHT, BLUE)
+  Caption(s, ROWS, "Version 1.11", CYAN + BRIGHT)
   return s
 
 
@@ -478,11 +488,11 @@ def TheDeal():
   left = (COLS - len(title)) // 2 + 1
   s.box(3, left - 2, 5, left + len(title) + 1, DOUBLE, YELLOW, GREEN)
   s.text(4, left - 1, " " + title + " ", WHITE, BLACK)
-  Card(s, 8, 15, "7", HEART)
-  CardBack(s, 8, 35)
-  Card(s, 8, 55, "Q", SPADE)
-  s.centred(19, "Will the third card fall between the two?", YELLOW, GREEN)
-  s.centred(20, "Wager your credits and find out.", WHITE, GREEN)
+  Card(s, 7, 15, "7", HEART)
+  CardBack(s, 7, 35)
+  Card(s, 7, 55, "Q", SPADE)
+  s.centred(18, "Will the third card fall between the two?", YELLOW, GREEN)
+  s.centred(19, "Wager your credits and find out.", WHITE, GREEN)
   return s
 
 
@@ -491,28 +501,29 @@ def SuitCorners():
   s = Screen()
   s.box(1, 2, ROWS, COLS - 1, SINGLE, GREY, BLACK)
   pips = ((HEART, RED + BRIGHT), (SPADE, WHITE), (CLUB, WHITE), (DIAMOND, RED + BRIGHT))
-  for (suit, colour), (row, col) in zip(pips, ((3, 6), (3, 67), (11, 6), (11, 67))):
+  for (suit, colour), (row, col) in zip(pips, ((3, 6), (3, 67), (10, 6), (10, 67))):
     s.dots(row, col, Pip(suit, colour))
   Words(s, 3, "ZANDOR", SMALL_FONT, lambda r: RED + BRIGHT if r < 3 else RED, shadow=GREY)
-  Words(s, 11, "CARDS", SMALL_FONT, lambda r: WHITE if r < 3 else GREY, shadow=RED)
-  MiniCards(s, 16, 4, COLS - 6, rule=GREY)
-  s.centred(18, "Hearts  " + chr(0xFA) + "  Diamonds  " + chr(0xFA) + "  Clubs  " + chr(0xFA)
+  Words(s, 10, "CARDS", SMALL_FONT, lambda r: WHITE if r < 3 else GREY, shadow=RED)
+  MiniCards(s, 15, 4, COLS - 6, rule=GREY)
+  s.centred(17, "Hearts  " + chr(0xFA) + "  Diamonds  " + chr(0xFA) + "  Clubs  " + chr(0xFA)
             + "  Spades", GREY, BLACK)
-  s.centred(20, "Version 1.11", CYAN + BRIGHT, BLACK)
+  s.centred(19, "Version 1.11", CYAN + BRIGHT, BLACK)
   return s
 
 
 def Neon():
   """Tubes of light: cyan and magenta lettering over shaded blue bands."""
   s = Screen()
-  for row, ch in ((1, LIGHT_SHADE), (2, MEDIUM_SHADE), (21, MEDIUM_SHADE), (22, LIGHT_SHADE)):
+  for row, ch in ((1, LIGHT_SHADE), (2, MEDIUM_SHADE), (ROWS - 1, MEDIUM_SHADE),
+                  (ROWS, LIGHT_SHADE)):
     s.fill(row, 1, row, COLS - 1, BLACK, ch, BLUE + BRIGHT)
   Words(s, 4, "ZANDOR", TITLE_FONT, lambda r: WHITE if r < 2 else CYAN + BRIGHT, gap=2,
         shadow=BLUE)
   Words(s, 10, "CARDS", TITLE_FONT, lambda r: WHITE if r < 2 else MAGENTA + BRIGHT, gap=2,
         shadow=MAGENTA)
   s.centred(17, "-=  open all night  =-", BLUE + BRIGHT, BLACK)
-  s.centred(19, "Zandor Cards  Version 1.11", CYAN, BLACK)
+  s.centred(18, "Zandor Cards  Version 1.11", CYAN, BLACK)
   return s
 
 
@@ -545,7 +556,7 @@ def Trophy():
   s.text(13, 8, "Daily champions", WHITE, CYAN)
   s.text(13, 57, "The month's top ten", WHITE, CYAN)
   s.centred(19, "Your name could be next.", YELLOW, CYAN)
-  s.centred(21, "Version 1.11", BLUE, CYAN)
+  Caption(s, ROWS, "Version 1.11", BLUE)
   return s
 
 
@@ -555,11 +566,12 @@ def CardBackField():
   for row in range(1, ROWS + 1):
     for col in range(1, COLS):
       s.put(row, col, MEDIUM_SHADE if (row + col) % 2 else DARK_SHADE, RED + BRIGHT, RED)
-  s.fill(5, 14, 18, 66, BLACK)
-  s.box(5, 14, 18, 66, DOUBLE, YELLOW, BLACK)
+  s.fill(5, 14, 17, 66, BLACK)
+  s.box(5, 14, 17, 66, DOUBLE, YELLOW, BLACK)
   Words(s, 6, "ZANDOR", SMALL_FONT, lambda r: YELLOW if r < 4 else BROWN)
-  Words(s, 11, "CARDS", SMALL_FONT, lambda r: WHITE if r < 4 else GREY)
-  s.centred(16, "Version 1.11", CYAN + BRIGHT, BLACK)
+  # Half a row down, so the gap between the words stays a full row.
+  Words(s, 10, "CARDS", SMALL_FONT, lambda r: WHITE if r < 4 else GREY, drop=1)
+  s.centred(15, "Version 1.11", CYAN + BRIGHT, BLACK)
   return s
 
 
@@ -583,11 +595,11 @@ def Chips():
   s.fill(1, 2, ROWS, COLS - 1, GREEN)
   s.box(1, 2, ROWS, COLS - 1, DOUBLE, GREEN + BRIGHT, GREEN)
   Words(s, 2, "ZANDOR", SMALL_FONT, lambda r: WHITE if r < 4 else GREY, shadow=BLACK)
-  Words(s, 7, "CARDS", SMALL_FONT, lambda r: YELLOW if r < 4 else BROWN, shadow=BLACK)
+  Words(s, 6, "CARDS", SMALL_FONT, lambda r: YELLOW if r < 4 else BROWN, shadow=BLACK)
   for i, (height, colour) in enumerate(((4, RED + BRIGHT), (6, BLUE + BRIGHT), (3, WHITE),
                                          (7, RED + BRIGHT), (5, BLUE + BRIGHT))):
-    ChipStack(s, 19, 17 + 10 * i, height, colour)
-  s.centred(21, "Every day a new stack of credits.  Version 1.11", WHITE, GREEN)
+    ChipStack(s, 18, 17 + 10 * i, height, colour)
+  s.centred(20, "Every day a new stack of credits.  Version 1.11", WHITE, GREEN)
   return s
 
 
@@ -606,7 +618,7 @@ def Marquee():
   Words(s, 11, "CARDS", TITLE_FONT, lambda r: YELLOW if r < 2 else RED + BRIGHT, gap=2,
         shadow=RED)
   s.centred(18, "Today's decks are on the table", WHITE, BLACK)
-  s.centred(20, "Version 1.11", CYAN + BRIGHT, BLACK)
+  s.centred(19, "Version 1.11", CYAN + BRIGHT, BLACK)
   return s
 
 

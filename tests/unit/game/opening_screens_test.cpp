@@ -1,5 +1,6 @@
 // The opening screens as shipped: every terminal must show them alike, and
-// the "Press ENTER" row below them must stay free.
+// the rows below them must stay free for the instructions question (row 22),
+// the "Press ENTER" line (row 23) and the sysop's status rows.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -11,7 +12,13 @@
 namespace zandor {
 namespace {
 
-TEST(OpeningScreens, EachFitsAboveThePromptRowAndIsItsOwnPicture) {
+constexpr int kFirstFreeRow = 22;
+
+TEST(OpeningScreens, EachFitsAboveThePromptRowsAndIsItsOwnPicture) {
+  const std::string start = "\x1b[0m\x1b[2J";
+  // Something already on the free rows, so that any write there shows, a
+  // blank in the default colour or an erasure as much as a visible glyph.
+  const Cell mark{'#', PcAttribute(14, 1)};
   std::set<std::string> pictures;
   for (int d = 0; d <= 9; ++d) {
     const std::string name = "open" + std::to_string(d) + ".ans";
@@ -21,20 +28,31 @@ TEST(OpeningScreens, EachFitsAboveThePromptRowAndIsItsOwnPicture) {
     EXPECT_EQ(bytes.find('\x1a'),
               std::string::npos);  // some terminals stop there
     EXPECT_EQ(bytes.find('\x07'), std::string::npos);
-    EXPECT_TRUE(bytes.starts_with("\x1b[0m\x1b[2J"));
+    ASSERT_TRUE(bytes.starts_with(start));
     EXPECT_TRUE(bytes.ends_with("\x1b[0m"));
 
     ScreenCells screen;
-    screen.Feed(bytes);
+    screen.Feed(start);
+    for (int row = kFirstFreeRow; row <= ScreenCells::kRows; ++row) {
+      for (int col = 1; col <= ScreenCells::kCols; ++col) screen.At(row, col) = mark;
+    }
+    screen.Feed(std::string_view(bytes).substr(start.size()));
+
+    for (int row = kFirstFreeRow; row <= ScreenCells::kRows; ++row) {
+      int written = 0;
+      for (int col = 1; col <= ScreenCells::kCols; ++col) written += screen.At(row, col) != mark;
+      EXPECT_EQ(written, 0) << "cells written on row " << row;
+    }
+
     int inked = 0;
     std::string picture;
-    for (int row = 1; row <= ScreenCells::kRows; ++row) {
+    for (int row = 1; row < kFirstFreeRow; ++row) {
       picture += screen.RowText(row);
       for (int col = 1; col <= ScreenCells::kCols; ++col) {
         const bool blank = screen.At(row, col) == Cell{};
         if (!blank) ++inked;
-        // Column 80 makes some terminals wrap early; row 23 holds the prompt.
-        if (col == ScreenCells::kCols || row >= 23) {
+        // Column 80 makes some terminals wrap early.
+        if (col == ScreenCells::kCols) {
           EXPECT_TRUE(blank) << row << ";" << col;
         }
       }
