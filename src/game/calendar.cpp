@@ -1,9 +1,13 @@
 // The instructions offer, the calendar of daily champions and the day choice.
 #include "game/calendar.hpp"
 
+#include <string>
+#include <string_view>
+
 #include "game/game.hpp"
 #include "game/players.hpp"
 #include "game/score_tables.hpp"
+#include "platform/clock.hpp"
 #include "record/number_text.hpp"
 
 namespace zandor {
@@ -28,12 +32,27 @@ void TakeSettings(Game& game) {
   game.state.startCredits = Int16OfText(game.settingsLines[3]);
 }
 
-std::string DayCell(Game& game, int d) {
+// The inline colour codes and their modifiers.
+constexpr std::string_view kCodeCharacters = "@^|{}~`*%";
+
+// One day of the calendar at (row, col): the day, its mark, the champion in
+// bright white and the high score in bright green.
+void DrawDayCell(Game& game, int d, int row, int col) {
+  Terminal& term = game.term();
+  const std::string& name = game.champions.championName[static_cast<std::size_t>(d)];
   const std::int16_t score = game.champions.championScore[static_cast<std::size_t>(d)];
-  return RightAligned(TextOfNumber(d), 2) + "}:}*~" +
-         DayMark(game.players.Day(d), game.state.deckLimit) + "~}" +
-         game.champions.championName[static_cast<std::size_t>(d)] + "}`" +
-         RightAligned(NumberText(score), 8) + "`";
+  const std::string head = RightAligned(TextOfNumber(d), 2) + "}:}*~" +
+                           DayMark(game.players.Day(d), game.state.deckLimit) + "~";
+  const std::string tail = "`" + RightAligned(NumberText(score), 8) + "`";
+  if (name.find_first_of(kCodeCharacters) == std::string::npos) {
+    term.DisplayText(head + "}" + name + "}" + tail, 0, kBg, 0, 0, row, col, 0, 0, 0, 1);
+    return;
+  }
+  // A champion's name is whatever the caller is called: a caret or a brace in
+  // it is shown as typed, never taken as a colour code.
+  term.DisplayText(head, 0, kBg, 0, 0, row, col, 0, 0, 0, 1);
+  term.DisplayText(name, kFg, kBg, 0, 0, 0, 0, 0, 0, 0, 0);
+  term.DisplayText(tail, 0, kBg, 0, 0, 0, 0, 0, 0, 0, 1);
 }
 
 // A refusal on row 22: the message, a pause, then blanks over it.
@@ -59,18 +78,13 @@ void OfferInstructions(Game& game) {
   }
 }
 
-std::int16_t MonthLength(int month, int twoDigitYear) {
-  if (month == 2) return twoDigitYear % 4 == 0 ? 29 : 28;
-  if (month == 4 || month == 6 || month == 9 || month == 11) return 30;
-  return 31;
-}
-
 void ComputeDateValues(Game& game) {
   const std::string date = DateText(game.term().platform().clock.Now());  // mm-dd-yyyy
   game.state.today = Int16OfText(date.substr(3, 2));
   const int month = Int16OfText(date.substr(0, date.find('-')));
-  const int year = Int16OfText(date.substr(date.size() - 2));
-  game.state.daysInMonth = MonthLength(month, year);
+  // The whole year, not its last two digits: 2100 has no February 29th.
+  const int year = Int16OfText(date.substr(date.rfind('-') + 1));
+  game.state.daysInMonth = static_cast<std::int16_t>(DaysInMonth(year, month));
 }
 
 std::string DayMark(const DayEntry& day, std::int16_t deckLimit) {
@@ -96,7 +110,7 @@ void ShowDailyChampions(Game& game) {
     for (int side = 0; side < 2; ++side) {
       const int d = 2 * k - 1 + side;
       if (d > game.state.daysInMonth) continue;
-      term.DisplayText(DayCell(game, d), 0, kBg, 0, 0, k + 3, side == 0 ? 1 : 40, 0, 0, 0, 1);
+      DrawDayCell(game, d, k + 3, side == 0 ? 1 : 40);
     }
   }
   term.DisplayText(rule, kFg, kBg, 0, 0, 20, 1, 1, 0, 0, 0);

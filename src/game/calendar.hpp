@@ -17,10 +17,8 @@ enum class DayChoice {
 };
 
 void OfferInstructions(Game& game);
-// today and daysInMonth from the system date.
+// today and daysInMonth from the system date (Gregorian leap years).
 void ComputeDateValues(Game& game);
-// 28 to 31 from the month and the two-digit year of the date text.
-std::int16_t MonthLength(int month, int twoDigitYear);
 // ".  ", "!  " or "X  ".
 std::string DayMark(const DayEntry& day, std::int16_t deckLimit);
 void ShowDailyChampions(Game& game);

@@ -1,6 +1,7 @@
 // The caller register, the player files and the saved games.
 #include "game/players.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "game/game.hpp"
@@ -18,6 +19,7 @@ constexpr std::size_t kDateWidth = 10;
 constexpr int kPlayerFileLines = 31 * 4;
 constexpr int kSavedGameLines = 1 + 52;
 constexpr std::int16_t kPlacePlayers = 50;
+constexpr long kMaxPlayerNumber = 32767;
 
 std::string Blanked(std::string_view text, std::size_t width) {
   std::string out(text.substr(0, width));
@@ -36,7 +38,13 @@ UserRecord FromRecord(const files::Record& record) {
   return {record.GetText(0, kNameWidth), record.GetText(kNameWidth, kDateWidth)};
 }
 
-bool IsFree(const UserRecord& user) { return user.userName.starts_with("None"); }
+// A free record is exactly what CreateUserFile writes: the name "None" and the
+// date 00/00/00. A caller may well be called "Nonesuch Smith" or even "None";
+// their claimed records carry a real date and must never be handed to the
+// next new caller.
+bool IsFree(const UserRecord& user) {
+  return user.userName == Blanked("None", kNameWidth) && user.userDate.starts_with("00/00/00");
+}
 
 // Lines of a text file the game wrote, each read as a 16-bit number; a file
 // that ends early is Input Past End.
@@ -86,23 +94,28 @@ void FindPlayer(Game& game) {
   // two nodes never get the same record.
   files::DirLock lock;
   files::RecordFile file(kUserFile, kUserRecordLength);
-  const long count = file.Count();
+  // A player number is 16 bits: records past 32767 can be nobody's.
+  const long count = std::min<long>(file.Count(), kMaxPlayerNumber);
   players.firstFreeRecord = 0;
   for (long n = 1; n <= count; ++n) {
     const UserRecord user = FromRecord(file.Read(n));
+    if (IsFree(user)) {
+      // Nobody's record, even for a caller whose name reads "None".
+      if (players.firstFreeRecord == 0) players.firstFreeRecord = static_cast<std::int16_t>(n);
+      continue;
+    }
     if (user.userName == key) {
       game.state.playerNumber = static_cast<std::int16_t>(n);
       players.user = user;
       return;
     }
-    if (players.firstFreeRecord == 0 && IsFree(user)) {
-      players.firstFreeRecord = static_cast<std::int16_t>(n);
-    }
   }
   // A full register grows by one record for this caller.
   long claimed = players.firstFreeRecord;
   if (claimed == 0) claimed = count + 1;
-  if (claimed > 32767) throw DoorError{err::kOverflow, kPlacePlayers, "user.zdr is full"};
+  if (claimed > kMaxPlayerNumber) {
+    throw DoorError{err::kOverflow, kPlacePlayers, "user.zdr is full"};
+  }
   players.user = {key, Blanked(DateText(game.term().platform().clock.Now()), kDateWidth)};
   file.Write(claimed, ToRecord(players.user));
   game.state.playerNumber = static_cast<std::int16_t>(claimed);

@@ -40,9 +40,9 @@ TEST(Calendar, MonthLengthFromTheDate) {
     int today;
     int days;
   };
-  const Case cases[] = {{{1994, 1, 31}, 31, 31}, {{1994, 4, 2}, 2, 30},   {{1994, 11, 9}, 9, 30},
-                        {{1996, 2, 29}, 29, 29}, {{1994, 2, 14}, 14, 28}, {{2000, 2, 1}, 1, 29},
-                        {{1994, 12, 25}, 25, 31}};
+  const Case cases[] = {{{1994, 1, 31}, 31, 31},  {{1994, 4, 2}, 2, 30},   {{1994, 11, 9}, 9, 30},
+                        {{1996, 2, 29}, 29, 29},  {{1994, 2, 14}, 14, 28}, {{2000, 2, 1}, 1, 29},
+                        {{1994, 12, 25}, 25, 31}, {{2100, 2, 3}, 3, 28},   {{2024, 2, 3}, 3, 29}};
   for (const Case& c : cases) {
     GameRig rig(c.date);
     EXPECT_EQ(rig.game.state.today, c.today) << c.date.month << "/" << c.date.year;
@@ -149,6 +149,28 @@ TEST(Calendar, DrawsTheChampionsAndTheCallersMarksInTheirColours) {
     EXPECT_EQ(cells.Foreground(4, c.col), c.fg) << "column " << c.col;
     EXPECT_EQ(cells.Background(4, c.col), 5) << "column " << c.col;
   }
+}
+
+TEST(Calendar, ChampionNamesAreShownAsTheyWereTyped) {
+  // Callers' names may hold the characters of the inline colour codes.
+  const std::vector<std::pair<std::string, std::int16_t>> champions = {
+      {"ANN ^RED^ LEE", 10}, {"}BOB{ {", 20}, {"`C`~@|", 30}, {"DAN*", 40}, {"%*^E^", 50}};
+  TempDir dir;
+  WriteScores(champions);
+  GameRig rig;
+  ShowDailyChampions(rig.game);
+  const ScreenCells& cells = rig.console.Cells();
+  for (int d = 1; d <= 5; ++d) {
+    const auto& [name, score] = champions[static_cast<std::size_t>(d - 1)];
+    const int row = (d + 1) / 2 + 3;
+    const int col = d % 2 == 1 ? 1 : 40;
+    EXPECT_EQ(cells.Text(row, col, 34), Cell(d, ".  ", name, std::to_string(score))) << name;
+    EXPECT_EQ(cells.Foreground(row, col + 3), 1) << name;
+    for (int c = col + 6; c < col + 26; ++c) EXPECT_EQ(cells.Foreground(row, c), 15) << name;
+    EXPECT_EQ(cells.Foreground(row, col + 33), 10) << name;
+  }
+  EXPECT_EQ(cells.Text(6, 40, 34), Cell(6)) << "the next day is drawn as usual";
+  EXPECT_EQ(cells.Foreground(6, 46), 15);
 }
 
 TEST(Calendar, DayMarks) {

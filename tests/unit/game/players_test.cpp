@@ -86,6 +86,45 @@ TEST(FindPlayer, FindsTheCallerOrClaimsTheFirstFreeRecord) {
   }
 }
 
+TEST(FindPlayer, OnlyARecordAsCreatedIsFree) {
+  // Callers whose names begin with "None", or are "None", own their records.
+  struct Case {
+    std::string fullName;
+    std::int16_t number;
+    std::string record;
+  };
+  const Case cases[] = {
+      {"Nonesuch Smith", 1, Claimed("Nonesuch Smith")},
+      {"None", 2, Claimed("None")},
+      {"NEW CALLER", 3, Claimed("NEW CALLER", "03-12-1994")},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string before = Claimed("Nonesuch Smith") + Claimed("None") + kFree;
+    TempDir::Write("user.zdr", before);
+    GameRig rig;
+    rig.door.caller.fullName = c.fullName;
+    FindPlayer(rig.game);
+    EXPECT_EQ(rig.game.state.playerNumber, c.number) << c.fullName;
+    const std::string after = TempDir::Read("user.zdr");
+    ASSERT_EQ(after.size(), 90u);
+    EXPECT_EQ(after.substr(0, 60), before.substr(0, 60)) << c.fullName;
+    EXPECT_EQ(after.substr(30 * (c.number - 1), 30), c.record) << c.fullName;
+  }
+
+  // A caller called "None" claims a record once and keeps it.
+  TempDir dir;
+  TempDir::Write("user.zdr", kFree + kFree);
+  for (const auto& [name, number] : {std::pair{"None", 1}, {"None", 1}, {"JOHN", 2}}) {
+    GameRig rig;
+    rig.door.caller.fullName = name;
+    FindPlayer(rig.game);
+    EXPECT_EQ(rig.game.state.playerNumber, number) << name;
+  }
+  EXPECT_EQ(TempDir::Read("user.zdr"),
+            Claimed("None", "03-12-1994") + Claimed("JOHN", "03-12-1994"));
+}
+
 TEST(FindPlayer, NewCallerGetsTheFirstFreeRecordAtOnce) {
   TempDir dir;
   TempDir::Write("user.zdr", Register(3, 47));
@@ -109,6 +148,20 @@ TEST(FindPlayer, AFullRegisterGrowsByOneRecordPerNewCaller) {
   const std::string bytes = TempDir::Read("user.zdr");
   EXPECT_EQ(bytes,
             Register(50, 0) + Claimed("NEW ONE", "03-12-1994") + Claimed("NEW TWO", "03-12-1994"));
+}
+
+TEST(FindPlayer, NoRecordPastTheLargestPlayerNumberIsUsed) {
+  TempDir dir;
+  const std::string full = Register(32767, 0);
+  TempDir::Write("user.zdr", full + Claimed("JOHN Q PUBLIC") + kFree);
+  GameRig rig;
+  try {
+    FindPlayer(rig.game);
+    ADD_FAILURE() << "player number " << rig.game.state.playerNumber;
+  } catch (const DoorError& e) {
+    EXPECT_EQ(e.code, err::kOverflow);
+  }
+  EXPECT_EQ(files::FileSize("user.zdr"), static_cast<std::int64_t>(full.size()) + 60);
 }
 
 TEST(PlayerFile, ReadingDerivesTheDeckFromTheHandsPlayed) {
