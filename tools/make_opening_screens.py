@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Writes the door's opening screens, assets/open0.ans and assets/open1.ans.
+"""Writes the door's opening screens, assets/open0.ans ... assets/open9.ans.
 
 Run:  /usr/bin/python3 tools/make_opening_screens.py [asset directory]
 
@@ -9,16 +9,18 @@ our own local screen show it alike:
   * starts with ESC[0m ESC[2J ESC[1;1H and ends with ESC[0m;
   * moves the cursor only with ESC[row;colH (no relative moves, no save and
     restore), and never writes column 80, so no terminal wraps a line early;
-  * at most 22 rows, leaving row 23 free for the "Press ENTER" prompt, where
-    the cursor is left;
+  * rows 1 to 21 only: the instructions question that follows the screen is
+    asked on row 22 and must stand on a clear row under the picture, and row
+    23 is kept for the "Press ENTER" prompt, where the cursor is left;
   * no 0x1A byte, which some terminals take for the end of the file.
 """
 
 import os
 import sys
 
-ROWS = 22
+ROWS = 21
 COLS = 80
+PROMPT_ROW = 23
 
 # Colours are ANSI numbers: 0 black, 1 red, 2 green, 3 brown, 4 blue,
 # 5 magenta, 6 cyan, 7 grey; add 8 for the bright ones (foreground only).
@@ -220,7 +222,7 @@ PIPS = {
 
 
 class Screen:
-  """80 x 22 cells of (byte, foreground, background)."""
+  """80 x 21 cells of (byte, foreground, background)."""
 
   def __init__(self):
     self.cells = [[(0x20, GREY, BLACK) for _ in range(COLS)] for _ in range(ROWS)]
@@ -374,7 +376,7 @@ def Encode(screen):
       out.append(ch)
       c += 1
     out.extend(b"\r\n")
-  out.extend(ESC + f"{ROWS + 1};1H".encode() + ESC + b"0m")
+  out.extend(ESC + f"{PROMPT_ROW};1H".encode() + ESC + b"0m")
   return bytes(out)
 
 
@@ -393,6 +395,12 @@ def MiniCards(screen, row, left, width, rule=MAGENTA + BRIGHT):
     screen.text(row, start + 4 * i, [0x20, suit, 0x20], ink, GREY)
 
 
+def Caption(screen, row, line, fg):
+  """`line` set into a frame's edge, centred, on the frame's own background."""
+  _, _, bg = screen.cells[row - 1][COLS // 2 - 1]
+  screen.centred(row, " " + line + " ", fg, bg)
+
+
 def TitleCard():
   """Magenta panel, the name in big lettering, a row of suits, the version."""
   s = Screen()
@@ -405,9 +413,9 @@ def TitleCard():
     picture = Lettering(word, TITLE_FONT, shade, shadow=BLACK)
     s.dots(row, (COLS - len(picture[0])) // 2 + 1, picture)
 
-  MiniCards(s, 16, 4, COLS - 6)
-  s.centred(18, "A  B B S   D O O R   G A M E", WHITE, MAGENTA)
-  s.centred(20, "Version 1.11", CYAN + BRIGHT, MAGENTA)
+  MiniCards(s, 15, 4, COLS - 6)
+  s.centred(17, "A  B B S   D O O R   G A M E", WHITE, MAGENTA)
+  s.centred(19, "Version 1.11", CYAN + BRIGHT, MAGENTA)
   return s
 
 
@@ -431,11 +439,200 @@ def FourAces():
   return s
 
 
+def Scaled(picture, k):
+  """The picture with every dot made k x k."""
+  out = []
+  for line in picture:
+    wide = [dot for dot in line for _ in range(k)]
+    out.extend(list(wide) for _ in range(k))
+  return out
+
+
+def CardBack(screen, row, col):
+  """An 11 x 9 card lying face down: a red lattice inside a white rim."""
+  screen.fill(row + 1, col + 11, row + 9, col + 11, BLACK, LIGHT_SHADE, BLACK + BRIGHT)
+  screen.fill(row + 9, col + 1, row + 9, col + 11, BLACK, LIGHT_SHADE, BLACK + BRIGHT)
+  screen.fill(row, col, row + 8, col + 10, GREY)
+  screen.box(row, col, row + 8, col + 10, SINGLE, BLACK + BRIGHT, GREY)
+  for r in range(row + 1, row + 8):
+    for c in range(col + 1, col + 10):
+      screen.put(r, c, MEDIUM_SHADE if (r + c) % 2 else DARK_SHADE, RED + BRIGHT, RED)
+
+
+def Words(screen, row, word, font, shade, gap=1, shadow=None, centre=COLS // 2 + 1, drop=0):
+  """`word` centred on column `centre`, its top `drop` dots below the top of `row`."""
+  picture = Lettering(word, font, shade, gap=gap, shadow=shadow)
+  picture = [[None] * len(picture[0]) for _ in range(drop)] + picture
+  screen.dots(row, centre - len(picture[0]) // 2, picture)
+
+
+def RoyalFlush():
+  """Ten to ace of spades fanned out between the two words, on blue."""
+  s = Screen()
+  s.fill(1, 2, ROWS, COLS - 1, BLUE)
+  s.box(1, 2, ROWS, COLS - 1, DOUBLE, CYAN + BRIGHT, BLUE)
+  Words(s, 2, "ZANDOR", SMALL_FONT, lambda r: YELLOW if r < 4 else BROWN, shadow=BLACK)
+  for i, rank in enumerate(("10", "J", "Q", "K", "A")):
+    Card(s, 7, 21 + 8 * i, rank, SPADE, pip=i == 4)
+  Words(s, 17, "CARDS", SMALL_FONT, lambda r: WHITE if r < 4 else GREY, shadow=BLACK)
+  Caption(s, ROWS, "Version 1.11", CYAN + BRIGHT)
+  return s
+
+
+def TheDeal():
+  """The game itself: two cards up, one down, on green felt in a wooden rim."""
+  s = Screen()
+  s.fill(1, 2, ROWS, COLS - 1, GREEN)
+  s.box(1, 2, ROWS, COLS - 1, DOUBLE, YELLOW, BROWN)
+  title = " Z A N D O R    C A R D S "
+  left = (COLS - len(title)) // 2 + 1
+  s.box(3, left - 2, 5, left + len(title) + 1, DOUBLE, YELLOW, GREEN)
+  s.text(4, left - 1, " " + title + " ", WHITE, BLACK)
+  Card(s, 7, 15, "7", HEART)
+  CardBack(s, 7, 35)
+  Card(s, 7, 55, "Q", SPADE)
+  s.centred(18, "Will the third card fall between the two?", YELLOW, GREEN)
+  s.centred(19, "Wager your credits and find out.", WHITE, GREEN)
+  return s
+
+
+def SuitCorners():
+  """The name between big pips, all four suits, on black."""
+  s = Screen()
+  s.box(1, 2, ROWS, COLS - 1, SINGLE, GREY, BLACK)
+  pips = ((HEART, RED + BRIGHT), (SPADE, WHITE), (CLUB, WHITE), (DIAMOND, RED + BRIGHT))
+  for (suit, colour), (row, col) in zip(pips, ((3, 6), (3, 67), (10, 6), (10, 67))):
+    s.dots(row, col, Pip(suit, colour))
+  Words(s, 3, "ZANDOR", SMALL_FONT, lambda r: RED + BRIGHT if r < 3 else RED, shadow=GREY)
+  Words(s, 10, "CARDS", SMALL_FONT, lambda r: WHITE if r < 3 else GREY, shadow=RED)
+  MiniCards(s, 15, 4, COLS - 6, rule=GREY)
+  s.centred(17, "Hearts  " + chr(0xFA) + "  Diamonds  " + chr(0xFA) + "  Clubs  " + chr(0xFA)
+            + "  Spades", GREY, BLACK)
+  s.centred(19, "Version 1.11", CYAN + BRIGHT, BLACK)
+  return s
+
+
+def Neon():
+  """Tubes of light: cyan and magenta lettering over shaded blue bands."""
+  s = Screen()
+  for row, ch in ((1, LIGHT_SHADE), (2, MEDIUM_SHADE), (ROWS - 1, MEDIUM_SHADE),
+                  (ROWS, LIGHT_SHADE)):
+    s.fill(row, 1, row, COLS - 1, BLACK, ch, BLUE + BRIGHT)
+  Words(s, 4, "ZANDOR", TITLE_FONT, lambda r: WHITE if r < 2 else CYAN + BRIGHT, gap=2,
+        shadow=BLUE)
+  Words(s, 10, "CARDS", TITLE_FONT, lambda r: WHITE if r < 2 else MAGENTA + BRIGHT, gap=2,
+        shadow=MAGENTA)
+  s.centred(17, "-=  open all night  =-", BLUE + BRIGHT, BLACK)
+  s.centred(18, "Zandor Cards  Version 1.11", CYAN, BLACK)
+  return s
+
+
+TROPHY = ["..##########..",
+          "##.########.##",
+          "#..########..#",
+          "#..########..#",
+          ".#.########.#.",
+          "..##########..",
+          "...########...",
+          ".....####.....",
+          "......##......",
+          "......##......",
+          "....######....",
+          "...########...",
+          "...########..."]
+
+
+def Trophy():
+  """A gold cup for the daily champions and the month's top ten."""
+  s = Screen()
+  s.fill(1, 2, ROWS, COLS - 1, CYAN)
+  s.box(1, 2, ROWS, COLS - 1, DOUBLE, WHITE, CYAN)
+  Words(s, 2, "ZANDOR", SMALL_FONT, lambda r: WHITE, shadow=BLACK)
+  Words(s, 6, "CARDS", SMALL_FONT, lambda r: YELLOW, shadow=BLACK)
+  shade = lambda r: WHITE if r < 1 else YELLOW if r < 8 else BROWN
+  cup = [[shade(r) if dot == "#" else None for dot in line] for r, line in enumerate(TROPHY)]
+  s.dots(11, (COLS - len(TROPHY[0])) // 2 + 1, cup)
+  s.fill(18, 31, 18, 50, CYAN, UPPER_HALF, BLACK + BRIGHT)
+  s.text(13, 8, "Daily champions", WHITE, CYAN)
+  s.text(13, 57, "The month's top ten", WHITE, CYAN)
+  s.centred(19, "Your name could be next.", YELLOW, CYAN)
+  Caption(s, ROWS, "Version 1.11", BLUE)
+  return s
+
+
+def CardBackField():
+  """The whole screen a card's back, the name on a plate in the middle."""
+  s = Screen()
+  for row in range(1, ROWS + 1):
+    for col in range(1, COLS):
+      s.put(row, col, MEDIUM_SHADE if (row + col) % 2 else DARK_SHADE, RED + BRIGHT, RED)
+  s.fill(5, 14, 17, 66, BLACK)
+  s.box(5, 14, 17, 66, DOUBLE, YELLOW, BLACK)
+  Words(s, 6, "ZANDOR", SMALL_FONT, lambda r: YELLOW if r < 4 else BROWN)
+  # Half a row down, so the gap between the words stays a full row.
+  Words(s, 10, "CARDS", SMALL_FONT, lambda r: WHITE if r < 4 else GREY, drop=1)
+  s.centred(15, "Version 1.11", CYAN + BRIGHT, BLACK)
+  return s
+
+
+def ChipStack(screen, row, col, height, colour):
+  """`height` poker chips, one text row each, rising from `row` upwards: each
+  chip's dark rim over its face, the stripes turning from chip to chip."""
+  rim = colour - BRIGHT
+  stripe_ink = RED + BRIGHT if colour == WHITE else WHITE
+  for i in range(height):
+    stripes = (1, 4) if i % 2 else (2, 5)
+    for c in range(8):
+      ink = stripe_ink if c in stripes else colour
+      screen.put(row - i, col + c, LOWER_HALF, ink, rim)
+  for c in range(8):
+    screen.put(row - height, col + c, LOWER_HALF, colour, GREEN)
+
+
+def Chips():
+  """Stacks of chips on the felt: what the caller plays for."""
+  s = Screen()
+  s.fill(1, 2, ROWS, COLS - 1, GREEN)
+  s.box(1, 2, ROWS, COLS - 1, DOUBLE, GREEN + BRIGHT, GREEN)
+  Words(s, 2, "ZANDOR", SMALL_FONT, lambda r: WHITE if r < 4 else GREY, shadow=BLACK)
+  Words(s, 6, "CARDS", SMALL_FONT, lambda r: YELLOW if r < 4 else BROWN, shadow=BLACK)
+  for i, (height, colour) in enumerate(((4, RED + BRIGHT), (6, BLUE + BRIGHT), (3, WHITE),
+                                         (7, RED + BRIGHT), (5, BLUE + BRIGHT))):
+    ChipStack(s, 18, 17 + 10 * i, height, colour)
+  s.centred(20, "Every day a new stack of credits.  Version 1.11", WHITE, GREEN)
+  return s
+
+
+def Marquee():
+  """A theatre sign: a border of bulbs, the name in red letters."""
+  s = Screen()
+  for col in range(2, COLS):
+    for row in (1, ROWS):
+      s.put(row, col, 0xFE, YELLOW if col % 2 else RED + BRIGHT, BLACK)
+  for row in range(2, ROWS):
+    for col in (2, COLS - 1):
+      s.put(row, col, 0xFE, YELLOW if row % 2 else RED + BRIGHT, BLACK)
+  s.centred(3, "N O W   P L A Y I N G", YELLOW, BLACK)
+  Words(s, 5, "ZANDOR", TITLE_FONT, lambda r: YELLOW if r < 2 else RED + BRIGHT, gap=2,
+        shadow=RED)
+  Words(s, 11, "CARDS", TITLE_FONT, lambda r: YELLOW if r < 2 else RED + BRIGHT, gap=2,
+        shadow=RED)
+  s.centred(18, "Today's decks are on the table", WHITE, BLACK)
+  s.centred(19, "Version 1.11", CYAN + BRIGHT, BLACK)
+  return s
+
+
+SCREENS = (("open0.ans", TitleCard), ("open1.ans", FourAces), ("open2.ans", RoyalFlush),
+           ("open3.ans", TheDeal), ("open4.ans", SuitCorners), ("open5.ans", Neon),
+           ("open6.ans", Trophy), ("open7.ans", CardBackField), ("open8.ans", Chips),
+           ("open9.ans", Marquee))
+
+
 def main():
   here = os.path.dirname(os.path.abspath(__file__))
   assets = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "assets")
-  for name, screen in (("open0.ans", TitleCard()), ("open1.ans", FourAces())):
-    data = Encode(screen)
+  for name, make in SCREENS:
+    data = Encode(make())
     if b"\x1a" in data:
       raise SystemExit(f"{name}: contains 0x1A")
     if len(data) >= 4096:

@@ -6,6 +6,11 @@
 #include <string>
 
 #include "bbs/door.hpp"
+#include "game/deck.hpp"
+#include "game/hand_play.hpp"
+#include "game/players.hpp"
+#include "game/score_tables.hpp"
+#include "game/top_ten.hpp"
 #include "terminal/terminal.hpp"
 
 namespace zandor {
@@ -54,6 +59,11 @@ class Game {
   // The game's four settings lines as read (two unused, deck limit, credits).
   std::array<std::string, 4> settingsLines;
   // ---- The tables each game module keeps for the whole call ----
+  DeckTables deck;
+  HandPlayTables handPlay;
+  PlayerTables players;
+  ChampionTable champions;
+  TopTenTable topTen;
 
  private:
   void RunStartUp();

@@ -3,7 +3,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "game/calendar.hpp"
+#include "game/deck.hpp"
 #include "game/game.hpp"
+#include "game/hand_play.hpp"
+#include "game/players.hpp"
+#include "game/score_tables.hpp"
+#include "game/top_ten.hpp"
 #include "platform/errors.hpp"
 #include "platform/files.hpp"
 #include "record/number_text.hpp"
@@ -18,6 +24,9 @@ constexpr std::string_view kOpenCounterFile = "open.fil";
 constexpr int kPlaceSettings = 10;
 constexpr int kPlaceOpening = 20;
 constexpr int kPlaceDayLoop = 30;
+constexpr int kPlaceScoreFiles = 40;
+constexpr int kPlacePlayer = 50;
+constexpr int kPlaceLeaving = 60;
 
 }  // namespace
 
@@ -49,7 +58,11 @@ void Game::Run() {
   } catch (const DoorError& e) {
     bbs_.LogError(e.code, e.place != 0 ? e.place : kPlaceDayLoop);
   }
-  LeaveDoor();
+  try {
+    LeaveDoor();
+  } catch (const DoorError& e) {
+    bbs_.LogError(e.code, e.place != 0 ? e.place : kPlaceLeaving);
+  }
 }
 
 void Game::ReadSettingsLines() {
@@ -120,22 +133,39 @@ void Game::RunStartUp() {
   int place = kPlaceSettings;
   try {
     ReadSettingsLines();
+    FillCardFrame(*this);
     bbs_.DetectAnsi();
     if (!caller_.ansi) AskToContinueWithoutAnsi();
     caller_.ansi = true;
     place = kPlaceOpening;
     ShowOpeningScreen();
+    place = kPlaceScoreFiles;
+    PrepareScoreFiles(*this);
+    if (!files::Exists(kUserFile) && CreateUserFile(*this)) CreateScoreTable(*this);
+    place = kPlacePlayer;
+    OfferInstructions(*this);
+    FindPlayer(*this);
+    ComputeDateValues(*this);
   } catch (const DoorError& e) {
     bbs_.LogError(e.code, e.place != 0 ? e.place : place);
   }
 }
 
 void Game::DayLoop() {
-  // The calendar, the decks and the hands come with the game itself; until
-  // then the call shows its opening and goes straight to the way out.
-  term_.PressEnter();
+  for (;;) {
+    ShowDailyChampions(*this);
+    const DayChoice choice = SelectDay(*this);
+    if (choice == DayChoice::kQuit) return;
+    const bool dayChosen = choice == DayChoice::kDayChosen;
+    if (dayChosen) PlayDeck(*this, PrepareDeck(*this));
+    if (!EndOfGame(*this, dayChosen)) return;
+  }
 }
 
-void Game::LeaveDoor() { bbs_.DoorExit("Y"); }
+void Game::LeaveDoor() {
+  UpdateTopTen(*this, state.monthTotal);
+  ShowTopTen(*this, "Y");
+  bbs_.DoorExit("Y");
+}
 
 }  // namespace zandor

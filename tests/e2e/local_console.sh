@@ -46,7 +46,7 @@ sleep 60
 SCRIPT
   tmux -L "$sock" -u new-session -d -x 80 -y 25 "bash $work/run.sh"
   wait_for_screen "HOME=Help"
-  wait_for_screen "Press (ENTER) to Continue"
+  wait_for_screen "Do you wish to read the instructions"
 
   local plain coloured
   plain=$(tmux -L "$sock" capture-pane -p)
@@ -57,7 +57,13 @@ SCRIPT
   grep -q $'\e\\[[0-9;]*45m' <<<"$coloured" || fail "no magenta background: not in colour"
 
   case $how in
-    enter) tmux -L "$sock" send-keys Enter ;;
+    enter)
+      tmux -L "$sock" send-keys Enter
+      wait_for_screen "Select the day you wish to play"
+      tmux -L "$sock" send-keys q Enter
+      wait_for_screen "Would you like to see the Top Ten List"
+      tmux -L "$sock" send-keys n
+      ;;
     sigterm) pkill -TERM -f "^$door zandor.cfg LOCAL" ;;
   esac
   wait_for_file "$work/rc"

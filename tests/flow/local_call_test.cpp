@@ -55,7 +55,8 @@ TEST(LocalCall, OpeningCounterPicksTheScreenAndMovesOn) {
                      "\x1b[10;1HSCREEN " + std::to_string(d) + "\r\n");
     }
     FakePlatform fake;
-    fake.console.PressKeyAfter(1000, "\r");  // after the screen: a key during it stops it
+    // No key: the screen stays up under the instructions question until the
+    // idle limit ends the call.
     Door door(fake.platform, "LOCAL");
     door.Run();
     std::string screen;

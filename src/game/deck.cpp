@@ -1,0 +1,322 @@
+#include "game/deck.hpp"
+
+#include <algorithm>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "game/game.hpp"
+#include "game/players.hpp"
+#include "platform/errors.hpp"
+#include "platform/files.hpp"
+#include "record/number_text.hpp"
+
+namespace zandor {
+
+namespace {
+
+constexpr int kPlaceDeck = 50;
+constexpr int kDeckFileLines = 3 * kDeckSize;
+
+// The play screen's card slots, each 16 columns right of the last.
+int CardColumn(int screenPosition) { return 16 * screenPosition - 15; }
+
+// A face cell: 0 is the suit symbol, anything else the character itself.
+struct FaceCell {
+  int col;
+  int row;
+  unsigned char ch;
+};
+constexpr unsigned char kSym = 0;
+constexpr unsigned char kBlock = 219;
+constexpr unsigned char kHalfBlock = 220;
+
+// The four corners of 4 to 8, and the middle row of 6 to 8.
+constexpr FaceCell kFour[] = {{5, 4, kSym}, {5, 8, kSym}, {9, 4, kSym}, {9, 8, kSym}};
+constexpr FaceCell kSixSides[] = {{5, 6, kSym}, {9, 6, kSym}};
+
+struct FacePattern {
+  std::string_view rank;
+  std::vector<std::span<const FaceCell>> parts;
+};
+
+constexpr FaceCell kTwo[] = {{7, 5, kSym}, {7, 7, kSym}};
+constexpr FaceCell kThree[] = {{7, 4, kSym}, {7, 6, kSym}, {7, 8, kSym}};
+constexpr FaceCell kCentre[] = {{7, 6, kSym}};
+constexpr FaceCell kUpperMiddle[] = {{7, 5, kSym}};
+constexpr FaceCell kNine[] = {{5, 3, kSym}, {5, 7, kSym}, {9, 3, kSym}, {9, 7, kSym}, {5, 5, kSym},
+                              {9, 5, kSym}, {7, 6, kSym}, {5, 9, kSym}, {9, 9, kSym}};
+constexpr FaceCell kTen[] = {{5, 3, kSym}, {5, 7, kSym},  {9, 3, kSym}, {9, 7, kSym}, {5, 5, kSym},
+                             {7, 8, kSym}, {9, 5, kSym},  {7, 4, kSym}, {5, 9, kSym}, {9, 9, kSym},
+                             {3, 2, '1'},  {10, 10, '1'}, {4, 2, '0'},  {11, 10, '0'}};
+constexpr FaceCell kJack[] = {{5, 3, kBlock}, {6, 3, kBlock}, {7, 3, kBlock}, {8, 3, kBlock},
+                              {9, 3, kBlock}, {7, 4, kBlock}, {7, 5, kBlock}, {7, 6, kBlock},
+                              {7, 7, kBlock}, {7, 8, kBlock}, {6, 8, kBlock}, {5, 8, kBlock},
+                              {5, 7, kBlock}};
+constexpr FaceCell kQueen[] = {{5, 3, kBlock}, {6, 3, kBlock}, {7, 3, kBlock}, {8, 3, kBlock},
+                               {9, 3, kBlock}, {5, 4, kBlock}, {5, 5, kBlock}, {5, 6, kBlock},
+                               {5, 7, kBlock}, {5, 8, kBlock}, {9, 4, kBlock}, {9, 5, kBlock},
+                               {9, 6, kBlock}, {9, 7, kBlock}, {9, 8, kBlock}, {6, 8, kBlock},
+                               {7, 8, kBlock}, {8, 8, kBlock}, {7, 9, kBlock}};
+constexpr FaceCell kKing[] = {{5, 3, kBlock}, {5, 4, kBlock}, {5, 5, kBlock}, {5, 6, kBlock},
+                              {5, 7, kBlock}, {5, 8, kBlock}, {6, 5, kBlock}, {7, 4, kBlock},
+                              {8, 3, kBlock}, {7, 6, kBlock}, {8, 7, kBlock}, {9, 8, kBlock}};
+constexpr FaceCell kAce[] = {
+    {7, 3, kBlock},     {6, 4, kBlock},     {8, 4, kBlock},    {5, 5, kBlock}, {5, 6, kBlock},
+    {5, 7, kBlock},     {5, 8, kBlock},     {9, 5, kBlock},    {9, 6, kBlock}, {9, 7, kBlock},
+    {9, 8, kBlock},     {6, 6, kBlock},     {7, 6, kBlock},    {8, 6, kBlock}, {6, 3, kHalfBlock},
+    {8, 3, kHalfBlock}, {5, 4, kHalfBlock}, {9, 4, kHalfBlock}};
+
+const std::vector<FacePattern>& FacePatterns() {
+  static const std::vector<FacePattern> patterns = {
+      {"2", {kTwo}},
+      {"3", {kThree}},
+      {"4", {kFour}},
+      {"5", {kFour, kCentre}},
+      {"6", {kFour, kSixSides}},
+      {"7", {kFour, kSixSides, kUpperMiddle}},
+      {"8", {kFour, kSixSides, kTwo}},
+      {"9", {kNine}},
+      {"10", {kTen}},
+      {"J", {kJack}},
+      {"Q", {kQueen}},
+      {"K", {kKing}},
+      {"A", {kAce}},
+  };
+  return patterns;
+}
+
+// Rank text of a name: its number without blanks, or the letter after the
+// blanks when the number is 0.
+std::string RankOfName(std::string_view name) {
+  const int number = static_cast<int>(ValueOfText(name));
+  if (number != 0) return std::to_string(number);
+  const std::size_t first = name.find_first_not_of(' ');
+  if (first == std::string_view::npos) return "";
+  return std::string(1, name[first]);
+}
+
+bool OnFrame(int col, int row) {
+  return col == 1 || col == kFaceColumns || row == 1 || row == kFaceRows;
+}
+
+void BlankInside(CardFaceGrid& face) {
+  for (int col = 2; col < kFaceColumns; ++col) {
+    for (int row = 2; row < kFaceRows; ++row) face[col][row] = ' ';
+  }
+}
+
+CardFaceGrid FramedFace() {
+  CardFaceGrid face{};
+  for (int col = 1; col <= kFaceColumns; ++col) {
+    face[col][1] = 205;
+    face[col][kFaceRows] = 205;
+  }
+  for (int row = 1; row <= kFaceRows; ++row) {
+    face[1][row] = 186;
+    face[kFaceColumns][row] = 186;
+  }
+  face[1][1] = 201;
+  face[kFaceColumns][1] = 187;
+  face[1][kFaceRows] = 200;
+  face[kFaceColumns][kFaceRows] = 188;
+  BlankInside(face);
+  return face;
+}
+
+[[noreturn]] void BadDeckFile(const std::string& name, std::string why) {
+  throw DoorError{err::kIllegalFunctionCall, kPlaceDeck, name + ": " + std::move(why)};
+}
+
+// Name as read back: without its leading blanks, except that a court card or
+// an ace keeps one.
+std::string NameAsRead(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(' ');
+  std::string name(first == std::string_view::npos ? "" : line.substr(first));
+  if (static_cast<int>(ValueOfText(name)) == 0) name.insert(0, 1, ' ');
+  return name;
+}
+
+void FillDeck(DeckTables& deck, const std::array<std::int16_t, kDeckSize>& codes) {
+  for (int i = 0; i < kDeckSize; ++i) {
+    deck.deckCard[i] = codes[i];
+    deck.cardSuit[i] = static_cast<std::int16_t>(CardSuit(codes[i]));
+    deck.cardName[i] = CardName(codes[i]);
+  }
+}
+
+// The time of day in seconds with hundredths, as a single-precision timer
+// reads it.
+double TimerSeconds(const LocalTime& now) {
+  const float whole = static_cast<float>(now.hour * 3600 + now.minute * 60 + now.second);
+  const float hundredths = static_cast<float>(now.millisecond / 10) / 100.0f;
+  return static_cast<double>(whole + hundredths);
+}
+
+}  // namespace
+
+int CardValue(int code) { return (code - 1) / 4 + 2; }
+int CardSuit(int code) { return (code - 1) % 4 + 1; }
+
+char SuitSymbol(int suit) {
+  static constexpr char kSymbols[] = {kClubSymbol, kDiamondSymbol, kHeartSymbol, kSpadeSymbol};
+  return suit >= 1 && suit <= 4 ? kSymbols[suit - 1] : ' ';
+}
+
+std::string CardName(int code) {
+  static constexpr std::string_view kCourt[] = {" J", " Q", " K", " A"};
+  const int value = CardValue(code);
+  std::string text;
+  if (value >= 11 && value <= 14) {
+    text = kCourt[value - 11];
+  } else {
+    text = std::to_string(value);
+    text.insert(0, 3 - std::min<std::size_t>(3, text.size()), ' ');
+  }
+  return text + SuitSymbol(CardSuit(code));
+}
+
+bool IsRedSymbol(char symbol) { return symbol == kHeartSymbol || symbol == kDiamondSymbol; }
+
+std::string DeckFileName(int day, int deck) {
+  return "deck" + std::to_string(day) + "." + std::to_string(deck);
+}
+
+DeckTables::DeckTables() : cardFace(FramedFace()) {}
+
+void FillCardFrame(Game& game) { game.deck.cardFace = FramedFace(); }
+
+std::string DeckFileText(const DeckTables& deck) {
+  std::vector<std::string> lines;
+  lines.reserve(kDeckFileLines);
+  for (int i = 0; i < kDeckSize; ++i) {
+    lines.push_back(files::PrintNumber(deck.deckCard[i]));
+    lines.push_back(deck.cardName[i]);
+    lines.push_back(files::PrintNumber(deck.cardSuit[i]));
+  }
+  return files::JoinLines(lines);
+}
+
+void LoadDeck(Game& game) {
+  const std::string name = DeckFileName(game.state.chosenDay, game.state.currentDeck);
+  const std::vector<std::string> lines = files::ReadLines(name);
+  if (lines.size() < static_cast<std::size_t>(kDeckFileLines)) {
+    throw DoorError{err::kInputPastEnd, kPlaceDeck, name + " ends early"};
+  }
+  DeckTables& deck = game.deck;
+  std::array<bool, kDeckSize + 1> present{};
+  for (int i = 0; i < kDeckSize; ++i) {
+    const std::int16_t code = Int16OfText(lines[3 * i]);
+    // The hand's rules rest on 52 different cards; a damaged file must not
+    // deal a hand that neither wins nor loses.
+    if (code < 1 || code > kDeckSize || present[code]) {
+      BadDeckFile(name, "bad card code at position " + std::to_string(i + 1));
+    }
+    present[code] = true;
+    deck.deckCard[i] = code;
+    deck.cardName[i] = NameAsRead(lines[3 * i + 1]);
+    deck.cardSuit[i] = Int16OfText(lines[3 * i + 2]);
+  }
+}
+
+void ShuffleDeck(Game& game) {
+  DeckTables& deck = game.deck;
+  std::array<std::int16_t, kDeckSize> codes{};
+  for (int i = 0; i < kDeckSize; ++i) codes[i] = static_cast<std::int16_t>(i + 1);
+  RandomSeed(deck.random, TimerSeconds(game.term().platform().clock.Now()));
+  for (int i = 0; i < kDeckSize; ++i) {
+    // In single precision, as the generator's result is; j never reaches 52.
+    const int j = static_cast<int>(RandomNext(deck.random) * static_cast<float>(kDeckSize));
+    std::swap(codes[i], codes[j]);
+  }
+  const std::string name = DeckFileName(game.state.chosenDay, game.state.currentDeck);
+  files::DirLock lock;
+  // Another node may have dealt this deck since we looked: its deck is the
+  // one every player of the day meets.
+  if (files::Exists(name)) {
+    LoadDeck(game);
+    deck.deckFromFile = true;
+    return;
+  }
+  FillDeck(deck, codes);
+  files::WriteFileAtomic(name, DeckFileText(deck));
+}
+
+int PrepareDeck(Game& game) {
+  GameState& state = game.state;
+  DeckTables& deck = game.deck;
+  deck.deckFromFile = false;
+  if (state.currentDeck == 0) state.currentDeck = 1;
+  const std::int16_t deckLoaded = state.currentDeck;
+  if (files::Exists(DeckFileName(state.chosenDay, state.currentDeck))) {
+    deck.deckFromFile = true;
+    LoadDeck(game);
+  }
+  LoadSavedGame(game);
+  if (state.currentDeck != deckLoaded) {
+    // The saved game is of another deck: play that deck's cards.
+    deck.deckFromFile = files::Exists(DeckFileName(state.chosenDay, state.currentDeck));
+    if (deck.deckFromFile) LoadDeck(game);
+  }
+  if (!deck.deckFromFile) {
+    ShuffleDeck(game);
+    return 1;
+  }
+  int n = state.currentWon + state.currentLost + 1;
+  while (n > kHandsPerDeck) n -= kHandsPerDeck;
+  const int position = 3 * n - 2;
+  return position < 1 ? 1 : position;
+}
+
+std::array<std::string, kFaceRows> CardFaceLines(CardFaceGrid& face, std::string_view name) {
+  const unsigned char sym = name.empty() ? ' ' : static_cast<unsigned char>(name.back());
+  const std::string rank = RankOfName(name.empty() ? name : name.substr(0, name.size() - 1));
+  for (const FacePattern& pattern : FacePatterns()) {
+    if (pattern.rank != rank) continue;
+    for (std::span<const FaceCell> part : pattern.parts) {
+      for (const FaceCell& cell : part) face[cell.col][cell.row] = cell.ch == kSym ? sym : cell.ch;
+    }
+  }
+  if (rank.size() == 1 && rank[0] >= '2' && rank[0] <= '9') {
+    face[3][2] = static_cast<unsigned char>(rank[0]);
+    face[11][10] = static_cast<unsigned char>(rank[0]);
+  } else if (rank == "J" || rank == "Q" || rank == "K" || rank == "A") {
+    face[3][2] = sym;
+    face[11][10] = sym;
+  }
+  const bool red = IsRedSymbol(static_cast<char>(sym));
+  std::array<std::string, kFaceRows> lines;
+  for (int row = 1; row <= kFaceRows; ++row) {
+    std::string& line = lines[row - 1];
+    for (int col = 1; col <= kFaceColumns; ++col) {
+      const char ch = static_cast<char>(face[col][row]);
+      if (OnFrame(col, row) || ch == ' ' || !red) {
+        line += ch;
+      } else {
+        line += "*^";
+        line += ch;
+        line += '^';
+      }
+    }
+  }
+  BlankInside(face);
+  return lines;
+}
+
+void DrawCard(Game& game, int screenPosition, int p) {
+  const std::array<std::string, kFaceRows> lines =
+      CardFaceLines(game.deck.cardFace, game.deck.cardName.at(static_cast<std::size_t>(p - 1)));
+  for (int row = 1; row <= kFaceRows; ++row) {
+    game.term().DisplayText(lines[row - 1], 0, 7, 0, 0, row + 1, CardColumn(screenPosition), 0, 0,
+                            0, 1);
+  }
+}
+
+void ClearMiddleCard(Game& game) {
+  const std::string blanks(kFaceColumns, ' ');
+  for (int row = 1; row <= kFaceRows; ++row) {
+    game.term().DisplayText(blanks, 5, 5, 0, 0, row + 1, CardColumn(2), 0, 0, 0, 0);
+  }
+}
+
+}  // namespace zandor

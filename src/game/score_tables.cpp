@@ -1,0 +1,202 @@
+// Score files of the door directory and the month roll-over.
+#include "game/score_tables.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <optional>
+#include <string>
+
+#include "game/game.hpp"
+#include "platform/errors.hpp"
+#include "record/number_text.hpp"
+
+namespace zandor {
+
+namespace {
+
+constexpr int kScoreFileRecords = 50;
+constexpr int kChampionDays = 31;
+constexpr int kTScoreRecords = 10;
+constexpr std::size_t kTScoreLength = 24;
+
+constexpr std::array<std::string_view, 12> kMonthNames = {
+    "January", "February", "March",     "April",   "May",      "June",
+    "July",    "August",   "September", "October", "November", "December"};
+
+std::string EmptyRecordBytes(std::size_t length, int count) {
+  files::Record record(length);
+  record.PutText(0, DailyChampion::kNameWidth, kNoChampion);
+  std::string bytes;
+  for (int i = 0; i < count; ++i) bytes += record.bytes();
+  return bytes;
+}
+
+// The stored date is the first field of daily.fil's first line; an empty
+// file (left by an editor or a full disk of old) counts as no date at all.
+std::string StoredDate(const std::vector<std::string>& lines) {
+  if (lines.empty()) return "";
+  const std::string& line = lines.front();
+  return line.substr(0, line.find(','));
+}
+
+// Months are compared as plain values: a damaged date with a huge number in
+// front only differs from the current month, it does not stop every start
+// with an overflow.
+double MonthOfDate(std::string_view date) { return ValueOfText(date.substr(0, date.find('-'))); }
+
+// The text the roll-over copies out of the top-ten data file: the first line
+// is read up to a comma or its end and dropped, then the rest up to the next
+// line end is the month's first place (an empty line stays an empty line).
+// Nothing when the file ends before that.
+std::optional<std::string> FirstPlaceLine(std::string_view text) {
+  const std::size_t stop = text.find_first_of(",\r\n");
+  if (stop == std::string_view::npos) return std::nullopt;
+  std::size_t from = stop + 1;
+  if (text[stop] == '\r' && from < text.size() && text[from] == '\n') ++from;
+  if (from >= text.size()) return std::nullopt;
+  std::string_view rest = text.substr(from);
+  rest = rest.substr(0, rest.find_first_of("\r\n"));
+  return std::string(rest);
+}
+
+}  // namespace
+
+DailyChampion DailyChampion::FromRecord(const files::Record& record) {
+  // A record past the end of a short file reads as zero bytes; it is an
+  // empty day, and its NULs must never reach a caller's screen.
+  if (record.bytes().find_first_not_of('\0') == std::string::npos) {
+    return DailyChampion{std::string(kNameWidth, ' '), 0};
+  }
+  return DailyChampion{record.GetText(0, kNameWidth), record.GetInt16(kNameWidth)};
+}
+
+files::Record DailyChampion::ToRecord() const {
+  files::Record record(kLength);
+  record.PutText(0, kNameWidth, name);
+  record.PutInt16(kNameWidth, highScore);
+  return record;
+}
+
+std::string_view MonthName(int month) {
+  if (month < 1 || month > 12) return "";
+  return kMonthNames[static_cast<std::size_t>(month - 1)];
+}
+
+void PrepareScoreFiles(Game& game) {
+  const std::string today = DateText(game.term().platform().clock.Now());
+  // Everything from reading daily.fil to the end of the roll-over is one
+  // step under the lock: the first node of a new month rewrites daily.fil
+  // and runs the reset, and every node after it finds the month current.
+  files::DirLock lock;
+  if (!files::Exists(kTScoreFile)) {
+    files::WriteFileAtomic(kTScoreFile, EmptyRecordBytes(kTScoreLength, kTScoreRecords));
+  }
+  if (!files::Exists(kDailyFile)) files::WriteLinesAtomic(kDailyFile, {today});
+
+  std::string stored = StoredDate(files::ReadLines(kDailyFile));
+  const bool noDate = stored.empty();
+  if (noDate) stored = today;
+  const double storedMonth = MonthOfDate(stored);
+  const double currentMonth = MonthOfDate(today);
+  game.state.monthName = MonthName(static_cast<int>(currentMonth));
+
+  if (today != stored || noDate) {
+    files::WriteLinesAtomic(kDailyFile, {today});
+  }
+  if (currentMonth != storedMonth) MonthRollOver(game);
+}
+
+void MonthRollOver(Game& /*game*/) {
+  if (!files::Exists(kWinnersFile)) files::WriteFileAtomic(kWinnersFile, "");
+  const std::string dataFile = TopTenDataName(kDoorAbbrev);
+  if (files::Exists(dataFile)) {
+    const std::optional<std::string> firstPlace = FirstPlaceLine(files::ReadAll(dataFile));
+    if (firstPlace) files::AppendLine(kWinnersFile, *firstPlace);
+  }
+  RunResetScript(kResetScript);
+}
+
+void CreateScoreTable(Game& /*game*/) {
+  files::DirLock lock;
+  std::string bytes = EmptyRecordBytes(DailyChampion::kLength, kScoreFileRecords);
+  // Only the 50 records are rewritten; anything a sysop's tool put after
+  // them stays.
+  if (files::Exists(kScoreFile)) {
+    const std::string old = files::ReadAll(kScoreFile);
+    if (old.size() > bytes.size()) bytes += old.substr(bytes.size());
+  }
+  files::WriteFileAtomic(kScoreFile, bytes);
+  files::WriteFileAtomic(kTopFile, "");
+}
+
+void LoadDailyChampions(Game& game) {
+  files::DirLock lock;
+  const files::RecordFile file(kScoreFile, DailyChampion::kLength);
+  for (int day = 1; day <= kChampionDays; ++day) {
+    const DailyChampion champion = DailyChampion::FromRecord(file.Read(day));
+    game.champions.championName[static_cast<std::size_t>(day)] = champion.name;
+    game.champions.championScore[static_cast<std::size_t>(day)] = champion.highScore;
+  }
+}
+
+void RecordDailyHigh(Game& /*game*/, int day, std::string_view name, std::int16_t credits) {
+  // Read, compare and write back as one step, so that a higher score another
+  // node writes at the same moment is never overwritten by a lower one.
+  files::DirLock lock;
+  files::RecordFile file(kScoreFile, DailyChampion::kLength);
+  DailyChampion champion = DailyChampion::FromRecord(file.Read(day));
+  if (champion.highScore < credits) {
+    champion.name = std::string(name);
+    champion.highScore = credits;
+  }
+  file.Write(day, champion.ToRecord());
+}
+
+bool RunResetScript(std::string_view scriptName) {
+  std::string path = files::Resolve(scriptName);
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (path.front() != '/') path = "./" + path;
+
+  // Everything the child needs is ready before the fork: after it, only
+  // async-signal-safe calls.
+  const long openMax = sysconf(_SC_OPEN_MAX);
+  const int highestFd = openMax > 0 && openMax < 65536 ? static_cast<int>(openMax) - 1 : 65535;
+  sigset_t noSignals;
+  sigemptyset(&noSignals);
+
+  const pid_t child = fork();
+  if (child < 0) ThrowErrno(errno, "fork for " + path);
+  if (child == 0) {
+    sigprocmask(SIG_SETMASK, &noSignals, nullptr);
+    for (int s : {SIGPIPE, SIGHUP, SIGTERM, SIGINT, SIGQUIT}) signal(s, SIG_DFL);
+    // The door's standard handles may be the caller's line; the script
+    // neither reads the caller's keys nor writes to the caller's screen.
+    const int devNull = open("/dev/null", O_RDWR);
+    if (devNull >= 0) {
+      for (int fd = 0; fd <= 2; ++fd) dup2(devNull, fd);
+    }
+    // The lock file, the port and every other descriptor of the door stay
+    // with the door: a script that leaves something running must not keep
+    // the directory locked or the line open.
+    if (syscall(SYS_close_range, 3U, ~0U, 0U) != 0) {
+      for (int fd = 3; fd <= highestFd; ++fd) close(fd);
+    }
+    execl("/bin/sh", "sh", path.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) ThrowErrno(errno, "wait for " + path);
+  }
+  return true;
+}
+
+}  // namespace zandor

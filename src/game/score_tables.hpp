@@ -1,0 +1,67 @@
+// The daily champions, the date of the last start, the monthly winners log and
+// the month roll-over that runs the sysop's reset script.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/files.hpp"
+
+namespace zandor {
+
+class Game;
+
+inline constexpr std::string_view kScoreFile = "score.fil";
+inline constexpr std::string_view kDailyFile = "daily.fil";
+inline constexpr std::string_view kWinnersFile = "winners.fil";
+inline constexpr std::string_view kTScoreFile = "tscore.fil";
+inline constexpr std::string_view kTopFile = "top.fil";
+inline constexpr std::string_view kResetScript = "reset.bat";
+inline constexpr std::string_view kNoChampion = "None";
+
+// Every operation here that touches a shared file takes the directory lock
+// itself (MonthRollOver runs inside PrepareScoreFiles' lock); the lock is not
+// re-entrant, so call them without holding it.
+
+// One record of score.fil: the champion of a day.
+struct DailyChampion {
+  static constexpr std::size_t kLength = 22;
+  static constexpr std::size_t kNameWidth = 20;
+  std::string name;  // 20 characters, blank-filled
+  std::int16_t highScore = 0;
+
+  static DailyChampion FromRecord(const files::Record& record);
+  files::Record ToRecord() const;
+};
+
+// The champions as last loaded for the calendar; index 1..31 is the day.
+struct ChampionTable {
+  std::array<std::string, 32> championName{};
+  std::array<std::int16_t, 32> championScore{};
+};
+
+// "January" ... "December"; empty outside 1..12.
+std::string_view MonthName(int month);
+
+// At start-up: tscore.fil and daily.fil created when missing, monthName set,
+// daily.fil brought up to date and the month roll-over done when the month
+// changed. One node does the roll-over: the rest find daily.fil rewritten.
+void PrepareScoreFiles(Game& game);
+// Appends the month's first place to winners.fil and runs the reset script.
+// Part of PrepareScoreFiles, under its lock.
+void MonthRollOver(Game& game);
+// score.fil with 50 empty records and an empty top.fil.
+void CreateScoreTable(Game& game);
+// Fills game.champions for days 1..31 from score.fil.
+void LoadDailyChampions(Game& game);
+// The day's record becomes (name, credits) when credits beat its high score.
+void RecordDailyHigh(Game& game, int day, std::string_view name, std::int16_t credits);
+
+// Runs a script file with /bin/sh in the current directory and waits for it.
+// Its standard handles are /dev/null and it inherits no other descriptor of
+// the door. A missing script is not an error (false); true when it ran.
+bool RunResetScript(std::string_view scriptName);
+
+}  // namespace zandor

@@ -1,0 +1,295 @@
+// The month's top ten and the bulletins the BBS shows from it.
+#include "game/top_ten.hpp"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "game/game.hpp"
+#include "platform/errors.hpp"
+#include "platform/files.hpp"
+#include "record/number_text.hpp"
+
+namespace zandor {
+
+namespace {
+
+constexpr std::size_t kPlaces = 10;
+constexpr std::size_t kDataLines = 11;
+constexpr std::size_t kBulletinLines = 14;
+constexpr std::int64_t kDamagedBelow = 10;  // bytes
+constexpr std::string_view kNoName = "NO NAME";
+constexpr std::string_view kRuleByte = "\xcd";  // double horizontal line
+
+// One place in either bulletin.
+struct PlaceStyle {
+  std::size_t plainIndent;  // blanks before the entry
+  std::size_t ansiIndent;
+  std::size_t ansiScoreFrom;  // cursor move to the score is this minus the entry
+};
+constexpr PlaceStyle kPlaceStyle{10, 11, 49};
+constexpr PlaceStyle kTenthStyle{9, 10, 50};
+constexpr std::size_t kPlainScoreColumn = 57;
+
+// The foreground of each line of the plain bulletin on the caller's screen.
+constexpr std::array<int, kBulletinLines> kShowColours = {15, 10, 14, 12, 11, 11, 11,
+                                                          11, 11, 11, 11, 11, 11, 14};
+
+std::string Blanks(std::size_t n) { return std::string(n, ' '); }
+
+std::size_t CentreIndent(std::string_view text) {
+  return text.size() < 80 ? (80 - text.size()) / 2 : 0;
+}
+
+std::string Title(std::string_view doorTitle) { return std::string(doorTitle) + " Top Ten Scores"; }
+
+std::string Stamp(const LocalTime& t) {
+  return "Last updated on " + DateText(t) + " at " + TimeText(t).substr(0, 5);
+}
+
+// The score in a field of ten, right-aligned; a number too wide for the
+// field is shown whole after a "%", as a numeric print format does.
+std::string ScoreField(std::int32_t score) {
+  const std::string digits = TextOfNumber(score);
+  if (digits.size() > 10) return "%" + digits;
+  return Blanks(10 - digits.size()) + digits;
+}
+
+std::string Entry(std::size_t place, const std::string& name) {
+  return " " + TextOfNumber(static_cast<long long>(place)) + ". " + name;
+}
+
+const PlaceStyle& StyleOf(std::size_t place) {
+  return place == kPlaces ? kTenthStyle : kPlaceStyle;
+}
+
+std::string Sgr(std::string_view attributes) {
+  return std::string(1, kEsc) + "[" + std::string(attributes) + "m";
+}
+
+std::string Forward(long long columns) {
+  return std::string(1, kEsc) + "[" + TextOfNumber(columns) + "C";
+}
+
+std::string PlainPlaceLine(std::size_t place, const std::string& name, std::int32_t score) {
+  std::string line = Blanks(StyleOf(place).plainIndent) + Entry(place, name);
+  // A tab to the score column that is already passed continues on the next
+  // line, as it does on a printer.
+  if (line.size() > kPlainScoreColumn - 1) {
+    line += kCrLf;
+    line += Blanks(kPlainScoreColumn - 1);
+  } else {
+    line += Blanks(kPlainScoreColumn - 1 - line.size());
+  }
+  return line + ScoreField(score);
+}
+
+std::string AnsiPlaceLine(std::size_t place, const std::string& name, std::int32_t score) {
+  const std::string colour = Sgr(place == 1 ? "1;31;40" : "1;36;40");
+  const std::string entry = Entry(place, name);
+  const PlaceStyle& style = StyleOf(place);
+  // A long name leaves no room before the score column. A negative move is
+  // no sequence a terminal knows; a move of 0 is one column, as 1 is.
+  const long long gap = std::max(
+      0LL, static_cast<long long>(style.ansiScoreFrom) - static_cast<long long>(entry.size()));
+  return colour + Forward(static_cast<long long>(style.ansiIndent)) + entry + colour +
+         Forward(gap) + ScoreField(score);
+}
+
+std::string DataName() { return TopTenDataName(kDoorAbbrev); }
+
+std::vector<std::string> NewDataLines() {
+  std::vector<std::string> lines{std::string(TrimBlanks(kDoorAbbrev)) + ".BLT"};
+  for (std::size_t p = 0; p < kPlaces; ++p) lines.push_back("0," + std::string(kNoName));
+  return lines;
+}
+
+// bulletinName from the data file when there is one. A damaged data file is
+// deleted (false). The lock keeps the delete from removing the file another
+// node is just rewriting, and is not held while the caller reads the list.
+bool ReadBulletinName(TopTenTable& table) {
+  files::DirLock lock;
+  const std::string dataName = DataName();
+  if (!files::Exists(dataName)) return true;
+  if (files::FileSize(dataName) < kDamagedBelow) {
+    files::RemoveIfExists(dataName);
+    return false;
+  }
+  const std::vector<std::string> data = files::ReadLines(dataName);
+  if (data.empty()) throw DoorError{err::kInputPastEnd, 0, "top-ten data file has no lines"};
+  table.bulletinName = data.front();
+  return true;
+}
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+}  // namespace
+
+std::string TopTenDataName(std::string_view doorAbbrev) { return TrimBlanks(doorAbbrev) + ".BUL"; }
+
+std::string AnsiBulletinName(std::string_view bulletinName) {
+  const std::size_t slash = bulletinName.find_last_of("\\/");
+  const std::string_view directory =
+      slash == std::string_view::npos ? std::string_view{} : bulletinName.substr(0, slash + 1);
+  const std::string_view base = bulletinName.substr(directory.size());
+  const std::size_t dot = base.find('.');
+  std::string result(directory);
+  if (dot == std::string_view::npos) {
+    result += base.size() < 8 ? std::string(base) : std::string(base.substr(0, 7));
+    return result + "G";
+  }
+  // An eight-letter name loses its last letter to the "G".
+  const std::string_view stem = dot == 8 ? base.substr(0, 7) : base.substr(0, dot);
+  return result + std::string(stem) + "G" + std::string(base.substr(dot));
+}
+
+std::string TopTenDataText(const TopTenTable& table) {
+  std::vector<std::string> lines{table.bulletinName};
+  for (std::size_t p = 0; p < kPlaces; ++p) {
+    lines.push_back(files::PrintNumber(table.score[p]) + "," + table.name[p]);
+  }
+  return files::JoinLines(lines);
+}
+
+std::string PlainBulletinText(const TopTenTable& table, std::string_view doorTitle,
+                              const LocalTime& stamp) {
+  const std::string title = Title(doorTitle);
+  const std::string stampText = Stamp(stamp);
+  const std::string rule(79, '=');
+  std::vector<std::string> lines{Blanks(CentreIndent(title)) + title,
+                                 Blanks(CentreIndent(stampText)) + stampText, rule};
+  for (std::size_t p = 0; p < kPlaces; ++p) {
+    lines.push_back(PlainPlaceLine(p + 1, table.name[p], table.score[p]));
+  }
+  lines.push_back(rule);
+  return files::JoinLines(lines);
+}
+
+std::string AnsiBulletinText(const TopTenTable& table, std::string_view doorTitle,
+                             const LocalTime& stamp) {
+  const std::string title = Title(doorTitle);
+  const std::string stampText = Stamp(stamp);
+  std::string rule = Sgr("1;33;40");
+  for (int i = 0; i < 79; ++i) rule += kRuleByte;
+  std::vector<std::string> lines{
+      Sgr("1;37;40") + Forward(static_cast<long long>(CentreIndent(title))) + title,
+      Sgr("1;32;40") + Forward(static_cast<long long>(CentreIndent(stampText))) + stampText, rule};
+  for (std::size_t p = 0; p < kPlaces; ++p) {
+    lines.push_back(AnsiPlaceLine(p + 1, table.name[p], table.score[p]));
+  }
+  lines.push_back(rule);
+  return files::JoinLines(lines);
+}
+
+TopTenTable ParseTopTen(const std::vector<std::string>& lines) {
+  if (lines.size() < kDataLines) {
+    throw DoorError{err::kInputPastEnd, 0, "top-ten data file has fewer than 11 lines"};
+  }
+  TopTenTable table;
+  table.bulletinName = lines[0];
+  for (std::size_t p = 0; p < kPlaces; ++p) {
+    const std::string& line = lines[p + 1];
+    const std::size_t comma = line.find(',');
+    if (comma == std::string::npos) continue;  // score 0, no name
+    table.score[p] = Int32OfText(line.substr(0, comma));
+    table.name[p] = line.substr(comma + 1);
+  }
+  return table;
+}
+
+void EnterTotal(TopTenTable& table, std::string_view fullName, std::int32_t total) {
+  const std::string caller = UpperCase(fullName);
+  std::size_t last = kPlaces - 1;
+  for (std::size_t p = 0; p < kPlaces; ++p) {
+    if (UpperCase(table.name[p]) != caller) continue;
+    if (table.score[p] >= total) return;
+    last = p;
+    break;
+  }
+  for (std::size_t p = 0; p < kPlaces; ++p) {
+    if (table.score[p] >= total) continue;
+    // Places p .. last-1 move down one; the old place last is overwritten,
+    // which closes the gap of a caller who moves up.
+    for (std::size_t q = last; q > p; --q) {
+      table.score[q] = table.score[q - 1];
+      table.name[q] = table.name[q - 1];
+    }
+    table.score[p] = total;
+    table.name[p] = std::string(fullName);
+    NameCase(table.name[p]);
+    return;
+  }
+}
+
+void LoadTopTen(Game& game) {
+  // Runs under the caller's lock: it may delete and re-create the file.
+  const std::string name = DataName();
+  if (files::Exists(name) && files::FileSize(name) < kDamagedBelow) files::Remove(name);
+  if (!files::Exists(name)) files::WriteLinesAtomic(name, NewDataLines());
+  game.topTen = ParseTopTen(files::ReadLines(name));
+}
+
+void UpdateTopTen(Game& game, std::int32_t total) {
+  files::DirLock lock;
+  LoadTopTen(game);
+  EnterTotal(game.topTen, game.caller().fullName, total);
+  WriteTopTen(game);
+}
+
+void WriteTopTen(Game& game) {
+  const TopTenTable& table = game.topTen;
+  const LocalTime now = game.term().platform().clock.Now();
+  const std::string& title = game.caller().doorTitle;
+  // Each file is replaced whole: a BBS showing a bulletin at this moment
+  // sees the old one or the new one, never half of either.
+  files::WriteFileAtomic(table.bulletinName, PlainBulletinText(table, title, now));
+  files::WriteFileAtomic(DataName(), TopTenDataText(table));
+  files::WriteFileAtomic(AnsiBulletinName(table.bulletinName), AnsiBulletinText(table, title, now));
+}
+
+void NameCase(std::string& name) {
+  bool inWord = false;
+  for (char& c : name) {
+    if (!IsLetter(c)) {
+      inWord = false;
+      continue;
+    }
+    const char lower = static_cast<char>(c | 0x20);
+    c = inWord ? lower : static_cast<char>(lower & ~0x20);
+    inWord = true;
+  }
+  const bool numeral = name.ends_with(" Ii") || name.ends_with(" Iii") || name.ends_with(" Iv");
+  if (numeral && std::count(name.begin(), name.end(), ' ') >= 2) {
+    for (std::size_t i = name.rfind(' ') + 1; i < name.size(); ++i) {
+      name[i] = static_cast<char>(name[i] & ~0x20);
+    }
+  }
+}
+
+void ShowTopTen(Game& game, std::string_view ask) {
+  Terminal& term = game.term();
+  term.ClearScreen(0);
+  if (UpperCase(ask) == "Y") {
+    term.DisplayText("                Would you like to see the Top Ten List? [Y/n] > ", 14, 0, 0,
+                     0, 11, 1, 0, 0, 0, 0);
+    term.GetInput(1, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
+    if (UpperCase(term.inputAnswer) == "N") return;
+  }
+  if (!ReadBulletinName(game.topTen)) {
+    term.NewLines(2);
+    term.DisplayText("Sorry, couldn't find the Top Ten List!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    term.PressEnter();
+    return;
+  }
+  const std::vector<std::string> bulletin = files::ReadLines(game.topTen.bulletinName);
+  if (bulletin.size() < kBulletinLines) {
+    throw DoorError{err::kInputPastEnd, 0, "top-ten bulletin has fewer than 14 lines"};
+  }
+  term.ClearScreen(0);
+  for (std::size_t i = 0; i < kBulletinLines; ++i) {
+    term.DisplayText(bulletin[i], kShowColours[i], 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  }
+  term.PressEnter();
+}
+
+}  // namespace zandor

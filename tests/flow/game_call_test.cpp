@@ -1,0 +1,167 @@
+// Whole calls of the game in-process: the sysop's keys in, screens and the
+// door directory's files out.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/game.hpp"
+#include "platform/files.hpp"
+#include "support/fake_platform.hpp"
+#include "support/temp_dir.hpp"
+
+namespace zandor {
+namespace {
+
+using support::FakePlatform;
+using support::TempDir;
+
+const std::string kFixtures = std::string(ZANDOR_FIXTURES_DIR) + "/game/call/";
+
+std::string Fixture(const std::string& name) { return TempDir::Read(kFixtures + name); }
+
+// The door directory as shipped, a configuration with one deck a day and 100
+// credits, and the first deck of day 12 already dealt by another caller, so
+// every card of the call is known.
+void PrepareDoorDirectory() {
+  std::filesystem::copy(ZANDOR_ASSETS_DIR, ".", std::filesystem::copy_options::recursive);
+  files::WriteLinesAtomic("zandor.cfg",
+                          {"DOOR.SYS", "Test BBS", "Sysop", "Name", "", "", "1", "100"});
+  std::filesystem::copy_file(kFixtures + "deck12.1", "deck12.1");
+}
+
+// One key after another, half a second apart, as a quick sysop types them.
+void Type(FakePlatform& fake, const std::vector<std::string>& keys) {
+  for (const std::string& key : keys) fake.console.PressKeyAfter(500, key);
+}
+
+std::string ScreenText(const FakePlatform& fake) {
+  std::string screen;
+  for (int row = 1; row <= 25; ++row) screen += fake.console.Cells().RowText(row) + "\n";
+  return screen;
+}
+
+TEST(GameCall, PlaysADayQuitsResumesAndLeavesItsFiles) {
+  TempDir dir;
+  PrepareDoorDirectory();
+  FakePlatform fake;                   // 03-12-1994, 14:05:09
+  Type(fake, {"\r",                    // no instructions
+              "\r",                    // today, the 12th
+              "5",  "\r", "\r",        // hand 1: 5 of clubs, 6 of clubs, 5 of diamonds: +80
+              "2",  "0",  "\r", "\r",  // hand 2: 2 of clubs, ace of spades, king of hearts: +20
+              "5",  "0",  "\r", "\r",  // hand 3: 9 of hearts, 10 of clubs, 3 of spades: -50
+              "1",  "0",  "\r", "\r",  // hand 4: 7 of clubs, jack of diamonds, 8 of diamonds: +20
+              "q",  "\r",              // quit at hand 5 with 170 credits
+              "y",                     // another day
+              "1",  "2",               // the 12th again: hand 5 once more
+              "7",  "0",  "\r", "\r",  // hand 5: 4 of hearts, queen of spades, 10 of hearts: +70
+              "q",  "\r",              // quit at hand 6 with 240
+              "n",                     // leave
+              "\r",                    // see the top ten
+              "\r"});                  // after the list
+  Door door(fake.platform, "zandor.cfg LOCAL");
+  EXPECT_EQ(door.Run(), 0);
+
+  const std::string screen = ScreenText(fake);
+  EXPECT_NE(screen.find("Returning you to DOS"), std::string::npos) << screen;
+  EXPECT_FALSE(std::filesystem::exists("TESSLY.ERR")) << TempDir::Read("TESSLY.ERR");
+  EXPECT_EQ(door.game.state.monthTotal, 240);
+
+  for (const char* name : {"user.zdr", "player1.dat", "SAVE1.12", "score.fil", "daily.fil",
+                           "tscore.fil", "top.fil", "ZDR.BUL", "open.fil", "deck12.1"}) {
+    ASSERT_TRUE(files::Exists(name)) << name;
+    EXPECT_EQ(TempDir::Read(files::Resolve(name)), Fixture(std::string("after/") + name)) << name;
+  }
+  EXPECT_FALSE(files::Exists("winners.fil"));
+  const std::vector<std::string> bulletin = files::ReadLines("ZDR.BLT");
+  ASSERT_EQ(bulletin.size(), 14u);
+  EXPECT_EQ(bulletin[1], "                      Last updated on 03-12-1994 at 14:05");
+  EXPECT_EQ(bulletin[3].substr(0, 20), "           1. Sysop ");
+  EXPECT_EQ(bulletin[3].substr(56), "       240");
+}
+
+TEST(GameCall, QAtTheFirstCalendarLeavesWithAMonthTotalOfZero) {
+  TempDir dir;
+  PrepareDoorDirectory();
+  FakePlatform fake;
+  Type(fake, {"n", "q", "\r", "n"});
+  Door door(fake.platform, "zandor.cfg LOCAL");
+  EXPECT_EQ(door.Run(), 0);
+
+  EXPECT_FALSE(std::filesystem::exists("TESSLY.ERR")) << TempDir::Read("TESSLY.ERR");
+  EXPECT_EQ(door.game.state.monthTotal, 0);
+  EXPECT_FALSE(files::Exists("player1.dat"));
+  EXPECT_EQ(TempDir::Read("user.zdr").substr(0, 30), "SysOp               03-12-1994");
+  // The top ten was updated (a total of 0 enters nothing) and offered.
+  const std::vector<std::string> data = files::ReadLines("ZDR.BUL");
+  ASSERT_EQ(data.size(), 11u);
+  EXPECT_EQ(data[1], " 0 ,NO NAME");
+  EXPECT_TRUE(files::Exists("ZDR.BLT"));
+  const std::string screen = ScreenText(fake);
+  EXPECT_NE(screen.find("Would you like to see the Top Ten List? [Y/n] > n"), std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find("Returning you to DOS"), std::string::npos) << screen;
+}
+
+TEST(GameCall, TheRegisterAndScoreTableAreMadeBeforeTheInstructionsQuestion) {
+  // Nobody answers: the call ends at the instructions question by the idle
+  // limit, before the caller is looked up.
+  for (const bool registerExists : {false, true}) {
+    TempDir dir;
+    PrepareDoorDirectory();
+    const std::string champion = std::string("ANNA LEE") + std::string(12, ' ') + "\x10\x04";
+    if (registerExists) {
+      TempDir::Write("user.zdr", std::string("ANNA LEE") + std::string(12, ' ') + "01-02-1994");
+      TempDir::Write("score.fil", champion);
+    }
+    FakePlatform fake;
+    Door door(fake.platform, "zandor.cfg LOCAL");
+    EXPECT_EQ(door.Run(), 0);
+    EXPECT_NE(ScreenText(fake).find("Do you wish to read the instructions (y/N)"),
+              std::string::npos);
+    EXPECT_EQ(door.game.state.playerNumber, 0);
+    if (registerExists) {
+      EXPECT_EQ(files::FileSize("user.zdr"), 30);
+      EXPECT_EQ(TempDir::Read("score.fil"), champion);
+      EXPECT_FALSE(files::Exists("top.fil"));
+    } else {
+      std::string freeRecords;
+      for (int i = 0; i < 50; ++i) freeRecords += "None                00/00/00  ";
+      EXPECT_EQ(TempDir::Read("user.zdr"), freeRecords);
+      EXPECT_EQ(files::FileSize("score.fil"), 1100);
+      EXPECT_EQ(files::FileSize("top.fil"), 0);
+    }
+  }
+}
+
+TEST(GameCall, LocalModeTakesTheSettingsAfterTheDropFileLines) {
+  struct Case {
+    std::string commandTail;
+    std::vector<std::string> config;
+    std::string deckLimit, startCredits;
+  };
+  const Case cases[] = {
+      {"door.cfg LOCAL", {"DOOR.SYS", "BBS", "Sy", "Op", "a", "b", "2", "250", "x"}, "2", "250"},
+      {"door.cfg LOCAL",
+       {"C:\\BBS\\gtuser.bbs", "BBS", "Sy", "Op", "1", "1", "a", "b", "4", "75"},
+       "4",
+       "75"},
+      {"door.cfg LOCAL", {"DOOR.SYS", "BBS", "Sy", "Op", "a", "b", "5"}, "5", "100"},
+      {"LOCAL", {}, "3", "100"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::filesystem::copy(ZANDOR_ASSETS_DIR, ".", std::filesystem::copy_options::recursive);
+    if (!c.config.empty()) files::WriteLinesAtomic("door.cfg", c.config);
+    FakePlatform fake;  // nobody answers: the idle limit ends the call
+    Door door(fake.platform, c.commandTail);
+    EXPECT_EQ(door.Run(), 0);
+    EXPECT_EQ(door.game.settingsLines[2], c.deckLimit) << c.commandTail << " " << c.config.size();
+    EXPECT_EQ(door.game.settingsLines[3], c.startCredits)
+        << c.commandTail << " " << c.config.size();
+  }
+}
+
+}  // namespace
+}  // namespace zandor

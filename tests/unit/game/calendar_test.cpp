@@ -1,0 +1,298 @@
+#include "game/calendar.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/game.hpp"
+#include "game/players.hpp"
+#include "platform/files.hpp"
+#include "platform/screen_cells.hpp"
+#include "support/fake_platform.hpp"
+#include "support/temp_dir.hpp"
+
+namespace zandor {
+namespace {
+
+using support::TempDir;
+
+struct GameRig : support::FakePlatform {
+  explicit GameRig(LocalTime date = LocalTime{1994, 3, 12, 14, 5, 9, 0}) {
+    clock.Set(date);
+    support::MakeRemoteAnsiCaller(door.caller);
+    door.caller.minutesLeft = 60;
+    door.caller.timeLeft = 3000;  // the status refresh counts from midnight here
+    game.settingsLines = {"", "", "1", "100"};
+    game.state.playerNumber = 1;
+    game.state.monthName = "March";
+    ComputeDateValues(game);
+  }
+  std::string Row(int row) const { return console.Cells().RowText(row); }
+  Door door{platform, ""};
+  Game& game = door.game;
+};
+
+TEST(Calendar, MonthLengthFromTheDate) {
+  struct Case {
+    LocalTime date;
+    int today;
+    int days;
+  };
+  const Case cases[] = {{{1994, 1, 31}, 31, 31},  {{1994, 4, 2}, 2, 30},   {{1994, 11, 9}, 9, 30},
+                        {{1996, 2, 29}, 29, 29},  {{1994, 2, 14}, 14, 28}, {{2000, 2, 1}, 1, 29},
+                        {{1994, 12, 25}, 25, 31}, {{2100, 2, 3}, 3, 28},   {{2024, 2, 3}, 3, 29}};
+  for (const Case& c : cases) {
+    GameRig rig(c.date);
+    EXPECT_EQ(rig.game.state.today, c.today) << c.date.month << "/" << c.date.year;
+    EXPECT_EQ(rig.game.state.daysInMonth, c.days) << c.date.month << "/" << c.date.year;
+  }
+}
+
+// score.fil with its first days as given and the rest empty.
+void WriteScores(const std::vector<std::pair<std::string, std::int16_t>>& days) {
+  files::RecordFile file("score.fil", 22);
+  for (int d = 1; d <= 50; ++d) {
+    files::Record record(22);
+    const bool given = d <= static_cast<int>(days.size());
+    record.PutText(0, 20, given ? days[static_cast<std::size_t>(d - 1)].first : "None");
+    record.PutInt16(20, given ? days[static_cast<std::size_t>(d - 1)].second : 0);
+    file.Write(d, record);
+  }
+}
+
+std::string Cell(int d, const std::string& mark = ".  ", const std::string& name = "None",
+                 const std::string& score = "0") {
+  std::string text = (d < 10 ? " " : "") + std::to_string(d) + ":" + mark + name;
+  text.resize(26, ' ');
+  return text + std::string(8 - score.size(), ' ') + score;
+}
+
+std::string Line(std::string text) {
+  text.resize(80, ' ');
+  return text;
+}
+
+std::string Row(const std::string& left, const std::string& right = "") {
+  std::string row = left;
+  row.resize(39, ' ');
+  row += right;
+  row.resize(80, ' ');
+  return row;
+}
+
+TEST(Calendar, ShowsEveryDayOfTheMonthAndNoMore) {
+  struct Case {
+    LocalTime date;
+    std::string row17, row18, row19;
+  };
+  const std::string blank(80, ' ');
+  const Case cases[] = {
+      {{1994, 1, 5}, Row(Cell(27), Cell(28)), Row(Cell(29), Cell(30)), Row(Cell(31))},
+      {{1994, 6, 5}, Row(Cell(27), Cell(28)), Row(Cell(29), Cell(30)), blank},
+      {{1996, 2, 5}, Row(Cell(27), Cell(28)), Row(Cell(29)), blank},
+      {{1994, 2, 5}, Row(Cell(27), Cell(28)), blank, blank},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteScores({});
+    GameRig rig(c.date);
+    ShowDailyChampions(rig.game);
+    EXPECT_EQ(rig.Row(17), c.row17) << c.date.month;
+    EXPECT_EQ(rig.Row(18), c.row18) << c.date.month;
+    EXPECT_EQ(rig.Row(19), c.row19) << c.date.month;
+  }
+}
+
+TEST(Calendar, DrawsTheChampionsAndTheCallersMarksInTheirColours) {
+  TempDir dir;
+  WriteScores({{"ANNA LEE", 4120}, {"BOB", -3}, {"CY", 32767}});
+  std::vector<std::string> player(124, " 0 ");
+  player[5] = " 9 ";  // day 2: 9 won, 2 lost, 50 credits
+  player[6] = " 2 ";
+  player[7] = " 50 ";
+  player[9] = " 14 ";  // day 3: the whole deck, 300 credits
+  player[11] = " 300 ";
+  player[13] = " 1 ";  // day 4: one hand lost, no credits left
+  files::WriteLinesAtomic("player1.dat", player);
+  GameRig rig;
+  ShowDailyChampions(rig.game);
+
+  EXPECT_EQ(rig.Row(1), Line(std::string(26, ' ') + "Daily Champions for:March"));
+  EXPECT_EQ(rig.Row(2), Line(std::string(78, '-')));
+  EXPECT_EQ(rig.Row(3),
+            Line("Day   Player            High Score     Day   Player            High Score"));
+  EXPECT_EQ(rig.Row(4), Row(Cell(1, ".  ", "ANNA LEE", "4120"), Cell(2, "!  ", "BOB", "-3")));
+  EXPECT_EQ(rig.Row(5), Row(Cell(3, "X  ", "CY", "32767"), Cell(4, "X  ")));
+  EXPECT_EQ(rig.Row(20), Line(std::string(78, '-')));
+  EXPECT_EQ(rig.Row(21),
+            Line("  . Denotes days you have not played, ! Denotes days you have not Finished."));
+  EXPECT_EQ(rig.game.state.deckLimit, 1);
+  EXPECT_EQ(rig.game.state.startCredits, 100);
+  EXPECT_EQ(rig.game.players.Day(3).deckNumber, 2);
+
+  const ScreenCells& cells = rig.console.Cells();
+  struct Colour {
+    int col, fg;
+  };
+  for (const Colour c : {Colour{1, 0},
+                         {2, 0},
+                         {3, 15},
+                         {4, 1},
+                         {7, 15},
+                         {34, 10},
+                         {40, 0},
+                         {42, 15},
+                         {43, 1},
+                         {73, 10}}) {
+    EXPECT_EQ(cells.Foreground(4, c.col), c.fg) << "column " << c.col;
+    EXPECT_EQ(cells.Background(4, c.col), 5) << "column " << c.col;
+  }
+}
+
+TEST(Calendar, ChampionNamesAreShownAsTheyWereTyped) {
+  // Callers' names may hold the characters of the inline colour codes.
+  const std::vector<std::pair<std::string, std::int16_t>> champions = {
+      {"ANN ^RED^ LEE", 10}, {"}BOB{ {", 20}, {"`C`~@|", 30}, {"DAN*", 40}, {"%*^E^", 50}};
+  TempDir dir;
+  WriteScores(champions);
+  GameRig rig;
+  ShowDailyChampions(rig.game);
+  const ScreenCells& cells = rig.console.Cells();
+  for (int d = 1; d <= 5; ++d) {
+    const auto& [name, score] = champions[static_cast<std::size_t>(d - 1)];
+    const int row = (d + 1) / 2 + 3;
+    const int col = d % 2 == 1 ? 1 : 40;
+    EXPECT_EQ(cells.Text(row, col, 34), Cell(d, ".  ", name, std::to_string(score))) << name;
+    EXPECT_EQ(cells.Foreground(row, col + 3), 1) << name;
+    for (int c = col + 6; c < col + 26; ++c) EXPECT_EQ(cells.Foreground(row, c), 15) << name;
+    EXPECT_EQ(cells.Foreground(row, col + 33), 10) << name;
+  }
+  EXPECT_EQ(cells.Text(6, 40, 34), Cell(6)) << "the next day is drawn as usual";
+  EXPECT_EQ(cells.Foreground(6, 46), 15);
+}
+
+TEST(Calendar, DayMarks) {
+  struct Case {
+    DayEntry day;
+    std::int16_t deckLimit;
+    const char* mark;
+  };
+  const Case cases[] = {
+      {{0, 0, 0, 0}, 1, ".  "},    {{0, 0, 0, 100}, 1, ".  "}, {{1, 5, 2, 80}, 1, "!  "},
+      {{2, 10, 4, 80}, 1, "X  "},  {{2, 10, 4, 80}, 2, "!  "}, {{1, 1, 3, 0}, 3, "X  "},
+      {{3, 20, 10, 90}, 1, "!  "},  // the limit was lowered below the hands played
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DayMark(c.day, c.deckLimit), c.mark)
+        << c.day.handsWon << "+" << c.day.handsLost << " limit " << c.deckLimit;
+  }
+}
+
+struct SelectCase {
+  const char* keys;
+  DayChoice choice;
+  int day;
+};
+
+TEST(SelectDay, ReadsTheAnswer) {
+  const SelectCase cases[] = {
+      {"\r", DayChoice::kDayChosen, 12}, {"0\r", DayChoice::kDayChosen, 12},
+      {"ab", DayChoice::kDayChosen, 12}, {"7x", DayChoice::kDayChosen, 7},
+      {"31", DayChoice::kDayChosen, 31}, {"5\r", DayChoice::kDayChosen, 5},
+      {"q\r", DayChoice::kQuit, 0},      {"Q\r", DayChoice::kQuit, 0},
+      {"-1", DayChoice::kNoDay, 0},      {"-\r", DayChoice::kDayChosen, 12},
+  };
+  for (const SelectCase& c : cases) {
+    TempDir dir;
+    GameRig rig;
+    rig.game.state.deckLimit = 1;
+    rig.game.state.startCredits = 100;
+    rig.link.Type(c.keys);
+    EXPECT_EQ(SelectDay(rig.game), c.choice) << c.keys;
+    if (c.choice == DayChoice::kDayChosen) {
+      EXPECT_EQ(rig.game.state.chosenDay, c.day) << c.keys;
+    }
+  }
+}
+
+TEST(SelectDay, ATimeOutChoosesNoDay) {
+  TempDir dir;
+  GameRig rig;
+  EXPECT_EQ(SelectDay(rig.game), DayChoice::kNoDay);
+  EXPECT_EQ(rig.game.term().inputAnswer, "-1");
+}
+
+TEST(SelectDay, HandsOverTheDaysStartingValues) {
+  TempDir dir;
+  GameRig rig;
+  rig.game.state.deckLimit = 2;
+  rig.game.state.startCredits = 100;
+  rig.game.players.Day(3) = {2, 10, 6, 240};
+  rig.link.Type("3\r");
+  ASSERT_EQ(SelectDay(rig.game), DayChoice::kDayChosen);
+  EXPECT_EQ(rig.game.state.currentDeck, 2);
+  EXPECT_EQ(rig.game.state.credits, 240);
+  rig.link.Type("4\r");
+  ASSERT_EQ(SelectDay(rig.game), DayChoice::kDayChosen);
+  EXPECT_EQ(rig.game.state.currentDeck, 0);
+  EXPECT_EQ(rig.game.state.credits, 100);
+}
+
+TEST(SelectDay, RefusesDaysInTheirOrder) {
+  struct Case {
+    DayEntry day5;
+    std::int16_t deckLimit;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{1, 0, 0, 0}, 1, "That day does not exist, please try again."},
+      {{2, 4, 10, 0}, 1, "You have already played and lost all your credits for that day."},
+      {{2, 4, 10, 50}, 1, "You have already played your limit of decks for that day."},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    GameRig rig(LocalTime{1994, 2, 12, 14, 5, 9, 0});
+    rig.game.state.deckLimit = c.deckLimit;
+    rig.game.players.Day(5) = c.day5;
+    // The first answer is refused; after ENTER the message is blanked and the
+    // question comes again.
+    const bool noSuchDay = c.message.starts_with("That day");
+    rig.link.Type(noSuchDay ? "29" : "5\r");
+    rig.link.TypeAfter(2000, "\r");
+    rig.link.TypeAfter(2000, "q\r");
+    EXPECT_EQ(SelectDay(rig.game), DayChoice::kQuit);
+    const std::string sent = rig.link.SentText();
+    const std::size_t shown = sent.find(c.message);
+    ASSERT_NE(shown, std::string::npos) << c.message;
+    const std::size_t blanked = sent.find(std::string(c.message.size(), ' '), shown);
+    ASSERT_NE(blanked, std::string::npos) << c.message;
+    EXPECT_NE(sent.find("Select the day you wish to play:", blanked), std::string::npos);
+    const std::size_t column = (80 - c.message.size()) / 2;
+    EXPECT_NE(sent.find("\x1b[22;" + std::to_string(column) + "f"), std::string::npos)
+        << "centred " << c.message;
+    EXPECT_EQ(rig.Row(22).find_first_not_of(' ', 0), rig.Row(22).find("Select the day"))
+        << "the message is gone: " << rig.Row(22);
+  }
+}
+
+TEST(OfferInstructions, ShowsTheInstructionsOnlyOnY) {
+  struct Case {
+    const char* keys;
+    bool shown;
+  };
+  for (const Case& c : {Case{"\r", false}, {"n", false}, {"x\rN", false}, {"y\r", true}}) {
+    TempDir dir;
+    TempDir::Write("player.doc", "HOW TO PLAY\r\nLine two\r\n");
+    GameRig rig;
+    rig.link.Type(c.keys);
+    OfferInstructions(rig.game);
+    const std::string sent = rig.link.SentText();
+    EXPECT_EQ(sent.find("HOW TO PLAY") != std::string::npos, c.shown) << c.keys;
+    EXPECT_EQ(sent.find("ENTER") != std::string::npos, c.shown) << "the pause after it";
+  }
+}
+
+}  // namespace
+}  // namespace zandor

@@ -1,0 +1,272 @@
+#include "game/deck.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/game.hpp"
+#include "platform/errors.hpp"
+#include "platform/files.hpp"
+#include "support/fake_platform.hpp"
+#include "support/temp_dir.hpp"
+
+namespace zandor {
+namespace {
+
+using support::FakePlatform;
+using support::TempDir;
+
+// One door on fakes, ready to play day 7.
+struct DeckRig {
+  explicit DeckRig(LocalTime now = LocalTime{1994, 7, 7, 14, 5, 9, 370}) {
+    fake.clock.Set(now);
+    support::MakeRemoteAnsiCaller(door.caller);
+    door.game.state.chosenDay = 7;
+    door.game.state.currentDeck = 1;
+  }
+  Game& game() { return door.game; }
+  FakePlatform fake;
+  Door door{fake.platform, "door.cfg"};
+};
+
+// The order worked out by hand from the generator's definition for the timer
+// value of 14:05:09.37 (50709.37 in single precision).
+const std::vector<int> kDeckAt140509_37 = {15, 13, 46, 20, 8,  33, 31, 24, 28, 34, 7,  12, 27,
+                                           38, 5,  4,  41, 37, 10, 45, 42, 30, 1,  6,  50, 47,
+                                           9,  44, 21, 32, 19, 35, 23, 22, 52, 40, 39, 26, 48,
+                                           16, 29, 14, 36, 25, 11, 18, 51, 17, 43, 2,  3,  49};
+
+TEST(Cards, CodesValuesSuitsAndNames) {
+  struct Case {
+    int code;
+    int value;
+    int suit;
+    std::string name;
+  };
+  const Case cases[] = {{1, 2, 1, "  2\x05"},  {2, 2, 2, "  2\x04"},  {3, 2, 3, "  2\x03"},
+                        {4, 2, 4, "  2\x06"},  {5, 3, 1, "  3\x05"},  {35, 10, 3, " 10\x03"},
+                        {40, 11, 4, " J\x06"}, {46, 13, 2, " K\x04"}, {47, 13, 3, " K\x03"},
+                        {50, 14, 2, " A\x04"}, {52, 14, 4, " A\x06"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(CardValue(c.code), c.value) << c.code;
+    EXPECT_EQ(CardSuit(c.code), c.suit) << c.code;
+    EXPECT_EQ(CardName(c.code), c.name) << c.code;
+  }
+  EXPECT_EQ(DeckFileName(7, 2), "deck7.2");
+  EXPECT_EQ(DeckFileName(31, 10), "deck31.10");
+}
+
+TEST(Deck, ShuffleFollowsTheTimeOfDayAndWritesTheDeckFile) {
+  TempDir dir;
+  DeckRig rig;
+  EXPECT_EQ(PrepareDeck(rig.game()), 1);
+  EXPECT_FALSE(rig.game().deck.deckFromFile);
+  const DeckTables& deck = rig.game().deck;
+  for (int i = 0; i < kDeckSize; ++i) {
+    EXPECT_EQ(deck.deckCard[i], kDeckAt140509_37[i]) << "position " << i + 1;
+    EXPECT_EQ(deck.cardSuit[i], CardSuit(kDeckAt140509_37[i]));
+    EXPECT_EQ(deck.cardName[i], CardName(kDeckAt140509_37[i]));
+  }
+  const std::string text = TempDir::Read("deck7.1");
+  // Position 1 is the five of hearts, position 3 the king of diamonds.
+  EXPECT_EQ(text.substr(0, 34), " 15 \r\n  5\x03\r\n 3 \r\n 13 \r\n  5\x05\r\n 1 \r\n");
+  EXPECT_EQ(text.substr(34, 16), " 46 \r\n K\x04\r\n 2 \r\n");
+  EXPECT_EQ(files::SplitLines(text).size(), 156u);
+  EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+}
+
+TEST(Deck, ReadBackDropsTheBlanksOfNumberedCardsOnly) {
+  TempDir dir;
+  DeckRig rig;
+  PrepareDeck(rig.game());
+  const DeckTables shuffled = rig.game().deck;
+  LoadDeck(rig.game());
+  const DeckTables& read = rig.game().deck;
+  for (int i = 0; i < kDeckSize; ++i) {
+    const int code = shuffled.deckCard[i];
+    EXPECT_EQ(read.deckCard[i], code);
+    EXPECT_EQ(read.cardSuit[i], CardSuit(code));
+    std::string expected = CardName(code);
+    expected.erase(0, expected.find_first_not_of(' '));
+    if (CardValue(code) > 10) expected.insert(0, " ");
+    EXPECT_EQ(read.cardName[i], expected) << code;
+  }
+  // The ten of hearts and the jack of spades, as the file gives them back.
+  TempDir::Write("deck7.1", [] {
+    std::string text;
+    for (int code = 1; code <= 52; ++code) {
+      const int shown = code == 1 ? 35 : code == 35 ? 1 : code == 2 ? 40 : code == 40 ? 2 : code;
+      text += files::PrintNumber(shown) + "\r\n" + CardName(shown) + "\r\n" +
+              files::PrintNumber(CardSuit(shown)) + "\r\n";
+    }
+    return text;
+  }());
+  LoadDeck(rig.game());
+  EXPECT_EQ(read.cardName[0], "10\x03");
+  EXPECT_EQ(read.cardName[1], " J\x06");
+}
+
+TEST(Deck, DamagedDeckFileEndsInTheErrorTrap) {
+  TempDir dir;
+  DeckRig rig;
+  PrepareDeck(rig.game());
+  std::vector<std::string> lines = files::ReadLines("deck7.1");
+  const std::vector<std::string> good = lines;
+
+  lines.pop_back();
+  files::WriteLinesAtomic("deck7.1", lines);
+  try {
+    LoadDeck(rig.game());
+    ADD_FAILURE() << "short deck file accepted";
+  } catch (const DoorError& e) {
+    EXPECT_EQ(e.code, err::kInputPastEnd);
+  }
+
+  for (const std::string bad : {" 0 ", " 53 ", "x", ""}) {
+    lines = good;
+    lines[3] = bad;  // the code of position 2
+    files::WriteLinesAtomic("deck7.1", lines);
+    EXPECT_THROW(LoadDeck(rig.game()), DoorError) << bad;
+  }
+  lines = good;
+  lines[3] = lines[0];  // one card twice
+  files::WriteLinesAtomic("deck7.1", lines);
+  EXPECT_THROW(LoadDeck(rig.game()), DoorError);
+}
+
+TEST(Deck, TwoDoorsOnTheSameDayAndDeckDealTheSameCards) {
+  TempDir dir;
+  DeckRig first;
+  DeckRig second(LocalTime{1994, 7, 9, 22, 41, 3, 120});
+  EXPECT_EQ(PrepareDeck(first.game()), 1);
+  EXPECT_EQ(PrepareDeck(second.game()), 1);
+  EXPECT_TRUE(second.game().deck.deckFromFile);
+  EXPECT_EQ(second.game().deck.deckCard, first.game().deck.deckCard);
+
+  // A door that found the deck missing and shuffles after another wrote it
+  // plays the deck that was written.
+  first.game().state.currentDeck = 2;
+  second.game().state.currentDeck = 2;
+  ShuffleDeck(first.game());
+  ShuffleDeck(second.game());
+  EXPECT_TRUE(second.game().deck.deckFromFile);
+  EXPECT_EQ(second.game().deck.deckCard, first.game().deck.deckCard);
+  EXPECT_EQ(TempDir::Read("deck7.2"), DeckFileText(first.game().deck));
+
+  // Alone, the second door's clock would have dealt another order.
+  TempDir elsewhere;
+  DeckRig alone(LocalTime{1994, 7, 9, 22, 41, 3, 120});
+  PrepareDeck(alone.game());
+  EXPECT_NE(alone.game().deck.deckCard, first.game().deck.deckCard);
+}
+
+TEST(Deck, ResumesAtTheHandAfterTheLastOnePlayed) {
+  TempDir dir;
+  DeckRig rig;
+  PrepareDeck(rig.game());
+  struct Case {
+    int won;
+    int lost;
+    int position;
+  };
+  const Case cases[] = {{0, 0, 1}, {3, 1, 13}, {10, 3, 40}, {9, 5, 1}, {12, 8, 19}, {20, 22, 1}};
+  for (const Case& c : cases) {
+    rig.game().state.currentWon = static_cast<std::int16_t>(c.won);
+    rig.game().state.currentLost = static_cast<std::int16_t>(c.lost);
+    EXPECT_EQ(PrepareDeck(rig.game()), c.position) << c.won << "+" << c.lost;
+    EXPECT_TRUE(rig.game().deck.deckFromFile);
+  }
+}
+
+std::string FaceCells(std::string_view line) {
+  std::string cells;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line.substr(i, 2) == "*^") {
+      cells += line[i + 2];
+      i += 3;
+    } else {
+      cells += line[i];
+    }
+  }
+  return cells;
+}
+
+TEST(CardFace, FrameCornersAndPips) {
+  CardFaceGrid face = DeckTables().cardFace;
+  const auto five = CardFaceLines(face, "  5\x05");
+  EXPECT_EQ(five[0], "\xC9" + std::string(11, '\xCD') + "\xBB");
+  EXPECT_EQ(five[10], "\xC8" + std::string(11, '\xCD') + "\xBC");
+  EXPECT_EQ(five[1], "\xBA 5         \xBA");
+  EXPECT_EQ(five[3], "\xBA   \x05   \x05   \xBA");
+  EXPECT_EQ(five[5], "\xBA     \x05     \xBA");  // the five's centre pip
+  EXPECT_EQ(five[9], "\xBA         5 \xBA");
+
+  const auto six = CardFaceLines(face, "  6\x05");
+  EXPECT_EQ(six[5], "\xBA   \x05   \x05   \xBA");  // sides of the middle row, no centre
+  EXPECT_EQ(six[4], "\xBA           \xBA");        // nothing left over from the five
+
+  const auto ten = CardFaceLines(face, "10\x06");
+  EXPECT_EQ(ten[1], "\xBA 10        \xBA");
+  EXPECT_EQ(ten[9], "\xBA        10 \xBA");
+  EXPECT_EQ(ten[2], "\xBA   \x06   \x06   \xBA");
+  EXPECT_EQ(ten[3], "\xBA     \x06     \xBA");
+}
+
+TEST(CardFace, RedSuitsAreColouredCellByCell) {
+  CardFaceGrid face = DeckTables().cardFace;
+  const auto queenOfHearts = CardFaceLines(face, " Q\x03");
+  std::string redBlocks;
+  for (int i = 0; i < 5; ++i) redBlocks += "*^\xDB^";
+  EXPECT_EQ(queenOfHearts[1], "\xBA *^\x03^         \xBA");
+  EXPECT_EQ(queenOfHearts[2], "\xBA   " + redBlocks + "   \xBA");
+  EXPECT_EQ(queenOfHearts[9], "\xBA         *^\x03^ \xBA");
+  const auto queenOfSpades = CardFaceLines(face, " Q\x06");
+  EXPECT_EQ(queenOfSpades[1], "\xBA \x06         \xBA");
+  EXPECT_EQ(queenOfSpades[2], "\xBA   \xDB\xDB\xDB\xDB\xDB   \xBA");
+  for (int row = 0; row < kFaceRows; ++row) {
+    std::string cells = FaceCells(queenOfHearts[row]);
+    for (char& c : cells) c = c == '\x03' ? '\x06' : c;
+    EXPECT_EQ(cells, queenOfSpades[row]) << "row " << row + 1;
+  }
+  const auto tenOfDiamonds = CardFaceLines(face, "10\x04");
+  EXPECT_EQ(tenOfDiamonds[1], "\xBA *^1^*^0^        \xBA");
+  const auto aceOfDiamonds = CardFaceLines(face, " A\x04");
+  EXPECT_EQ(FaceCells(aceOfDiamonds[2]), "\xBA    \xDC\xDB\xDC    \xBA");
+}
+
+TEST(CardFace, DrawnInItsSlotBlackOnWhiteWithRedPips) {
+  TempDir dir;
+  DeckRig rig;
+  Game& game = rig.game();
+  game.deck.cardName[4] = "  9\x03";
+  game.deck.cardName[5] = " K\x06";
+  DrawCard(game, 3, 5);
+  DrawCard(game, 1, 6);
+  const ScreenCells& s = rig.fake.console.Cells();
+  EXPECT_EQ(s.Text(2, 33, 13), "\xC9" + std::string(11, '\xCD') + "\xBB");
+  EXPECT_EQ(s.Text(12, 33, 13), "\xC8" + std::string(11, '\xCD') + "\xBC");
+  EXPECT_EQ(s.Text(4, 33, 13), "\xBA   \x03   \x03   \xBA");  // row 3 of the face
+  EXPECT_EQ(s.Foreground(4, 37), 4);
+  EXPECT_EQ(s.Background(4, 37), 7);
+  EXPECT_EQ(s.Foreground(3, 35), 4);  // the corner 9
+  EXPECT_EQ(s.Foreground(4, 33), 0);  // the frame stays black
+  EXPECT_EQ(s.Background(4, 34), 7);
+  EXPECT_EQ(s.Text(3, 1, 13), "\xBA \x06         \xBA");
+  EXPECT_EQ(s.Foreground(4, 5), 0);  // the king's blocks in black
+  EXPECT_EQ(s.At(4, 5).ch, 0xDB);
+
+  ClearMiddleCard(game);
+  DrawCard(game, 2, 5);
+  ClearMiddleCard(game);
+  for (int row = 2; row <= 12; ++row) {
+    EXPECT_EQ(s.Text(row, 17, 13), std::string(13, ' '));
+    EXPECT_EQ(s.Background(row, 17), 5);
+    EXPECT_EQ(s.Background(row, 29), 5);
+  }
+  EXPECT_EQ(s.Text(2, 33, 1), "\xC9");  // the other slots untouched
+}
+
+}  // namespace
+}  // namespace zandor

@@ -1,0 +1,358 @@
+#include "game/players.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "game/calendar.hpp"
+#include "game/deck.hpp"
+#include "game/game.hpp"
+#include "game/hand_play.hpp"
+#include "game/score_tables.hpp"
+#include "platform/errors.hpp"
+#include "platform/files.hpp"
+#include "support/fake_platform.hpp"
+#include "support/temp_dir.hpp"
+
+namespace zandor {
+namespace {
+
+using support::TempDir;
+
+struct GameRig : support::FakePlatform {
+  GameRig() {
+    support::MakeRemoteAnsiCaller(door.caller);
+    door.caller.minutesLeft = 60;
+    door.caller.timeLeft = 3000;  // the status refresh counts from midnight here
+    game.settingsLines = {"", "", "1", "100"};
+    game.state.deckLimit = 1;
+    game.state.startCredits = 100;
+  }
+  std::string Row(int row) const { return console.Cells().RowText(row); }
+  Door door{platform, ""};
+  Game& game = door.game;
+};
+
+const std::string kFree = "None                00/00/00  ";
+
+std::string Claimed(const std::string& name, const std::string& date = "01-02-1994") {
+  std::string record = name;
+  record.resize(20, ' ');
+  return record + date;
+}
+
+std::string Register(int claimed, int free) {
+  std::string bytes;
+  for (int i = 1; i <= claimed; ++i) bytes += Claimed("CALLER " + std::to_string(i));
+  for (int i = 0; i < free; ++i) bytes += kFree;
+  return bytes;
+}
+
+TEST(UserFile, IsMadeWithFiftyFreeRecordsOnlyWhenMissing) {
+  TempDir dir;
+  GameRig rig;
+  EXPECT_TRUE(CreateUserFile(rig.game));
+  EXPECT_EQ(TempDir::Read("user.zdr"), Register(0, 50));
+  TempDir::Write("user.zdr", Register(3, 47));
+  EXPECT_FALSE(CreateUserFile(rig.game));
+  EXPECT_EQ(TempDir::Read("user.zdr"), Register(3, 47));
+}
+
+TEST(FindPlayer, FindsTheCallerOrClaimsTheFirstFreeRecord) {
+  struct Case {
+    std::string fullName;
+    std::int16_t number;
+    std::string record;  // what that record holds afterwards
+  };
+  const std::string longName = "BARTHOLOMEW FITZGERALD JR";  // 25 characters
+  const Case cases[] = {
+      {"CALLER 2", 2, Claimed("CALLER 2")},
+      {"JOHN SMITH", 3, Claimed("JOHN SMITH")},
+      {"JOHN", 4, Claimed("JOHN", "03-12-1994")},
+      {longName, 5, Claimed(longName.substr(0, 20))},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    TempDir::Write("user.zdr", Register(2, 0) + Claimed("JOHN SMITH") + kFree +
+                                   Claimed(longName.substr(0, 20)) + kFree);
+    GameRig rig;
+    rig.door.caller.fullName = c.fullName;
+    FindPlayer(rig.game);
+    EXPECT_EQ(rig.game.state.playerNumber, c.number) << c.fullName;
+    const std::string bytes = TempDir::Read("user.zdr");
+    ASSERT_EQ(bytes.size(), 180u);
+    EXPECT_EQ(bytes.substr(30 * (c.number - 1), 30), c.record) << c.fullName;
+  }
+}
+
+TEST(FindPlayer, OnlyARecordAsCreatedIsFree) {
+  // Callers whose names begin with "None", or are "None", own their records.
+  struct Case {
+    std::string fullName;
+    std::int16_t number;
+    std::string record;
+  };
+  const Case cases[] = {
+      {"Nonesuch Smith", 1, Claimed("Nonesuch Smith")},
+      {"None", 2, Claimed("None")},
+      {"NEW CALLER", 3, Claimed("NEW CALLER", "03-12-1994")},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string before = Claimed("Nonesuch Smith") + Claimed("None") + kFree;
+    TempDir::Write("user.zdr", before);
+    GameRig rig;
+    rig.door.caller.fullName = c.fullName;
+    FindPlayer(rig.game);
+    EXPECT_EQ(rig.game.state.playerNumber, c.number) << c.fullName;
+    const std::string after = TempDir::Read("user.zdr");
+    ASSERT_EQ(after.size(), 90u);
+    EXPECT_EQ(after.substr(0, 60), before.substr(0, 60)) << c.fullName;
+    EXPECT_EQ(after.substr(30 * (c.number - 1), 30), c.record) << c.fullName;
+  }
+
+  // A caller called "None" claims a record once and keeps it.
+  TempDir dir;
+  TempDir::Write("user.zdr", kFree + kFree);
+  for (const auto& [name, number] : {std::pair{"None", 1}, {"None", 1}, {"JOHN", 2}}) {
+    GameRig rig;
+    rig.door.caller.fullName = name;
+    FindPlayer(rig.game);
+    EXPECT_EQ(rig.game.state.playerNumber, number) << name;
+  }
+  EXPECT_EQ(TempDir::Read("user.zdr"),
+            Claimed("None", "03-12-1994") + Claimed("JOHN", "03-12-1994"));
+}
+
+TEST(FindPlayer, NewCallerGetsTheFirstFreeRecordAtOnce) {
+  TempDir dir;
+  TempDir::Write("user.zdr", Register(3, 47));
+  GameRig rig;
+  FindPlayer(rig.game);
+  EXPECT_EQ(rig.game.state.playerNumber, 4);
+  EXPECT_EQ(TempDir::Read("user.zdr").substr(90, 30), Claimed("JOHN Q PUBLIC", "03-12-1994"));
+  EXPECT_EQ(PlayerFileName(4), "player4.dat");
+  EXPECT_EQ(SavedGameFileName(4, 7), "SAVE4.7");
+}
+
+TEST(FindPlayer, AFullRegisterGrowsByOneRecordPerNewCaller) {
+  TempDir dir;
+  TempDir::Write("user.zdr", Register(50, 0));
+  for (const auto& [name, number] : {std::pair{"NEW ONE", 51}, {"NEW TWO", 52}, {"NEW ONE", 51}}) {
+    GameRig rig;
+    rig.door.caller.fullName = name;
+    FindPlayer(rig.game);
+    EXPECT_EQ(rig.game.state.playerNumber, number) << name;
+  }
+  const std::string bytes = TempDir::Read("user.zdr");
+  EXPECT_EQ(bytes,
+            Register(50, 0) + Claimed("NEW ONE", "03-12-1994") + Claimed("NEW TWO", "03-12-1994"));
+}
+
+TEST(FindPlayer, NoRecordPastTheLargestPlayerNumberIsUsed) {
+  TempDir dir;
+  const std::string full = Register(32767, 0);
+  TempDir::Write("user.zdr", full + Claimed("JOHN Q PUBLIC") + kFree);
+  GameRig rig;
+  try {
+    FindPlayer(rig.game);
+    ADD_FAILURE() << "player number " << rig.game.state.playerNumber;
+  } catch (const DoorError& e) {
+    EXPECT_EQ(e.code, err::kOverflow);
+  }
+  EXPECT_EQ(files::FileSize("user.zdr"), static_cast<std::int64_t>(full.size()) + 60);
+}
+
+TEST(PlayerFile, ReadingDerivesTheDeckFromTheHandsPlayed) {
+  TempDir dir;
+  GameRig rig;
+  rig.game.state.playerNumber = 12;
+  rig.game.players.Day(1).dayCredits = 77;
+  ReadPlayerFile(rig.game);  // no file: the table stays as it is
+  EXPECT_EQ(rig.game.players.Day(1).dayCredits, 77);
+
+  std::vector<std::string> lines(124, " 0 ");
+  lines[8] = " 9 ";   // day 3's stored deck number is not used
+  lines[9] = " 10 ";  // won
+  lines[10] = " 5 ";  // lost
+  lines[11] = " 120 ";
+  files::WriteLinesAtomic("player12.dat", lines);
+  ReadPlayerFile(rig.game);
+  const DayEntry& day3 = rig.game.players.Day(3);
+  EXPECT_EQ(day3.deckNumber, 2);
+  EXPECT_EQ(day3.handsWon, 10);
+  EXPECT_EQ(day3.handsLost, 5);
+  EXPECT_EQ(day3.dayCredits, 120);
+  EXPECT_EQ(rig.game.players.Day(1).deckNumber, 1);
+  EXPECT_EQ(rig.game.players.Day(1).dayCredits, 0);
+}
+
+TEST(PlayerFile, DamagedFilesFailWithTheirErrorNumbers) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::int16_t code;
+  };
+  std::vector<std::string> tooLarge(124, " 1 ");
+  tooLarge[50] = " 40000 ";
+  const Case cases[] = {{std::vector<std::string>(123, " 1 "), err::kInputPastEnd},
+                        {tooLarge, err::kOverflow}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    GameRig rig;
+    rig.game.state.playerNumber = 1;
+    files::WriteLinesAtomic("player1.dat", c.lines);
+    try {
+      ReadPlayerFile(rig.game);
+      ADD_FAILURE() << "no error for code " << c.code;
+    } catch (const DoorError& e) {
+      EXPECT_EQ(e.code, c.code);
+    }
+    EXPECT_EQ(rig.game.players.Day(1).handsWon, 0) << "a damaged file leaves the table alone";
+  }
+}
+
+TEST(SavedGame, IsRestoredWithTheDayTableAndDeleted) {
+  TempDir dir;
+  GameRig rig;
+  GameState& s = rig.game.state;
+  s.playerNumber = 12;
+  s.chosenDay = 7;
+  LoadSavedGame(rig.game);  // none: nothing changes
+  EXPECT_EQ(s.handNumber, 0);
+
+  rig.game.players.Day(7) = {1, 3, 1, 130};
+  std::vector<std::string> lines(53, " 0 ");
+  lines[0] = " 5 ";
+  for (int i = 1; i <= 14; ++i) lines[static_cast<std::size_t>(i)] = " 1 ";
+  files::WriteLinesAtomic("save12.7", lines);
+  LoadSavedGame(rig.game);
+  EXPECT_EQ(s.handNumber, 5);
+  EXPECT_EQ(s.cardSeen[13], 1);
+  EXPECT_EQ(s.cardSeen[14], 0);
+  EXPECT_EQ(s.currentDeck, 1);
+  EXPECT_EQ(s.currentWon, 3);
+  EXPECT_EQ(s.currentLost, 1);
+  EXPECT_EQ(s.credits, 130);
+  EXPECT_FALSE(std::filesystem::exists("save12.7"));
+}
+
+class EndOfGameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TempDir::Write("user.zdr", Register(11, 0) + Claimed("JOHN Q PUBLIC") + kFree);
+    TempDir::Write("score.fil", std::string(22 * 50, '\0'));
+    FindPlayer(rig.game);
+    ASSERT_EQ(rig.game.state.playerNumber, 12);
+    rig.game.players.Day(3) = {1, 10, 4, 120};
+  }
+  // The day's game as PlayDeck leaves it: quit at the wager of hand 5.
+  void QuitAtHandFive(GameState& s) {
+    s.chosenDay = 7;
+    s.currentDeck = 1;
+    s.currentWon = 3;
+    s.currentLost = 1;
+    s.handNumber = 5;
+    s.credits = 340;
+    for (int i = 0; i < 14; ++i) s.cardSeen[static_cast<std::size_t>(i)] = 1;
+  }
+  TempDir dir;
+  GameRig rig;
+};
+
+TEST_F(EndOfGameTest, SavesTheDayAndAsksUntilYOrN) {
+  GameState& s = rig.game.state;
+  QuitAtHandFive(s);
+  rig.link.Type("x\ry");
+  EXPECT_TRUE(EndOfGame(rig.game, true));
+
+  EXPECT_EQ(s.monthTotal, 460);
+  const std::vector<std::string> player = files::ReadLines("player12.dat");
+  ASSERT_EQ(player.size(), 124u);
+  EXPECT_EQ(player[8] + player[9] + player[10] + player[11], " 1  10  4  120 ");
+  EXPECT_EQ(player[24] + player[25] + player[26] + player[27], " 1  3  1  340 ");
+  EXPECT_EQ(player[0] + player[123], " 0  0 ");
+  const std::vector<std::string> saved = files::ReadLines("SAVE12.7");
+  ASSERT_EQ(saved.size(), 53u);
+  EXPECT_EQ(saved[0], " 5 ");
+  EXPECT_EQ(saved[14] + saved[15], " 1  0 ");
+  // The daily high went to the day played.
+  files::RecordFile score("score.fil", 22, false);
+  EXPECT_EQ(score.Read(7).GetText(0, 20), "JOHN Q PUBLIC       ");
+  EXPECT_EQ(score.Read(7).GetInt16(20), 340);
+  // The register keeps its bytes.
+  EXPECT_EQ(TempDir::Read("user.zdr").substr(330, 30), Claimed("JOHN Q PUBLIC"));
+  // Y starts the next game afresh.
+  EXPECT_EQ(s.handNumber + s.currentWon + s.currentLost + s.currentDeck + s.cardSeen[0], 0);
+  EXPECT_NE(rig.console.Cells().RowText(22).find("Do you wish to play another day? (Y/N)"),
+            std::string::npos);
+}
+
+TEST_F(EndOfGameTest, AUsedUpDayLeavesNoSavedGame) {
+  GameState& s = rig.game.state;
+  QuitAtHandFive(s);
+  s.currentWon = 9;
+  s.currentLost = 5;  // all 14 hands of the only deck
+  rig.link.Type("n");
+  EXPECT_FALSE(EndOfGame(rig.game, true));
+  EXPECT_FALSE(files::Exists("SAVE12.7"));
+  EXPECT_EQ(s.currentWon, 9) << "N keeps the state";
+}
+
+TEST_F(EndOfGameTest, WithoutADayOnlyThePlayerFileIsWritten) {
+  rig.link.Type("N");
+  EXPECT_FALSE(EndOfGame(rig.game, false));
+  EXPECT_EQ(rig.game.state.monthTotal, 120);
+  EXPECT_EQ(files::ReadLines("player12.dat").size(), 124u);
+  EXPECT_FALSE(files::Exists("SAVE12.0"));
+  EXPECT_EQ(TempDir::Read("score.fil"), std::string(22 * 50, '\0'));
+}
+
+// What the caller sees of a hand: both outer cards, the hand line and the odds.
+std::string HandOnScreen(const ScreenCells& cells) {
+  std::string seen;
+  for (int row = 2; row <= 12; ++row)
+    seen += cells.Text(row, 1, 13) + cells.Text(row, 33, 13) + "\n";
+  return seen + cells.Text(6, 66, 8) + "\n" + cells.Text(21, 1, 40);
+}
+
+TEST(SavedGame, AQuitAtHandFiveResumesAtHandFiveWithTheSameCards) {
+  TempDir dir;
+  std::filesystem::copy(ZANDOR_ASSETS_DIR, ".", std::filesystem::copy_options::recursive);
+  std::filesystem::copy_file(std::string(ZANDOR_FIXTURES_DIR) + "/game/call/deck12.1", "deck12.1");
+  GameRig rig;
+  Game& game = rig.game;
+  ASSERT_TRUE(CreateUserFile(game));
+  CreateScoreTable(game);
+  FindPlayer(game);
+  ComputeDateValues(game);  // the 12th
+
+  ShowDailyChampions(game);
+  rig.link.Type("\r");
+  ASSERT_EQ(SelectDay(game), DayChoice::kDayChosen);
+  rig.link.Type("0\r\r0\r\r0\r\r0\r\rq\r");  // four hands for nothing, Q at the fifth
+  PlayDeck(game, PrepareDeck(game));
+  const std::string before = HandOnScreen(rig.console.Cells());
+  const GameState quit = game.state;
+  ASSERT_EQ(quit.handNumber, 5);
+  EXPECT_NE(before.find(" 5 of 14"), std::string::npos) << before;
+
+  rig.link.Type("y");
+  ASSERT_TRUE(EndOfGame(game, true));
+  ShowDailyChampions(game);
+  EXPECT_EQ(rig.Row(9).substr(39, 6), "12:!  ") << "day 12 is not finished";
+  rig.link.Type("12");
+  ASSERT_EQ(SelectDay(game), DayChoice::kDayChosen);
+  rig.link.Type("q\r");
+  PlayDeck(game, PrepareDeck(game));
+
+  EXPECT_EQ(HandOnScreen(rig.console.Cells()), before);
+  EXPECT_EQ(game.state.handNumber, 5);
+  EXPECT_EQ(game.state.currentWon + game.state.currentLost, 4);
+  EXPECT_EQ(game.state.credits, quit.credits);
+  EXPECT_EQ(game.state.cardSeen, quit.cardSeen);
+  EXPECT_FALSE(files::Exists("SAVE1.12")) << "read and deleted";
+}
+
+}  // namespace
+}  // namespace zandor

@@ -1,0 +1,298 @@
+#include "game/score_tables.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "game/game.hpp"
+#include "platform/errors.hpp"
+#include "support/fake_platform.hpp"
+#include "support/temp_dir.hpp"
+
+namespace zandor {
+namespace {
+
+using support::FakePlatform;
+using support::TempDir;
+
+struct GameRig {
+  explicit GameRig(LocalTime now = LocalTime{1994, 3, 12, 14, 5, 9, 0}) {
+    fake.clock.Set(now);
+    support::MakeRemoteAnsiCaller(door.caller);
+  }
+  FakePlatform fake;
+  Door door{fake.platform, ""};
+  Game& game = door.game;
+};
+
+std::string Champion(std::string_view name, std::int16_t score) {
+  std::string bytes(name);
+  bytes.resize(20, ' ');
+  bytes += static_cast<char>(score & 0xFF);
+  bytes += static_cast<char>((score >> 8) & 0xFF);
+  return bytes;
+}
+
+std::string Repeat(const std::string& part, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += part;
+  return all;
+}
+
+// A reset script that leaves a trace of when it ran and what it saw.
+void WriteTracingResetScript() {
+  TempDir::Write("reset.bat",
+                 "cat winners.fil > seen-winners.txt 2>/dev/null\n"
+                 "echo ran >> reset-runs.txt\n"
+                 "exit 3\n");
+}
+
+TEST(ScoreFiles, FirstStartCreatesEveryFileWithoutRollOver) {
+  TempDir dir;
+  WriteTracingResetScript();
+  GameRig rig;
+  PrepareScoreFiles(rig.game);
+  CreateScoreTable(rig.game);
+
+  EXPECT_EQ(TempDir::Read("tscore.fil"), Repeat(Champion("None", 0) + std::string(2, '\0'), 10));
+  EXPECT_EQ(TempDir::Read("daily.fil"), "03-12-1994\r\n");
+  EXPECT_EQ(rig.game.state.monthName, "March");
+  EXPECT_EQ(TempDir::Read("score.fil"), Repeat(Champion("None", 0), 50));
+  EXPECT_TRUE(std::filesystem::exists("top.fil"));
+  EXPECT_EQ(std::filesystem::file_size("top.fil"), 0u);
+  EXPECT_FALSE(std::filesystem::exists("winners.fil"));
+  EXPECT_FALSE(std::filesystem::exists("reset-runs.txt"));
+}
+
+TEST(ScoreFiles, CreateScoreTableEmptiesOldChampionsAndTopFile) {
+  TempDir dir;
+  TempDir::Write("score.fil", Repeat(Champion("Anna Lee", 900), 50) + "TAIL");
+  TempDir::Write("top.fil", "old");
+  GameRig rig;
+  CreateScoreTable(rig.game);
+  EXPECT_EQ(TempDir::Read("score.fil"), Repeat(Champion("None", 0), 50) + "TAIL");
+  EXPECT_EQ(TempDir::Read("top.fil"), "");
+}
+
+TEST(ScoreFiles, MonthChangeAppendsFirstPlaceThenRunsTheReset) {
+  TempDir dir;
+  WriteTracingResetScript();
+  TempDir::Write("daily.fil", "06-30-1994\r\n");
+  TempDir::Write("winners.fil", " 880 ,May Winner\r\n");
+  TempDir::Write("zdr.bul", "ZDR.BLT\r\n 4120 ,Anna Lee\r\n 300 ,Bo\r\n");
+  GameRig rig(LocalTime{1994, 7, 1, 0, 0, 5, 0});
+  PrepareScoreFiles(rig.game);
+
+  const std::string winners = " 880 ,May Winner\r\n 4120 ,Anna Lee\r\n";
+  EXPECT_EQ(TempDir::Read("daily.fil"), "07-01-1994\r\n");
+  EXPECT_EQ(TempDir::Read("winners.fil"), winners);
+  EXPECT_EQ(TempDir::Read("seen-winners.txt"),
+            winners);  // the line was there before the reset
+  EXPECT_EQ(TempDir::Read("reset-runs.txt"), "ran\n");
+  EXPECT_EQ(rig.game.state.monthName, "July");
+
+  // Another node starting the same day finds the month current.
+  GameRig second(LocalTime{1994, 7, 1, 0, 0, 7, 0});
+  PrepareScoreFiles(second.game);
+  EXPECT_EQ(TempDir::Read("winners.fil"), winners);
+  EXPECT_EQ(TempDir::Read("reset-runs.txt"), "ran\n");
+}
+
+TEST(ScoreFiles, WhatTheRollOverCopiesFromTheDataFile) {
+  struct Case {
+    const char* dataFile;  // nullptr: no data file
+    const char* appended;
+  };
+  const Case cases[] = {
+      {"ZDR.BLT\r\n 4120 ,Anna Lee\r\n", " 4120 ,Anna Lee\r\n"},
+      {"ZDR.BLT\n-5 ,Bo\n", "-5 ,Bo\r\n"},
+      {"A,B\r\nC\r\n", "B\r\n"},              // a comma in line 1 ends the first field there
+      {"ZDR.BLT\r\n\r\n 5 ,Bo\r\n", "\r\n"},  // an empty first place is still a line
+      {"ZDR.BLT\r\n", ""},
+      {nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteTracingResetScript();
+    TempDir::Write("daily.fil", "06-30-1994\r\n");
+    if (c.dataFile != nullptr) TempDir::Write("ZDR.BUL", c.dataFile);
+    GameRig rig(LocalTime{1994, 7, 1, 9, 0, 0, 0});
+    PrepareScoreFiles(rig.game);
+    EXPECT_EQ(TempDir::Read("winners.fil"), c.appended) << (c.dataFile ? c.dataFile : "none");
+    EXPECT_EQ(TempDir::Read("reset-runs.txt"), "ran\n");
+  }
+}
+
+TEST(ScoreFiles, OnlyTheMonthNumberDecidesTheRollOver) {
+  struct Case {
+    const char* stored;
+    LocalTime today;
+    const char* dailyAfter;
+    bool rollOver;
+  };
+  const Case cases[] = {
+      {"07-01-1993\r\n", {1994, 7, 20, 9, 0, 0, 0}, "07-20-1994\r\n", false},
+      {"07-20-1994\r\n", {1994, 7, 20, 9, 0, 0, 0}, "07-20-1994\r\n", false},
+      {"07-20-1994,extra\r\n", {1994, 7, 20, 9, 0, 0, 0}, "07-20-1994,extra\r\n", false},
+      {"12-31-1994\r\n", {1995, 1, 1, 9, 0, 0, 0}, "01-01-1995\r\n", true},
+      // A month too large for any integer is just another month, no overflow.
+      {"99999-01-1994\r\n", {1994, 7, 20, 9, 0, 0, 0}, "07-20-1994\r\n", true},
+      // A daily.fil with no date in it is taken as today's, not as a new month.
+      {"", {1994, 7, 20, 9, 0, 0, 0}, "07-20-1994\r\n", false},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteTracingResetScript();
+    TempDir::Write("daily.fil", c.stored);
+    GameRig rig(c.today);
+    PrepareScoreFiles(rig.game);
+    EXPECT_EQ(TempDir::Read("daily.fil"), c.dailyAfter) << c.stored;
+    EXPECT_EQ(std::filesystem::exists("reset-runs.txt"), c.rollOver) << c.stored;
+    EXPECT_EQ(std::filesystem::exists("winners.fil"), c.rollOver) << c.stored;
+  }
+}
+
+TEST(ScoreFiles, RollOverWithoutResetScriptIsNoError) {
+  TempDir dir;
+  TempDir::Write("daily.fil", "06-30-1994\r\n");
+  GameRig rig(LocalTime{1994, 7, 1, 9, 0, 0, 0});
+  PrepareScoreFiles(rig.game);
+  EXPECT_EQ(TempDir::Read("daily.fil"), "07-01-1994\r\n");
+  EXPECT_EQ(TempDir::Read("winners.fil"), "");
+}
+
+TEST(ResetScript, RunsDetachedFromTheDoorsDescriptorsAndIsReaped) {
+  TempDir dir;
+  // A descriptor the door holds without close-on-exec, such as an inherited
+  // port, must not reach the script.
+  const int held = open(".", O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(held, 3);
+  const std::string fd = std::to_string(held);
+  TempDir::Write("RESET.BAT",
+                 "set -- $(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
+                 "echo \"$@\" > standard.txt\n"
+                 "if [ -e /proc/$$/fd/" +
+                     fd +
+                     " ]; then echo leaked; else echo closed; fi"
+                     " > held.txt\n"
+                     "pwd -P > where.txt\n"
+                     "exit 7\n");
+  EXPECT_TRUE(RunResetScript("reset.bat"));
+  close(held);
+
+  EXPECT_EQ(TempDir::Read("standard.txt"), "/dev/null /dev/null /dev/null\n");
+  EXPECT_EQ(TempDir::Read("held.txt"), "closed\n");
+  EXPECT_EQ(TempDir::Read("where.txt"), std::filesystem::canonical(dir.path()).string() + "\n");
+  errno = 0;
+  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
+}
+
+TEST(ResetScript, MissingScriptOrDirectoryIsNotRun) {
+  TempDir dir;
+  EXPECT_FALSE(RunResetScript("reset.bat"));
+  std::filesystem::create_directory("reset.bat");
+  EXPECT_FALSE(RunResetScript("reset.bat"));
+}
+
+TEST(ResetScript, SampleMovesLastMonthAsideAndKeepsTheRest) {
+  TempDir dir;
+  std::filesystem::copy_file(std::string(ZANDOR_ASSETS_DIR) + "/reset.bat", "reset.bat");
+  const char* monthFiles[] = {"user.zdr",    "score.fil", "top.fil", "ZDR.BUL",
+                              "player3.dat", "SAVE3.12",  "deck12.1"};
+  const char* kept[] = {"winners.fil", "daily.fil", "tscore.fil", "open.fil", "open0.ans"};
+  for (const char* name : monthFiles) TempDir::Write(name, name);
+  for (const char* name : kept) TempDir::Write(name, name);
+  EXPECT_TRUE(RunResetScript("RESET.BAT"));
+
+  std::filesystem::path archive;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    if (entry.is_directory() && entry.path().filename().string().starts_with("month-")) {
+      archive = entry.path();
+    }
+  }
+  ASSERT_FALSE(archive.empty());
+  for (const char* name : monthFiles) {
+    EXPECT_FALSE(std::filesystem::exists(name)) << name;
+    EXPECT_EQ(TempDir::Read((archive / name).string()), name);
+  }
+  for (const char* name : kept) EXPECT_EQ(TempDir::Read(name), name);
+  EXPECT_NE(TempDir::Read("reset.log").find("month reset"), std::string::npos);
+}
+
+TEST(DailyHigh, StrictlyHigherCreditsTakeTheDay) {
+  TempDir dir;
+  GameRig rig;
+  CreateScoreTable(rig.game);
+  RecordDailyHigh(rig.game, 9, "Old Champion", 500);
+
+  RecordDailyHigh(rig.game, 9, "Tie Caller", 500);
+  LoadDailyChampions(rig.game);
+  EXPECT_EQ(rig.game.champions.championName[9], "Old Champion        ");
+  EXPECT_EQ(rig.game.champions.championScore[9], 500);
+
+  RecordDailyHigh(rig.game, 9, "ABCDEFGHIJKLMNOPQRSTUVWXY", 501);
+  LoadDailyChampions(rig.game);
+  EXPECT_EQ(rig.game.champions.championName[9], "ABCDEFGHIJKLMNOPQRST");
+  EXPECT_EQ(rig.game.champions.championScore[9], 501);
+  EXPECT_EQ(rig.game.champions.championName[8], "None                ");
+
+  const std::string bytes = TempDir::Read("score.fil");
+  ASSERT_EQ(bytes.size(), 50u * 22u);
+  EXPECT_EQ(bytes.substr(8 * 22, 22), Champion("ABCDEFGHIJKLMNOPQRST", 501));
+  EXPECT_EQ(bytes.substr(7 * 22, 22), Champion("None", 0));
+}
+
+TEST(DailyHigh, ReadsTheFileNotTheCalendarsCopy) {
+  TempDir dir;
+  GameRig rig;
+  CreateScoreTable(rig.game);
+  LoadDailyChampions(rig.game);  // this node's calendar shows day 3 empty
+  GameRig other;
+  RecordDailyHigh(other.game, 3, "Other Node", 800);  // another node wins day 3
+  RecordDailyHigh(rig.game, 3, "This Node", 700);
+  LoadDailyChampions(rig.game);
+  EXPECT_EQ(rig.game.champions.championName[3], "Other Node          ");
+  EXPECT_EQ(rig.game.champions.championScore[3], 800);
+}
+
+TEST(DailyHigh, MissingOrShortScoreFileReadsAsEmptyDays) {
+  TempDir dir;
+  GameRig rig;
+  RecordDailyHigh(rig.game, 5, "Anna Lee", 0);  // creates the file up to day 5
+  RecordDailyHigh(rig.game, 7, "Bo", 12);
+  LoadDailyChampions(rig.game);
+  for (int day : {1, 5, 6, 31}) {
+    EXPECT_EQ(rig.game.champions.championName[static_cast<std::size_t>(day)], std::string(20, ' '))
+        << day;
+    EXPECT_EQ(rig.game.champions.championScore[static_cast<std::size_t>(day)], 0) << day;
+  }
+  EXPECT_EQ(rig.game.champions.championName[7], "Bo                  ");
+  EXPECT_EQ(TempDir::Read("score.fil").substr(4 * 22, 22), Champion("", 0));
+}
+
+TEST(DailyHigh, DayBelowOneIsABadRecordNumber) {
+  TempDir dir;
+  GameRig rig;
+  try {
+    RecordDailyHigh(rig.game, 0, "Anna Lee", 10);
+    FAIL() << "no error";
+  } catch (const DoorError& e) {
+    EXPECT_EQ(e.code, err::kBadRecordNumber);
+  }
+}
+
+TEST(MonthNames, EveryMonthByNumber) {
+  EXPECT_EQ(MonthName(1), "January");
+  EXPECT_EQ(MonthName(9), "September");
+  EXPECT_EQ(MonthName(12), "December");
+  EXPECT_EQ(MonthName(0), "");
+  EXPECT_EQ(MonthName(13), "");
+}
+
+}  // namespace
+}  // namespace zandor

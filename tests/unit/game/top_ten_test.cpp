@@ -1,0 +1,363 @@
+#include "game/top_ten.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/game.hpp"
+#include "platform/errors.hpp"
+#include "platform/files.hpp"
+#include "support/fake_platform.hpp"
+#include "support/temp_dir.hpp"
+
+namespace zandor {
+namespace {
+
+using support::FakePlatform;
+using support::TempDir;
+
+struct GameRig {
+  explicit GameRig(std::string fullName = "JOHN Q PUBLIC") {
+    support::MakeRemoteAnsiCaller(door.caller);
+    door.caller.fullName = std::move(fullName);
+    door.caller.minutesLeft = 60;
+    door.caller.timeLeft = 3000;
+  }
+  FakePlatform fake;
+  Door door{fake.platform, ""};
+  Game& game = door.game;
+};
+
+std::string Fixture(const std::string& name) {
+  return TempDir::Read(std::string(ZANDOR_FIXTURES_DIR) + "/game/top_ten/" + name);
+}
+
+struct Place {
+  std::int32_t score;
+  std::string name;
+};
+
+// A data file from its places, as the door writes it.
+void WriteDataFile(const std::vector<Place>& places) {
+  std::vector<std::string> lines{"ZDR.BLT"};
+  for (const Place& p : places) lines.push_back(files::PrintNumber(p.score) + "," + p.name);
+  while (lines.size() < 11) lines.push_back(" 0 ,NO NAME");
+  TempDir::Write("ZDR.BUL", files::JoinLines(lines));
+}
+
+std::vector<Place> Places(const TopTenTable& table) {
+  std::vector<Place> places;
+  for (std::size_t p = 0; p < 10; ++p) places.push_back({table.score[p], table.name[p]});
+  return places;
+}
+
+std::vector<Place> PlacesOnDisk() { return Places(ParseTopTen(files::ReadLines("ZDR.BUL"))); }
+
+bool operator==(const Place& a, const Place& b) { return a.score == b.score && a.name == b.name; }
+
+void PrintTo(const Place& p, std::ostream* os) { *os << p.score << "," << p.name; }
+
+std::vector<Place> NumberedPlaces(std::initializer_list<std::int32_t> scores) {
+  std::vector<Place> places;
+  for (std::int32_t s : scores) places.push_back({s, "P" + std::to_string(places.size() + 1)});
+  return places;
+}
+
+TEST(NameCase, CapitalisesEachRunOfLetters) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"ANNA O'HARA-LEE", "Anna O'Hara-Lee"}, {"MCDONALD", "Mcdonald"},
+      {"FRED JONES III", "Fred Jones III"},   {"fred jones ii", "Fred Jones II"},
+      {"ANN B SMITH IV", "Ann B Smith IV"},   {"JONES III", "Jones Iii"},  // one blank only
+      {"R2D2 x\x82Y", "R2D2 X\x82Y"},         {"", ""},
+  };
+  for (const auto& [in, out] : cases) {
+    std::string name = in;
+    NameCase(name);
+    EXPECT_EQ(name, out) << in;
+  }
+}
+
+TEST(AnsiBulletinName, AddsGBeforeTheExtension) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"ZDR.BLT", "ZDRG.BLT"},
+      {"TOPTENXX.BLT", "TOPTENXG.BLT"},
+      {"C:\\PCB\\GEN\\BLT5", "C:\\PCB\\GEN\\BLT5G"},
+      {"BULLETIN", "BULLETIG"},
+      {"/bbs/gen/top.txt", "/bbs/gen/topG.txt"},
+      {"A.B.C", "AG.B.C"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(AnsiBulletinName(in), out) << in;
+}
+
+TEST(TopTenFiles, BulletinsAndDataFileByteForByte) {
+  TempDir dir;
+  TempDir::Write("ZDR.BUL", Fixture("ZDR.BUL"));
+  GameRig rig("ANNA LEE");  // listed with more than she brings: nothing moves
+  UpdateTopTen(rig.game, 100);
+  EXPECT_EQ(TempDir::Read("ZDR.BUL"), Fixture("ZDR.BUL"));
+  EXPECT_EQ(TempDir::Read("ZDR.BLT"), Fixture("ZDR.BLT"));
+  EXPECT_EQ(TempDir::Read("ZDRG.BLT"), Fixture("ZDRG.BLT"));
+}
+
+TEST(TopTenFiles, MissingDataFileIsCreatedAndTheFirstCallerLeads) {
+  TempDir dir;
+  GameRig rig("mary ann");
+  UpdateTopTen(rig.game, 250);
+  std::string expected = "ZDR.BLT\r\n 250 ,Mary Ann\r\n";
+  for (int i = 0; i < 9; ++i) expected += " 0 ,NO NAME\r\n";
+  EXPECT_EQ(TempDir::Read("ZDR.BUL"), expected);
+  EXPECT_TRUE(std::filesystem::exists("ZDR.BLT"));
+  EXPECT_TRUE(std::filesystem::exists("ZDRG.BLT"));
+}
+
+TEST(TopTenFiles, DamagedDataFileIsMadeAgain) {
+  TempDir dir;
+  TempDir::Write("zdr.bul", "ZDR\r\n");
+  GameRig rig;
+  UpdateTopTen(rig.game, 0);
+  const std::vector<std::string> lines = files::ReadLines("ZDR.BUL");
+  ASSERT_EQ(lines.size(), 11u);
+  EXPECT_EQ(lines[0], "ZDR.BLT");
+  EXPECT_EQ(lines[10], " 0 ,NO NAME");
+}
+
+TEST(TopTenFiles, PlaceLineWithoutCommaIsAnEmptyPlace) {
+  std::vector<std::string> lines{"X.BLT", " 9 ,Anna", "garbage 77"};
+  for (int i = 0; i < 8; ++i) lines.push_back("1,Bo");
+  const TopTenTable table = ParseTopTen(lines);
+  EXPECT_EQ(table.bulletinName, "X.BLT");
+  EXPECT_EQ(table.score[0], 9);
+  EXPECT_EQ(table.name[0], "Anna");
+  EXPECT_EQ(table.score[1], 0);
+  EXPECT_EQ(table.name[1], "");
+  lines.pop_back();
+  try {
+    ParseTopTen(lines);
+    FAIL() << "a ten-line data file was accepted";
+  } catch (const DoorError& e) {
+    EXPECT_EQ(e.code, err::kInputPastEnd);
+  }
+}
+
+TEST(TopTenFiles, LongNamePushesThePlainScoreToTheNextLineAndKeepsAnsiValid) {
+  TopTenTable table;
+  table.bulletinName = "ZDR.BLT";
+  table.score[0] = 7;
+  table.name[0] = std::string(43, 'x');  // entry of 47 characters
+  const std::string plain = PlainBulletinText(table, "Zandor Cards", LocalTime{});
+  EXPECT_NE(
+      plain.find(" 1. " + std::string(43, 'x') + "\r\n" + std::string(56, ' ') + "         7\r\n"),
+      std::string::npos);
+  // Entries of exactly 49 characters and longer: the move to the score
+  // shrinks to 0 and never goes negative.
+  for (std::size_t length : {45u, 60u}) {
+    table.name[0] = std::string(length, 'x');
+    const std::string ansi = AnsiBulletinText(table, "Zandor Cards", LocalTime{});
+    EXPECT_NE(ansi.find(std::string(length, 'x') + "\x1b[1;31;40m\x1b[0C         7\r\n"),
+              std::string::npos)
+        << length;
+  }
+}
+
+TEST(UpdateTopTen, MovesOfTheTable) {
+  struct Case {
+    const char* what;
+    std::vector<Place> before;
+    const char* caller;
+    std::int32_t total;
+    std::vector<Place> after;
+  };
+  const std::vector<Place> ten = NumberedPlaces({1000, 800, 600, 500, 300, 200, 100, 50, 20, 10});
+  auto with = [](std::vector<Place> places, std::size_t index, Place p) {
+    places[index] = std::move(p);
+    return places;
+  };
+  const Case cases[] = {
+      {"listed caller who did worse", with(ten, 4, {300, "John Q Public"}), "JOHN Q PUBLIC", 250,
+       with(ten, 4, {300, "John Q Public"})},
+      {"listed caller who equals the old total", with(ten, 4, {300, "John Q Public"}),
+       "john q public", 300, with(ten, 4, {300, "John Q Public"})},
+      {"listed caller at 5 who beats 2 to 5",
+       with(ten, 4, {300, "John Q Public"}),
+       "JOHN Q PUBLIC",
+       900,
+       {ten[0],
+        {900, "John Q Public"},
+        ten[1],
+        ten[2],
+        ten[3],
+        ten[5],
+        ten[6],
+        ten[7],
+        ten[8],
+        ten[9]}},
+      {"new caller equal to place 3",
+       ten,
+       "JOHN Q PUBLIC",
+       600,
+       {ten[0],
+        ten[1],
+        ten[2],
+        {600, "John Q Public"},
+        ten[3],
+        ten[4],
+        ten[5],
+        ten[6],
+        ten[7],
+        ten[8]}},
+      {"new caller below a full list", ten, "JOHN Q PUBLIC", 10, ten},
+      {"new caller above everyone",
+       ten,
+       "JOHN Q PUBLIC",
+       5000,
+       {{5000, "John Q Public"},
+        ten[0],
+        ten[1],
+        ten[2],
+        ten[3],
+        ten[4],
+        ten[5],
+        ten[6],
+        ten[7],
+        ten[8]}},
+      {"listed caller at 10 moving to 1",
+       with(ten, 9, {10, "John Q Public"}),
+       "JOHN Q PUBLIC",
+       2000,
+       {{2000, "John Q Public"},
+        ten[0],
+        ten[1],
+        ten[2],
+        ten[3],
+        ten[4],
+        ten[5],
+        ten[6],
+        ten[7],
+        ten[8]}},
+      {"zero for a new caller over zeros", NumberedPlaces({0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
+       "JOHN Q PUBLIC", 0, NumberedPlaces({0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteDataFile(c.before);
+    GameRig rig(c.caller);
+    UpdateTopTen(rig.game, c.total);
+    EXPECT_EQ(PlacesOnDisk(), c.after) << c.what;
+    EXPECT_EQ(Places(rig.game.topTen), c.after) << c.what;
+  }
+}
+
+TEST(UpdateTopTen, UnchangedTableStillGetsANewStamp) {
+  TempDir dir;
+  WriteDataFile({{300, "John Q Public"}});
+  GameRig rig;
+  rig.fake.clock.Set(LocalTime{1994, 7, 4, 9, 30, 0, 0});
+  UpdateTopTen(rig.game, 250);
+  EXPECT_EQ(files::ReadLines("ZDR.BLT")[1],
+            "                      Last updated on 07-04-1994 at 09:30");
+  rig.fake.clock.Set(LocalTime{1994, 7, 4, 21, 7, 0, 0});
+  UpdateTopTen(rig.game, 250);
+  EXPECT_EQ(files::ReadLines("ZDR.BLT")[1],
+            "                      Last updated on 07-04-1994 at 21:07");
+  EXPECT_NE(TempDir::Read("ZDRG.BLT").find("at 21:07\r\n"), std::string::npos);
+}
+
+TEST(UpdateTopTen, BulletinGoesWhereTheDataFileSays) {
+  TempDir dir;
+  std::filesystem::create_directories("pcb/gen");
+  std::vector<std::string> lines{"PCB\\GEN\\BLT5"};
+  for (int i = 0; i < 10; ++i) lines.push_back(" 0 ,NO NAME");
+  TempDir::Write("ZDR.BUL", files::JoinLines(lines));
+  GameRig rig;
+  UpdateTopTen(rig.game, 40);
+  EXPECT_TRUE(std::filesystem::exists("pcb/gen/BLT5"));
+  EXPECT_TRUE(std::filesystem::exists("pcb/gen/BLT5G"));
+  EXPECT_EQ(files::ReadLines("ZDR.BUL")[0], "PCB\\GEN\\BLT5");
+}
+
+// ---- The caller's look at the list ----
+
+std::string ScreenText(const ScreenCells& cells) {
+  std::string text;
+  for (int row = 1; row <= 23; ++row) text += cells.RowText(row) + "\n";
+  return text;
+}
+
+TEST(ShowTopTen, EnterShowsTheBulletinInItsColours) {
+  TempDir dir;
+  TempDir::Write("ZDR.BUL", Fixture("ZDR.BUL"));
+  TempDir::Write("ZDR.BLT", Fixture("ZDR.BLT"));
+  GameRig rig;
+  rig.fake.link.TypeAfter(100, "\r");
+  rig.fake.link.TypeAfter(100, "\r");
+  ShowTopTen(rig.game, "y");
+  const ScreenCells& cells = rig.fake.console.Cells();
+  EXPECT_EQ(cells.Text(1, 27, 27), "Zandor Cards Top Ten Scores");
+  EXPECT_EQ(cells.Foreground(1, 27), 15);
+  EXPECT_EQ(cells.Foreground(2, 23), 10);
+  EXPECT_EQ(cells.Foreground(3, 1), 14);
+  EXPECT_EQ(cells.Text(4, 12, 11), "1. Anna Lee");
+  EXPECT_EQ(cells.Foreground(4, 12), 12);
+  EXPECT_EQ(cells.Foreground(5, 12), 11);
+  EXPECT_EQ(cells.Text(13, 11, 12), "10. Last One");
+  EXPECT_EQ(cells.Foreground(13, 11), 11);
+  EXPECT_EQ(cells.Foreground(14, 1), 14);
+  EXPECT_NE(rig.fake.link.SentText().find("Would you like to see the Top Ten List? [Y/n] > "),
+            std::string::npos);
+}
+
+TEST(ShowTopTen, NoShowsNothingAndAskNoSkipsTheQuestion) {
+  TempDir dir;
+  TempDir::Write("ZDR.BUL", Fixture("ZDR.BUL"));
+  TempDir::Write("ZDR.BLT", Fixture("ZDR.BLT"));
+  {
+    GameRig rig;
+    rig.fake.link.TypeAfter(100, "n");
+    ShowTopTen(rig.game, "Y");
+    const ScreenCells& cells = rig.fake.console.Cells();
+    EXPECT_EQ(cells.Text(11, 17, 47), "Would you like to see the Top Ten List? [Y/n] >");
+    EXPECT_EQ(cells.Foreground(11, 17), 14);
+    EXPECT_EQ(cells.Text(11, 65, 1), "n");
+    EXPECT_EQ(cells.Foreground(11, 65), 10);
+    EXPECT_EQ(ScreenText(cells).find("Anna Lee"), std::string::npos);
+  }
+  {
+    GameRig rig;
+    rig.fake.link.TypeAfter(100, "\r");
+    ShowTopTen(rig.game, "N");
+    EXPECT_EQ(rig.fake.link.SentText().find("Would you like"), std::string::npos);
+    EXPECT_NE(ScreenText(rig.fake.console.Cells()).find("Anna Lee"), std::string::npos);
+  }
+}
+
+TEST(ShowTopTen, DamagedDataFileIsDeletedWithAnApology) {
+  TempDir dir;
+  TempDir::Write("ZDR.BUL", "x\r\n");
+  GameRig rig;
+  rig.fake.link.TypeAfter(100, "\r");
+  ShowTopTen(rig.game, "N");
+  EXPECT_FALSE(std::filesystem::exists("ZDR.BUL"));
+  const ScreenCells& cells = rig.fake.console.Cells();
+  EXPECT_EQ(cells.Text(3, 21, 38), "Sorry, couldn't find the Top Ten List!");
+  EXPECT_EQ(cells.Foreground(3, 21), 12);
+  const std::string sent = rig.fake.link.SentText();
+  EXPECT_NE(sent.find("Sorry, couldn't find the Top Ten List!\x1b[0m\x07"), std::string::npos);
+}
+
+TEST(ShowTopTen, ShortBulletinIsAnError) {
+  TempDir dir;
+  TempDir::Write("ZDR.BUL", Fixture("ZDR.BUL"));
+  TempDir::Write("ZDR.BLT", "only\r\nthree\r\nlines\r\n");
+  GameRig rig;
+  try {
+    ShowTopTen(rig.game, "N");
+    FAIL() << "no error";
+  } catch (const DoorError& e) {
+    EXPECT_EQ(e.code, err::kInputPastEnd);
+  }
+}
+
+}  // namespace
+}  // namespace zandor
