@@ -92,7 +92,11 @@ void Terminal::GetInput(int maxLen, std::int32_t answerTime, int echoFg, int ech
   console.ShowCursor(true);
   inputAnswer.clear();
   std::int32_t start = TimeOfDaySeconds();
-  c.idleSince = start;
+  // Every question restarts the idle count, except one asked again because
+  // nobody answered it: otherwise a question shorter than the keyboard
+  // time-out, asked in a loop, would keep an empty line busy for ever.
+  if (!lastAnswerTimedOut_) c.idleSince = start;
+  lastAnswerTimedOut_ = false;
   DisplayText(prompt, promptFg, promptBg, 0, 0, row, col, 0, 0, 0, 1);
   ContinuationLines store;
   // The answer starts after the prompt, so a backspace back into the first
@@ -174,6 +178,7 @@ void Terminal::GetInput(int maxLen, std::int32_t answerTime, int echoFg, int ech
     }
     if (limit != 0 && elapsed > limit) {
       inputAnswer = "-1";
+      lastAnswerTimedOut_ = true;
       return;
     }
     // Nothing typed: sleep until a byte arrives or the next whole second,

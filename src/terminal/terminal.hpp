@@ -113,6 +113,9 @@ class Terminal {
 
   Platform& platform_;
   CallerInfo& caller_;
+  // The last answer ran out of time: a question asked again goes on
+  // counting the caller's idle time instead of starting it afresh.
+  bool lastAnswerTimedOut_ = false;
 };
 
 }  // namespace zandor

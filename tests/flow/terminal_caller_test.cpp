@@ -45,6 +45,30 @@ TEST(IdleCaller, KeyboardTimeoutEndsTheCallAfter241Seconds) {
   EXPECT_TRUE(rig.link.CarrierHandlerSet());
 }
 
+TEST(IdleCaller, AQuestionAskedAgainAfterItsTimeOutStillEndsTheCall) {
+  CallRig rig;
+  const std::int64_t begin = rig.clock.MonotonicMs();
+  // 180 seconds a question, shorter than the 240-second keyboard time-out.
+  EXPECT_THROW(
+      for (int asked = 0; asked < 10; ++asked) {
+        rig.AskInstructions();
+        ASSERT_EQ(rig.term.inputAnswer, "-1");
+      },
+      DoorEnd);
+  EXPECT_EQ(rig.exitMode, "Y");
+  EXPECT_LE(rig.clock.MonotonicMs() - begin, 242000 + 2965);
+  EXPECT_NE(rig.link.SentText().find("Keyboard timeout after 4.0 minutes"), std::string::npos);
+
+  // A question answered in time starts the count afresh for the next one.
+  CallRig answered;
+  answered.link.TypeAfter(170000, "n");
+  answered.AskInstructions();
+  EXPECT_EQ(answered.term.inputAnswer, "n");
+  answered.AskInstructions();
+  EXPECT_EQ(answered.term.inputAnswer, "-1");
+  EXPECT_EQ(answered.exitMode, "");
+}
+
 TEST(IdleCaller, AKeyNowAndThenFromEitherSideKeepsTheCallGoing) {
   CallRig rig;
   for (int i = 0; i < 5; ++i) rig.link.TypeAfter(200000, "x");  // not one at the page prompt
