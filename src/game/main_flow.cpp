@@ -128,6 +128,7 @@ void Game::ShowOpeningScreen() {
 void Game::RunStartUp() {
   caller_.doorTitle = kDoorTitle;
   caller_.doorVersion = kDoorVersion;
+  caller_.authorCredit = kAuthorCredit;
   caller_.keyboardTimeout = kKeyboardTimeout;
   bbs_.DoorStart();
   int place = kPlaceSettings;
