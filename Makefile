@@ -3,7 +3,7 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build build-asan test play clean
+.PHONY: all deps build build-asan test fuzz play clean
 
 all: build
 
@@ -22,10 +22,15 @@ test: build build-asan
 	ctest --test-dir build --output-on-failure -j $(JOBS)
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
+# Each drop-file reader under libFuzzer (clang) for FUZZ_SECONDS seconds.
+FUZZ_SECONDS ?= 10
+fuzz: deps
+	./fuzz/run.sh $(FUZZ_SECONDS) build-fuzz
+
 play: build
 	rm -rf play
 	cp -r assets play
 	cd play && ../build/zandor zandor.cfg LOCAL
 
 clean:
-	rm -rf build build-asan play
+	rm -rf build build-asan build-fuzz play
