@@ -229,6 +229,13 @@ void PutUsersSysFields(Record& r, const CallerInfo& c, const LocalTime& now) {
   if (r.size() == kUsersSysLong) r.PutText(259, 26, c.alias);
 }
 
+// A caller the users file does not hold keeps no record: writing the zero
+// bytes back would add a nameless user (and empty ones before it) to the
+// BBS's user base, or create a users file where PCBOARD.DAT points wrongly.
+Record KeptUsersRecord(const Record& read, bool absent) {
+  return absent ? Record(std::string()) : read;
+}
+
 // The first record replaced, anything the BBS keeps after it left alone.
 std::string WithFirstRecord(const std::string& path, const Record& record) {
   std::string bytes = record.bytes();
@@ -277,7 +284,7 @@ void DropFile::ReadPcboardSys(CallerInfo& c, const DropFileContext& context) {
   c.comment = text.AsIs(123, 30);
   c.elapsedMinutes = u.GetInt16(183);
   c.expirationDate = text.AsIs(185, 6);
-  usersRecord_ = u;
+  usersRecord_ = KeptUsersRecord(u, absent);
 }
 
 void DropFile::ReadUsersSys(CallerInfo& c, const DropFileContext& context) {
@@ -299,7 +306,7 @@ void DropFile::ReadUsersSys(CallerInfo& c, const DropFileContext& context) {
   c.lastScanDate = text.AsIs(101, 6);
   c.expirationDate = text.AsIs(185, 6);
   c.lastCallDate = DateOfYymmdd(text.AsIs(87, 6));
-  usersRecord_ = u;
+  usersRecord_ = KeptUsersRecord(u, absent);
 
   const std::string path = files::Resolve(c.dropFilePath);
   Record s = ReadRecordOrZeros(path, kUsersSysShort, 1, nullptr);
@@ -333,9 +340,10 @@ void DropFile::ReadUsersSys(CallerInfo& c, const DropFileContext& context) {
 }
 
 void DropFile::WritePcboard(const CallerInfo& c, const LocalTime& now) const {
-  if (pcboardSys_.size() != kPcboardSysLength || usersRecord_.size() != kUsersRecordLength) {
+  if (pcboardSys_.size() != kPcboardSysLength) {
     throw DoorError{err::kBadFileNumber, 0, "no PCBoard records were read"};
   }
+  const bool hasUsersRecord = usersRecord_.size() == kUsersRecordLength;
   const bool usersSys = c.dropFileType == kDropUsersSys;
   if (usersSys && usersSys_.size() != kUsersSysShort && usersSys_.size() != kUsersSysLong) {
     throw DoorError{err::kBadFileNumber, 0, "no USERS.SYS record was read"};
@@ -343,7 +351,7 @@ void DropFile::WritePcboard(const CallerInfo& c, const LocalTime& now) const {
   // Every new record is complete before the first file is touched, so a
   // value that does not fit leaves all three files as they were.
   Record users = usersRecord_;
-  PutUsersRecordFields(users, c);
+  if (hasUsersRecord) PutUsersRecordFields(users, c);
   Record pcboard = pcboardSys_;
   PutPcboardSysFields(pcboard, c, !usersSys);
   Record usersSysRecord = usersSys_;
@@ -352,9 +360,16 @@ void DropFile::WritePcboard(const CallerInfo& c, const LocalTime& now) const {
   const std::string usersSysPath = files::Resolve(c.dropFilePath);
   const std::string usersSysBytes = usersSys ? WithFirstRecord(usersSysPath, usersSysRecord) : "";
 
-  // The users file is the BBS's whole user base, shared with the other
-  // nodes: only the caller's record is rewritten, in one write.
-  files::RecordFile(files::Resolve(c.usersFilePath), kUsersRecordLength).Write(c.userRecord, users);
+  // The users file is the BBS's whole user base, open on the other nodes:
+  // it is never replaced (they would go on writing into the old one), only
+  // the caller's record is rewritten in place, in one write. A lock of this
+  // door's own would not hold PCBoard back, and other doors write other
+  // callers' records. A file that vanished during the call is an error
+  // rather than a new user base of one record.
+  if (hasUsersRecord) {
+    files::RecordFile(files::Resolve(c.usersFilePath), kUsersRecordLength, false)
+        .Write(c.userRecord, users);
+  }
   files::WriteFileAtomic(pcboardSysPath_, pcboardBytes);
   if (usersSys) files::WriteFileAtomic(usersSysPath, usersSysBytes);
 }
