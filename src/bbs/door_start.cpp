@@ -180,7 +180,6 @@ void BbsLink::ReadDropFile() {
     Console& console = term_.platform().console;
     console.Beep();
     console.SetColour(15, 0);
-    console.LineEnd();
     LocalPrint("Error reading PCBOARD.SYS", true);
     WaitOrKey(kFailureWaitMs);
     throw DoorEnd{};

@@ -62,6 +62,14 @@ const std::string kDoorSys = Crlf({"COM1:", "38400",    "8",        "1",  "38400
 const std::string kConfig = Crlf({"DOOR.SYS", "BBS", "Sam", "Sysop", "", "", "3", "100"});
 constexpr const char* kNoLog = "";
 
+// How long each end keeps its message up (no key is pressed): the error
+// screen 2 seconds, a start-up message 3, the missing-file message 4 before
+// the error screen. Timer-tick waits run a little short of whole seconds.
+constexpr std::int64_t kLogged = 2000;
+constexpr std::int64_t kMessage = 3000;
+constexpr std::int64_t kMissingThenLogged = 4000 + 2000;
+constexpr std::int64_t kPcboardMessage = 4000;
+
 TEST(StartUpFailures, EachEndsCleanlyWithItsOwnMessage) {
   struct Case {
     const char* name;
@@ -69,60 +77,80 @@ TEST(StartUpFailures, EachEndsCleanlyWithItsOwnMessage) {
     std::vector<std::pair<std::string, std::string>> files;
     const char* shown;  // somewhere on the sysop's screen on the way out
     const char* log;    // the TESSLY.ERR line's start, or kNoLog for none
+    std::int64_t waitMs;
   };
   const Case cases[] = {
+      {"no configuration named", "   ", {}, "No Configuration file has been specified!", kNoLog,
+       kMessage},
       {"missing configuration",
        "NOSUCH.CFG",
        {},
        "File not found",
-       "Tessaly: ERROR #  53  in Line 2 "},
+       "Tessaly: ERROR #  53  in Line 2 ",
+       kLogged},
       {"short configuration",
        "DOOR.CFG",
        {{"door.cfg", Crlf({"DOOR.SYS", "BBS", "Sam"})}},
        "Input Past End",
-       "Tessaly: ERROR #  62  in Line 2 "},
+       "Tessaly: ERROR #  62  in Line 2 ",
+       kLogged},
       {"empty configuration",
        "DOOR.CFG",
        {{"door.cfg", ""}},
        "Input Past End",
-       "Tessaly: ERROR #  62  in Line 2 "},
+       "Tessaly: ERROR #  62  in Line 2 ",
+       kLogged},
       {"unknown drop file",
        "DOOR.CFG",
        {{"door.cfg", Crlf({"C:\\BBS\\DOOR.TXT", "BBS", "Sam", "Sysop"})}},
        "Configuration error!  You must specify the path to one of the following:",
-       kNoLog},
+       kNoLog,
+       kMessage},
       {"garbled configuration",
        "DOOR.CFG",
        {{"door.cfg", std::string("\xff\xfe") + '\0' + "\x1b[2J\x07garbage\r\n\x01\r\n\r\n\r\n"}},
        "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS",
-       kNoLog},
+       kNoLog,
+       kMessage},
       {"missing drop file",
        "DOOR.CFG",
        {{"door.cfg", kConfig}},
        "Error reading System File!!",
-       "Tessaly: ERROR #  53  in Line 30 "},
+       "Tessaly: ERROR #  53  in Line 30 ",
+       kMissingThenLogged},
       {"USERS.SYS without the PCBOARD.SYS beside it",
        "DOOR.CFG",
        {{"door.cfg", Crlf({"USERS.SYS", "BBS", "Sam", "Sysop"})}, {"USERS.SYS", "x"}},
        "Error reading PCBOARD.SYS",
-       kNoLog},
+       kNoLog,
+       kPcboardMessage},
+      {"PCBOARD.SYS without a connect speed: silent",
+       "DOOR.CFG",
+       {{"door.cfg", Crlf({"PCBOARD.SYS", "BBS", "Sam", "Sysop"})},
+        {"PCBOARD.SYS", std::string(128, ' ')}},
+       "",
+       kNoLog,
+       0},
       {"number too big in the drop file",
        "DOOR.CFG",
        {{"door.cfg", kConfig}, {"DOOR.SYS", Crlf({"COM1:", "38400", "8", "99999"})}},
        "Overflow",
-       "Tessaly: ERROR #  6 "},
+       "Tessaly: ERROR #  6 ",
+       kLogged},
       {"interrupt line too big",
        "DOOR.CFG * %IRQ%",
        {{"door.cfg", kConfig}},
        "Overflow",
-       "Tessaly: ERROR #  6  in Line 1 "},
+       "Tessaly: ERROR #  6  in Line 1 ",
+       kLogged},
       {"oversized configuration line",
        "DOOR.CFG",
        {{"door.cfg", std::string(200'000, 'A') + "\r\nBBS\r\nSam\r\nSysop\r\n"}},
        "Configuration error!",
-       kNoLog},
+       kNoLog,
+       kMessage},
       {"configuration is a directory", "CFGDIR", {}, "Path/File access error",
-       "Tessaly: ERROR #  75  in Line 2 "},
+       "Tessaly: ERROR #  75  in Line 2 ", kLogged},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -143,6 +171,7 @@ TEST(StartUpFailures, EachEndsCleanlyWithItsOwnMessage) {
       EXPECT_EQ(log.rfind(c.log, 0), 0u) << c.name << ": " << log;
       EXPECT_EQ(log.find("\r\n"), log.size() - 2) << c.name;  // one line
     }
+    EXPECT_NEAR(rig.clock.WaitedMs(), c.waitMs, 50) << c.name;
     EXPECT_EQ(rig.link.Opens(), 0) << c.name;
     EXPECT_TRUE(rig.link.Sends().empty()) << c.name;  // the caller sees none of it
     for (const auto& [name, bytes] : c.files) {

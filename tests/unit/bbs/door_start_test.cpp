@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "bbs/door.hpp"
 #include "platform/errors.hpp"
@@ -51,7 +51,6 @@ TEST(DoorStart, LocalModeValues) {
 }
 
 TEST(DoorStart, CommandTailGivesFossilAndInterruptLine) {
-  setenv("IRQ", "7", 1);
   struct Case {
     const char* tail;
     bool fossil;
@@ -67,11 +66,13 @@ TEST(DoorStart, CommandTailGivesFossilAndInterruptLine) {
   };
   for (const auto& c : cases) {
     StartRig rig(c.tail);
+    rig.bbs.SetEnvironment([](const char* name) {
+      return std::string(name) == "IRQ" ? std::string("7") : std::string();
+    });
     rig.bbs.DoorStart();
     EXPECT_EQ(rig.caller.useFossil, c.fossil) << c.tail;
     EXPECT_EQ(rig.caller.irq, c.irq) << c.tail;
   }
-  unsetenv("IRQ");
 }
 
 TEST(CommandTail, SwitchesAreTheWordsAfterTheConfigurationFile) {
@@ -206,9 +207,15 @@ TEST(DoorStart, NoConfigurationFileNamedEndsWithTheBanner) {
   support::TempDir dir;
   StartRig rig("   ");
   EXPECT_THROW(rig.bbs.DoorStart(), DoorEnd);
-  EXPECT_NE(rig.console.Cells().RowText(20).find("No Configuration file has been specified!"),
-            std::string::npos);
-  EXPECT_EQ(rig.console.Cells().At(8, 20).ch, '#');
+  const ScreenCells& s = rig.console.Cells();
+  EXPECT_EQ(s.Text(20, 20, 41), "No Configuration file has been specified!");
+  EXPECT_EQ(s.At(8, 20).ch, '#');
+  EXPECT_TRUE(s.Blinking(8, 20));
+  EXPECT_EQ(s.Background(8, 20), 4);
+  EXPECT_EQ(rig.console.Beeps(), 1);
+  // Three seconds of timer ticks, a little short of 3000 ms.
+  EXPECT_NEAR(rig.clock.WaitedMs(), 3000, 50);
+  EXPECT_FALSE(std::filesystem::exists("TESSLY.ERR"));
 }
 
 }  // namespace
