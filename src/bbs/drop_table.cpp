@@ -61,9 +61,11 @@ std::string LeftTrimmed(const std::string& s) {
 
 void CheckDropFile(std::string_view path, std::int16_t place) {
   const std::string resolved = files::Resolve(path);
+  // Only a plain file is a drop file: a directory cannot be read, and opening
+  // a FIFO with nobody writing to it would wait for ever.
   struct stat st {};
-  const int fd = open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
-  const bool usable = fd >= 0 && fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+  const int fd = open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const bool usable = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   if (fd >= 0) close(fd);
   if (!usable) throw DropFileMissing{place, std::string(path)};
 }
@@ -94,7 +96,9 @@ std::vector<std::string> ReadFirstLines(std::string_view path, std::size_t count
   const bool failed = std::ferror(file) != 0;
   std::fclose(file);
   if (failed) throw DoorError{err::kDeviceIoError, 0, "read " + resolved};
-  // A DOS editor's end-of-file mark alone on the last line is not a line.
+  // A file cut between the CR and the LF of its last line still ends it there;
+  // a DOS editor's end-of-file mark alone on the last line is not a line.
+  if (open && line.back() == '\r') line.pop_back();
   if (open && line != "\x1a") lines.push_back(std::move(line));
   if (!lines.empty() && lines.size() < count && lines.back() == "\x1a") lines.pop_back();
   for (const std::string& l : lines) {

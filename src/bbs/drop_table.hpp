@@ -104,8 +104,8 @@ std::vector<std::string> ReadFirstLines(std::string_view path, std::size_t count
 inline constexpr std::size_t kLongestLine = 32767;
 
 // Shared conversions.
-// comPort from a port text such as COM2: (5 when it is shorter than three
-// characters); outside 1 to 15 it is 0 and the call is local.
+// comPort from a port text such as COM2: (error 5 when the text is shorter
+// than three characters); outside 1 to 15 it is 0 and the call is local.
 void ApplyPortRule(CallerInfo& c, const std::string& portText);
 // logonMinute from the hh:mm of logonTime.
 void ApplyLogonTimeRule(CallerInfo& c);

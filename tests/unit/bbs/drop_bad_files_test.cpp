@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <functional>
 
@@ -54,6 +55,9 @@ const BadFile kBadFiles[] = {
     {"DirectoryForDropFile", nullptr, "DOOR.SYS",
      [](DropRig& r) { std::filesystem::create_directory(r.dir.path() / "door.sys"); },
      Outcome::kMissing, 53, 30},
+    {"FifoForDropFile", nullptr, "DORINFO1.DEF",
+     [](DropRig& r) { ASSERT_EQ(mkfifo((r.dir.path() / "dorinfo1.def").c_str(), 0600), 0); },
+     Outcome::kMissing, 53, 40},
     {"MissingPcboardSysBesideUsersSys", "users-sys-1500", "USERS.SYS",
      [](DropRig& r) { files::Remove(r.UpperPath("PCBOARD.SYS")); }, Outcome::kPcboardSysUnreadable,
      0, 0},

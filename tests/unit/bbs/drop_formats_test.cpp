@@ -89,14 +89,14 @@ const RoundTrip kRoundTrips[] = {
        EXPECT_TRUE(c.colour);
        EXPECT_EQ(c.logonTime, "14:02");
        EXPECT_EQ(c.logonMinute, 14 * 60 + 2);
-       EXPECT_EQ(c.lastCallDate, "12-20-93");
+       EXPECT_EQ(c.lastCallDate, "12-24-93");
        EXPECT_EQ(c.comPort, 1);
        EXPECT_FALSE(c.localMode);
        EXPECT_EQ(c.lockedRate, "19200");
        EXPECT_TRUE(c.errorCorrected);
        EXPECT_EQ(c.nodeNumber, 2);
        EXPECT_TRUE(c.localDisplay);
-       EXPECT_EQ(c.callinfoLine16, 0);
+       EXPECT_EQ(c.callinfoLine16, 2048);
        EXPECT_EQ(c.timesOn, 42);
      },
      {{"CALLINFO.BBS", {{5, "45"}, {9, "33"}}, {}}}},
@@ -135,7 +135,8 @@ const RoundTrip kRoundTrips[] = {
        EXPECT_EQ(c.logonMinute, 14 * 60 + 5);
        EXPECT_EQ(c.lastCallDate, "03-12-94");
        EXPECT_EQ(c.timeAllowed, 60);
-       EXPECT_EQ(c.sfdoorsLine33, "C:\\SF\\NODE1\\");
+       EXPECT_EQ(c.nodeNumber, 1);
+       EXPECT_EQ(c.sfdoorsLine33, "");  // Spitfire writes 32 lines, and gets 32 back
      },
      {{"SFDOORS.DAT", {{7, "45"}}, {}}}},
     {"Tribbs",

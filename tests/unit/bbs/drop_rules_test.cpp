@@ -2,6 +2,8 @@
 // speed codes, signed numbers, GTUSER.BBS fields, the PCBoard oddities.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/files.hpp"
 #include "unit/bbs/drop_rig.hpp"
 
@@ -176,6 +178,13 @@ TEST(Sfdoors, LocalSpeedAndLogonSeconds) {
   EXPECT_EQ(lines[4], "0");
   EXPECT_EQ(lines[14], "32400");
   EXPECT_EQ(lines[20], "FALSE");
+
+  // A 33rd line, where a BBS gives one, goes back as it came.
+  LineRig longer;
+  longer.Read("sfdoors", "SFDOORS.DAT", {{33, "C:\\SF\\NODE1\\"}});
+  const auto back = longer.WrittenLines("SFDOORS.DAT");
+  ASSERT_EQ(back.size(), 33u);
+  EXPECT_EQ(back[32], "C:\\SF\\NODE1\\");
 }
 
 TEST(Tribbs, LinesKeepTheirBlanksAndZeroMeansLocal) {
@@ -193,6 +202,43 @@ TEST(Tribbs, LinesKeepTheirBlanksAndZeroMeansLocal) {
   EXPECT_EQ(lines[5], "N");
   EXPECT_EQ(lines[12], "0");
   EXPECT_EQ(lines[13], "0");
+}
+
+TEST(Tribbs, FileCutAfterTheLastCarriageReturn) {
+  DropRig rig;
+  std::string bytes = files::ReadAll(FixturePath("tribbs/TRIBBS.SYS"));
+  bytes.pop_back();  // the final LF
+  rig.Put("tribbs.sys", bytes);
+  rig.Read("TRIBBS.SYS");
+  EXPECT_EQ(rig.caller.sysopLastName, "SYSOP");
+  rig.caller.minutesLeft = rig.caller.timeLeft;
+  rig.Write();
+  EXPECT_EQ(rig.Bytes("tribbs.sys"), bytes + "\n");
+}
+
+// A configuration written on DOS names the drop file with a drive, "\" and
+// capitals; the BBS on Linux wrote lower-case files. Both files beside each
+// other are found, and the one written back replaces the BBS's own.
+TEST(DropPaths, DosStylePathReachesTheLowerCaseFiles) {
+  DropRig rig;
+  rig.CopyFixture("userinfo");
+  std::string dos = "C:" + rig.UpperPath("USERINFO.DAT");
+  std::replace(dos.begin(), dos.end(), '/', '\\');
+  rig.caller.dropFilePath = dos;
+  rig.caller.dropFileType = DropFileTypeOfPath(dos);
+  rig.drop.Read(rig.caller, DropFileContext{testing_drop::kNow, std::nullopt});
+  EXPECT_EQ(rig.caller.dropFileType, kDropUserinfoDat);
+  EXPECT_EQ(rig.caller.comPort, 2);  // from the DOOR.SYS beside it
+  EXPECT_EQ(rig.caller.timeLeft, 59);
+  rig.caller.minutesLeft = 7;
+  rig.Write();
+  EXPECT_EQ(files::SplitLines(rig.Bytes("userinfo.dat"))[7], "7");
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(rig.dir.path())) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"door.sys", "userinfo.dat"}));
 }
 
 TEST(Gtuser, SecurityLettersAndFields) {
