@@ -1,10 +1,11 @@
 # Zandor Cards: `make play` builds the door and starts it in local mode in a
 # fresh game directory; `make test` builds and runs every test, also under
-# AddressSanitizer and UndefinedBehaviorSanitizer; `make bench` prints what an idle
-# door costs and how fast it echoes a key.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then every drop-file fuzzer
+# for a few seconds; `make bench` prints what an idle door costs and how fast
+# it echoes a key.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build build-asan test bench play clean
+.PHONY: all deps build build-asan test bench fuzz play clean
 
 all: build
 
@@ -19,12 +20,22 @@ build-asan: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DZANDOR_SANITIZE=ON
 	cmake --build build-asan -j $(JOBS)
 
+# The fuzzers run for a bounded time within the tests; `make fuzz
+# FUZZ_SECONDS=600` is the long run.
+TEST_FUZZ_SECONDS ?= 5
+
 test: build build-asan
 	ctest --test-dir build --output-on-failure -j $(JOBS)
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+	./fuzz/run.sh $(TEST_FUZZ_SECONDS) build-fuzz
 
 bench: build
 	./build/bench/idle_wait
+
+# Each drop-file reader under libFuzzer (clang) for FUZZ_SECONDS seconds.
+FUZZ_SECONDS ?= 10
+fuzz: deps
+	./fuzz/run.sh $(FUZZ_SECONDS) build-fuzz
 
 play: build
 	rm -rf play
@@ -32,4 +43,4 @@ play: build
 	cd play && ../build/zandor zandor.cfg LOCAL
 
 clean:
-	rm -rf build build-asan play
+	rm -rf build build-asan build-fuzz play

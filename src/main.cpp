@@ -5,8 +5,33 @@
 #include "game/game.hpp"
 #include "platform/clock.hpp"
 #include "platform/console.hpp"
+#include "platform/errors.hpp"
 #include "platform/link.hpp"
+#include "platform/shell.hpp"
 #include "platform/stop_signals.hpp"
+
+namespace {
+
+// No serial, stdio or telnet link is built yet. Local mode never opens the
+// line; a start from a BBS does, and is told plainly that it cannot be served
+// instead of playing to nobody.
+class NoCallerLink final : public zandor::Link {
+ public:
+  void Open(int, std::int16_t&, int, int, std::int32_t, int, bool) override {
+    throw zandor::DoorError{zandor::err::kDeviceUnavailable, 0,
+                            "This build has no serial, stdio or telnet link: start it with LOCAL."};
+  }
+  void Close() override {}
+  void PurgeInput() override {}
+  int CharWaiting() override { return 0; }
+  int ReadChar() override { return 0; }
+  int CarrierLost() override { return 0; }
+  void Send(std::string_view) override {}
+  void SetCarrierHandler(std::function<void()>) override {}
+  bool InputPending() const override { return false; }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace zandor;
@@ -17,11 +42,13 @@ int main(int argc, char** argv) {
   }
   SystemClock clock;
   StopSignals& stopSignals = StopSignals::Install();
-  NullLink link;
+  NoCallerLink link;
   std::unique_ptr<Console> terminal = OpenTerminalConsole(clock, false);
   HeadlessConsole headless;
   Console& console = terminal ? *terminal : static_cast<Console&>(headless);
-  Platform platform{clock, console, link, &stopSignals};
+  // F5 needs the sysop's own terminal; headless, the key does nothing.
+  SystemShell shell;
+  Platform platform{clock, console, link, &stopSignals, terminal ? &shell : nullptr};
   Door door(platform, tail);
   // Every failure ends inside the door with its log line; returning from here
   // lets the console put the sysop's terminal back.

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "bbs/drop_files.hpp"
 #include "platform/clock.hpp"
 #include "platform/errors.hpp"
 #include "platform/files.hpp"
@@ -24,6 +27,25 @@ int AttributeOf(int fg, int bg);
 
 inline constexpr std::string_view kErrorLogName = "TESSLY.ERR";
 
+// The switches of the command tail (upper case, leading blanks removed). The
+// first word names the configuration file, and the switches are looked for
+// in the words after it: on Linux that path is full of "/" and may well run
+// through /usr/local/, and neither may pick local mode, FOSSIL mode or an
+// interrupt line by accident. The first word counts only as a whole LOCAL.
+bool TailAsksLocal(std::string_view tail);
+bool TailAsksFossil(std::string_view tail);
+// The interrupt line: "%IRQ%" takes irqVariable (the environment's IRQ);
+// otherwise the two characters after the first "/" of the switches, or the
+// tail's own first two with a "*" but no "/"; 0 without either.
+std::int16_t TailIrq(std::string_view tail, std::string_view irqVariable);
+
+// An environment variable's value, "" when it is not set.
+using Environment = std::function<std::string(const char* name)>;
+std::string ProcessEnvironment(const char* name);
+// Configuration line 1 as the drop-file path: trimmed, upper-cased, and each
+// placeholder replaced at its first occurrence by its variable as it is.
+std::string DropFilePathOfLine(std::string_view line, const Environment& environment);
+
 class BbsLink {
  public:
   BbsLink(Terminal& terminal, std::string commandTail);
@@ -40,6 +62,11 @@ class BbsLink {
   // The command tail as given (upper case, leading blanks removed).
   const std::string& commandTail() const { return commandTail_; }
   bool LocalRequested() const;
+  // The drop file that start-up read; the exit writes it back.
+  DropFile& dropFile() { return dropFile_; }
+  // Where start-up takes PCBDRIVE, PCBDIR, PCBNODE, WCNODEID, IRQ and PCBDAT
+  // from: the process environment unless a test says otherwise.
+  void SetEnvironment(Environment environment) { environment_ = std::move(environment); }
 
  private:
   // Clears the local screen, then logs: the trap for everything start-up does.
@@ -49,12 +76,25 @@ class BbsLink {
   // left at row 20, column 20 for the message.
   void ErrorBanner();
   void SetLocalModeValues();
+  void ReadConfigurationLines();
+  void ReadDropFile();
+  void OpenPort();
+  [[noreturn]] void ConfigurationError();
+  // A message in bright red at row 19, column 20 of a cleared local screen,
+  // shown for 4 seconds or until a key, before the failure is logged.
+  void ShowFailure(std::string_view message, std::string_view detail);
+  // Up to ms milliseconds; a local key ends the wait early.
+  void WaitOrKey(std::int64_t ms);
   void LocalPrint(std::string_view text, bool lineEnd);
 
   Terminal& term_;
   CallerInfo& caller_;
   std::string commandTail_;
   files::TextReader configFile_;
+  DropFile dropFile_;
+  // Set once the reader has finished: only a file read whole is written back.
+  bool dropFileRead_ = false;
+  Environment environment_ = ProcessEnvironment;
   bool exiting_ = false;
   bool logging_ = false;
 };

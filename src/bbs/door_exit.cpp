@@ -58,16 +58,18 @@ void BbsLink::DoorExit(std::string_view mode) {
         }
         term_.DisplayText(" ", 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
       }
-      // Two formats are never written back. The writers of the others come
-      // with the drop-file formats; until then none can have been read, and
-      // an exit without a drop file says so.
-      if (c.dropFileType != 5 && c.dropFileType != 9) {
+      // Only a drop file read whole goes back: a reader that failed half-way
+      // has already set the type, and what it left in the record must not
+      // overwrite the BBS's file.
+      if (!dropFileRead_) {
         Console& console = term_.platform().console;
         ErrorBanner();
         console.SetColour(15, 0);
         console.Write("Error writing System File!!");
         console.LineEnd();
         term_.Delay(4);
+      } else if (DropFile::HasWriter(c.dropFileType)) {
+        dropFile_.Write(c, term_.platform().clock.Now());
       }
     } catch (const DoorError& e) {
       exiting_ = false;

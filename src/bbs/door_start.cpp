@@ -1,4 +1,6 @@
-// Door start-up: the command tail, the configuration file and the caller.
+// Door start-up: the command tail, the configuration file, the drop file and
+// the line to the caller.
+#include <cstdlib>
 #include <string>
 
 #include "bbs/door.hpp"
@@ -14,10 +16,39 @@ std::string LeadingBlanksRemoved(std::string_view s) {
   return first == std::string_view::npos ? std::string() : std::string(s.substr(first));
 }
 
-// Place numbers reported by the start-up trap.
+// Place numbers reported by the start-up trap: which step failed.
 constexpr int kPlaceCommandTail = 1;
+constexpr int kPlaceConfiguration = 2;
+constexpr int kPlaceDropFile = 3;
+constexpr int kPlacePort = 4;
+
+constexpr std::int64_t kFailureWaitMs = 4000;
 
 }  // namespace
+
+std::string ProcessEnvironment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? std::string(value) : std::string();
+}
+
+std::string DropFilePathOfLine(std::string_view line, const Environment& environment) {
+  struct Placeholder {
+    std::string_view mark;
+    const char* variable;
+  };
+  static constexpr Placeholder kPlaceholders[] = {
+      {"%PCBDRIVE%", "PCBDRIVE"},
+      {"%PCBDIR%", "PCBDIR"},
+      {"%PCBNODE%", "PCBNODE"},
+      {"%WCNODEID%", "WCNODEID"},
+  };
+  std::string path = UpperCase(TrimBlanks(line));
+  for (const Placeholder& p : kPlaceholders) {
+    const auto at = path.find(p.mark);
+    if (at != std::string::npos) path.replace(at, p.mark.size(), environment(p.variable));
+  }
+  return path;
+}
 
 BbsLink::BbsLink(Terminal& terminal, std::string commandTail)
     : term_(terminal),
@@ -26,14 +57,22 @@ BbsLink::BbsLink(Terminal& terminal, std::string commandTail)
   term_.exitHandler = [this](std::string_view mode) { DoorExit(mode); };
 }
 
-bool BbsLink::LocalRequested() const {
-  return commandTail_.find("LOCAL") != std::string::npos;
-}
+bool BbsLink::LocalRequested() const { return TailAsksLocal(commandTail_); }
 
 void BbsLink::LocalPrint(std::string_view text, bool lineEnd) {
   Console& console = term_.platform().console;
   console.Write(text);
   if (lineEnd) console.LineEnd();
+}
+
+void BbsLink::WaitOrKey(std::int64_t ms) {
+  Console& console = term_.platform().console;
+  Clock& clock = term_.platform().clock;
+  const std::int64_t until = clock.MonotonicMs() + ms;
+  for (std::int64_t left = ms; left > 0; left = until - clock.MonotonicMs()) {
+    if (!console.PollKey().empty()) return;
+    clock.WaitForInput({&console}, left);
+  }
 }
 
 void BbsLink::StartUpTrap(const DoorError& e, int place) {
@@ -47,6 +86,37 @@ void BbsLink::StartUpBanner(std::string_view message) {
   ErrorBanner();
   term_.platform().console.SetColour(15, 0);
   LocalPrint(message, true);
+  term_.Delay(3);
+  throw DoorEnd{};
+}
+
+void BbsLink::ShowFailure(std::string_view message, std::string_view detail) {
+  Console& console = term_.platform().console;
+  console.SetWindow(1, 25);
+  console.SetColour(7, 0);
+  console.ClearWindow();
+  console.Beep();
+  console.SetColour(12, 0);
+  console.MoveCursor(19, 20);
+  console.Write(message);
+  if (!detail.empty()) {
+    // The sysop's own screen: what went wrong, in the words of the part that
+    // failed, cut to the row.
+    console.SetColour(7, 0);
+    console.MoveCursor(21, 1);
+    console.Write(detail.substr(0, 79));
+  }
+  WaitOrKey(kFailureWaitMs);
+}
+
+void BbsLink::ConfigurationError() {
+  Console& console = term_.platform().console;
+  console.Beep();
+  console.SetColour(15, 0);
+  console.LineEnd();
+  LocalPrint("Configuration error!  You must specify the path to one of the following:", true);
+  LocalPrint("USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,", true);
+  LocalPrint("DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS", true);
   term_.Delay(3);
   throw DoorEnd{};
 }
@@ -74,8 +144,75 @@ void BbsLink::SetLocalModeValues() {
   c.colour = true;
 }
 
+void BbsLink::ReadConfigurationLines() {
+  CallerInfo& c = caller_;
+  configFile_ = files::TextReader(c.commandLine);
+  c.dropFilePath = DropFilePathOfLine(configFile_.ReadLineOrFail(), environment_);
+  c.bbsName = TrimBlanks(configFile_.ReadLineOrFail());
+  c.sysopFirstName = TrimBlanks(configFile_.ReadLineOrFail());
+  c.sysopLastName = TrimBlanks(configFile_.ReadLineOrFail());
+  c.sysopName = c.sysopFirstName + " " + c.sysopLastName;
+}
+
+void BbsLink::ReadDropFile() {
+  CallerInfo& c = caller_;
+  c.dropFileType = DropFileTypeOfPath(c.dropFilePath);
+  if (c.dropFileType == kDropNone) ConfigurationError();
+  if (c.dropFileType == kDropGtuserBbs) {
+    // GTUSER.BBS names neither port nor node; the sysop's two extra lines
+    // do, and a file that ends before them means port 1, node 1.
+    std::string line;
+    const std::int16_t port = configFile_.ReadLine(line) ? Int16OfText(line) : 0;
+    const std::int16_t node = configFile_.ReadLine(line) ? Int16OfText(line) : 0;
+    c.comPort = port < 1 ? std::int16_t{1} : port;
+    c.nodeNumber = node < 1 ? std::int16_t{1} : node;
+  }
+  DropFileContext context{term_.platform().clock.Now(), std::nullopt};
+  const std::string pcbDat = environment_("PCBDAT");
+  if (!pcbDat.empty()) context.pcbDat = pcbDat;
+  try {
+    dropFile_.Read(c, context);
+    dropFileRead_ = true;
+  } catch (const DropFileMissing& missing) {
+    ShowFailure("Error reading System File!!", "");
+    LogError(err::kFileNotFound, missing.place);
+  } catch (const PcboardSysUnreadable&) {
+    Console& console = term_.platform().console;
+    console.Beep();
+    console.SetColour(15, 0);
+    LocalPrint("Error reading PCBOARD.SYS", true);
+    WaitOrKey(kFailureWaitMs);
+    throw DoorEnd{};
+  }
+}
+
+void BbsLink::OpenPort() {
+  CallerInfo& c = caller_;
+  Link& link = term_.platform().link;
+  try {
+    if (c.useFossil) {
+      link.Open(c.comPort, c.fossilStatus, 0, 0, 0, 3, true);
+    } else {
+      link.Open(c.comPort, c.irq, 0, 0, 0, 3, false);
+    }
+  } catch (const DoorError& e) {
+    // The sysop needs to know it was the line to the caller, and why, before
+    // the error screen replaces it.
+    ShowFailure("Error opening the line to the caller!!", e.detail);
+    LogError(e.code, e.place != 0 ? e.place : kPlacePort);
+  }
+  if (c.useFossil && c.fossilStatus != kFossilSignature) {
+    term_.ClearScreen(0);
+    term_.DisplayText("Fossil driver not initialized!", 12, 0, 1, 0, 10, 1, 1, 1, 0, 0);
+    term_.Delay(5);
+    DoorExit("Y");
+  }
+  link.SetCarrierHandler([this] { term_.CarrierLost(); });
+}
+
 void BbsLink::DoorStart() {
   CallerInfo& c = caller_;
+  int place = kPlaceCommandTail;
   try {
     c.timeAdjust = 0;
     const LocalTime now = term_.platform().clock.Now();
@@ -86,18 +223,8 @@ void BbsLink::DoorStart() {
 
     const std::string& tail = commandTail_;
     c.commandLine = tail;
-    c.useFossil = tail.find("/FD") != std::string::npos;
-    if (tail.find('/') != std::string::npos || tail.find('*') != std::string::npos) {
-      if (tail.find("%IRQ%") != std::string::npos) {
-        const char* irq = std::getenv("IRQ");
-        c.irq = Int16OfText(irq != nullptr ? irq : "");
-      } else {
-        const auto slash = tail.find('/');
-        const std::string two = slash != std::string::npos ? tail.substr(slash + 1, 2)
-                                                           : tail.substr(0, 2);
-        c.irq = Int16OfText(two);
-      }
-    }
+    c.useFossil = TailAsksFossil(tail);
+    c.irq = TailIrq(tail, environment_("IRQ"));
     const auto blank = c.commandLine.find(' ');
     if (blank != std::string::npos) c.commandLine.erase(blank);
 
@@ -106,10 +233,10 @@ void BbsLink::DoorStart() {
     } else {
       c.commandLine = TrimBlanks(c.commandLine);
       if (c.commandLine.empty()) StartUpBanner("No Configuration file has been specified!");
-      // Calls from a BBS (the drop-file readers and the links to the
-      // caller) are not part of this build yet: say so plainly instead of
-      // pretending to serve a caller we cannot reach.
-      StartUpBanner("This build runs in LOCAL mode only: add LOCAL to the command line.");
+      place = kPlaceConfiguration;
+      ReadConfigurationLines();
+      place = kPlaceDropFile;
+      ReadDropFile();
     }
 
     if (c.firstName.empty()) {
@@ -121,8 +248,10 @@ void BbsLink::DoorStart() {
     const ScreenCells& cells = term_.platform().console.Cells();
     term_.cursorRow = static_cast<std::int16_t>(cells.CursorRow() > 23 ? 23 : cells.CursorRow());
     term_.cursorCol = static_cast<std::int16_t>(cells.CursorCol());
+    place = kPlacePort;
+    if (!c.localMode) OpenPort();
   } catch (const DoorError& e) {
-    StartUpTrap(e, kPlaceCommandTail);
+    StartUpTrap(e, place);
   }
 }
 

@@ -90,14 +90,8 @@ void BbsLink::LogError(int errorCode, int place) {
     console.SetColour(15, 0);
     console.Write("  Aborting.......");
     console.LineEnd();
-    // Two seconds, or less when the sysop presses a key.
-    Clock& clock = term_.platform().clock;
-    const std::int64_t until = clock.MonotonicMs() + 2000;
-    for (std::int64_t left = 2000; left > 0; left = until - clock.MonotonicMs()) {
-      if (!console.PollKey().empty()) break;
-      clock.WaitForInput({&console}, left);
-    }
-    files::AppendLine(kErrorLogName, ErrorLogLine(errorCode, place, clock.Now()));
+    WaitOrKey(2000);
+    files::AppendLine(kErrorLogName, ErrorLogLine(errorCode, place, term_.platform().clock.Now()));
   } catch (...) {
     // Nothing more can be done for the log; the door still ends.
   }

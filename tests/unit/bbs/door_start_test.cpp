@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "bbs/door.hpp"
 #include "platform/errors.hpp"
@@ -50,7 +51,6 @@ TEST(DoorStart, LocalModeValues) {
 }
 
 TEST(DoorStart, CommandTailGivesFossilAndInterruptLine) {
-  setenv("IRQ", "7", 1);
   struct Case {
     const char* tail;
     bool fossil;
@@ -66,20 +66,156 @@ TEST(DoorStart, CommandTailGivesFossilAndInterruptLine) {
   };
   for (const auto& c : cases) {
     StartRig rig(c.tail);
+    rig.bbs.SetEnvironment([](const char* name) {
+      return std::string(name) == "IRQ" ? std::string("7") : std::string();
+    });
     rig.bbs.DoorStart();
     EXPECT_EQ(rig.caller.useFossil, c.fossil) << c.tail;
     EXPECT_EQ(rig.caller.irq, c.irq) << c.tail;
   }
-  unsetenv("IRQ");
+}
+
+TEST(CommandTail, SwitchesAreTheWordsAfterTheConfigurationFile) {
+  struct Case {
+    const char* tail;
+    bool local;
+    bool fossil;
+    int irq;
+  };
+  const Case cases[] = {
+      {"DOOR.CFG LOCAL", true, false, 0},
+      {"LOCAL", true, false, 0},
+      {"DOOR.CFG /5", false, false, 5},
+      {"DOOR.CFG /FD", false, true, 0},
+      {"DOOR.CFG /FD LOCAL /5", true, true, 0},  // the first "/" decides
+      {"DOOR.CFG * %IRQ%", false, false, 7},
+      {"DOOR.CFG", false, false, 0},
+      // Linux paths: nothing in the path is a switch.
+      {"/USR/LOCAL/BBS/ZANDOR.CFG", false, false, 0},
+      {"/USR/LOCAL/BBS/ZANDOR.CFG LOCAL", true, false, 0},
+      {"/HOME/BBS/ZANDOR.CFG /5", false, false, 5},
+      {"/SRV/FDOORS/ZANDOR.CFG", false, false, 0},
+      {"/12/ZANDOR.CFG", false, false, 0},
+      {"/HOME/BBS/ZANDOR.CFG /FD", false, true, 0},
+      {"C:\\LOCAL\\ZANDOR.CFG", false, false, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TailAsksLocal(c.tail), c.local) << c.tail;
+    EXPECT_EQ(TailAsksFossil(c.tail), c.fossil) << c.tail;
+    EXPECT_EQ(TailIrq(c.tail, "7"), c.irq) << c.tail;
+  }
+  EXPECT_THROW(TailIrq("DOOR.CFG * %IRQ%", "40000"), DoorError);  // Overflow
+}
+
+TEST(DoorStart, DropFilePathPlaceholdersComeFromTheEnvironment) {
+  const Environment env = [](const char* name) -> std::string {
+    const std::string n = name;
+    if (n == "PCBDRIVE") return "C:";
+    if (n == "PCBDIR") return "/home/bbs";
+    if (n == "PCBNODE") return "3";
+    return "";  // WCNODEID unset
+  };
+  struct Case {
+    const char* line;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"%PCBDRIVE%\\PCB\\PCBOARD.SYS", "C:\\PCB\\PCBOARD.SYS"},
+      {"  %pcbdir%/node%PcbNode%/door.sys  ", "/home/bbs/NODE3/DOOR.SYS"},  // value as set
+      {"%PCBDIR%/%PCBDIR%/DOOR.SYS", "/home/bbs/%PCBDIR%/DOOR.SYS"},        // first only
+      {"/BBS/%WCNODEID%DORINFO1.DEF", "/BBS/DORINFO1.DEF"},
+      {"%PCBNODE", "%PCBNODE"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DropFilePathOfLine(c.line, env), c.path) << c.line;
+}
+
+TEST(DoorStart, GtuserPortAndNodeLinesAreAtLeastOne) {
+  struct Case {
+    std::string extraLines;
+    int port;
+    int node;
+  };
+  const Case cases[] = {
+      {"2\r\n5\r\n", 2, 5},
+      {"3\r\n", 3, 1},  // the file ends before the node line
+      {"", 1, 1},
+      {"0\r\n-4\r\n", 1, 1},
+  };
+  for (const Case& c : cases) {
+    support::TempDir dir;
+    support::TempDir::Write("door.cfg", "GTUSER.BBS\r\nBBS\r\nSam\r\nSysop\r\n" + c.extraLines);
+    support::TempDir::Write("GTUSER.BBS", "A JOHN PUBLIC X 2400 ANSI 03-11-94 60 90 14:00\r\n");
+    StartRig rig("door.cfg");
+    rig.bbs.DoorStart();
+    EXPECT_EQ(rig.caller.dropFileType, 9) << c.extraLines;
+    EXPECT_EQ(rig.caller.comPort, c.port) << c.extraLines;
+    EXPECT_EQ(rig.caller.nodeNumber, c.node) << c.extraLines;
+    EXPECT_EQ(rig.link.lastPort, c.port) << c.extraLines;
+    EXPECT_TRUE(rig.link.CarrierHandlerSet());
+  }
+}
+
+TEST(DoorStart, DorinfoOfATwoDigitNodeIsReadNotRefused) {
+  support::TempDir dir;
+  support::TempDir::Write("door.cfg", "bbs/node10/dorinfo10.def\r\nBBS\r\nSam\r\nSysop\r\n");
+  std::filesystem::create_directories("bbs/node10");
+  support::TempDir::Write("bbs/node10/DORINFO10.DEF",
+                          "THE BBS\r\nSAM\r\nSYSOP\r\nCOM2\r\n38400 BAUD,N,8,1\r\n 0\r\n"
+                          "JOHN\r\nPUBLIC\r\nTOWN\r\n1\r\n100\r\n45\r\n-1\r\n");
+  StartRig rig("door.cfg");
+  rig.bbs.DoorStart();
+  EXPECT_EQ(rig.caller.dropFilePath, "BBS/NODE10/DORINFO10.DEF");
+  EXPECT_EQ(rig.caller.dropFileType, 6);
+  EXPECT_EQ(rig.caller.nodeNumber, 10);
+  EXPECT_EQ(rig.link.lastPort, 2);
+}
+
+TEST(DetectAnsi, TwoRequestsEachWithATwoSecondWait) {
+  struct Case {
+    const char* name;
+    std::int64_t answerAfterMs;  // -1: answers each request at once; 0: never
+    const char* answer;
+    bool ansi;
+    int requests;
+  };
+  const Case cases[] = {
+      {"answers at once", -1, "", true, 1},
+      {"slow first answer is caught by the second wait", 2500, "\x1b[24;80R", true, 2},
+      {"answer after both waits", 4500, "\x1b[24;80R", false, 2},
+      {"bytes without the bracket", 500, "24;80R", false, 2},
+      {"silent", 0, "", false, 2},
+  };
+  for (const Case& c : cases) {
+    support::FakePlatform fake;
+    CallerInfo caller;
+    caller.localMode = false;
+    Terminal term(fake.platform, caller);
+    BbsLink bbs(term, "DOOR.CFG");
+    if (c.answerAfterMs < 0) fake.link.AnswerCursorRequests(true);
+    if (c.answerAfterMs > 0) fake.link.TypeAfter(c.answerAfterMs, c.answer);
+    bbs.DetectAnsi();
+    EXPECT_EQ(caller.ansi, c.ansi) << c.name;
+    EXPECT_EQ(static_cast<int>(fake.link.Sends().size()), c.requests) << c.name;
+    for (const std::string& s : fake.link.Sends()) EXPECT_EQ(s, "\x1b[6n") << c.name;
+    // Each request waits its two seconds (36 ticks) whatever the answer.
+    EXPECT_NEAR(fake.clock.WaitedMs(), c.requests * 1977, 5) << c.name;
+    EXPECT_FALSE(fake.link.InputPending() && c.ansi) << c.name;  // the answer is not left over
+  }
 }
 
 TEST(DoorStart, NoConfigurationFileNamedEndsWithTheBanner) {
   support::TempDir dir;
   StartRig rig("   ");
   EXPECT_THROW(rig.bbs.DoorStart(), DoorEnd);
-  EXPECT_NE(rig.console.Cells().RowText(20).find("No Configuration file has been specified!"),
-            std::string::npos);
-  EXPECT_EQ(rig.console.Cells().At(8, 20).ch, '#');
+  const ScreenCells& s = rig.console.Cells();
+  EXPECT_EQ(s.Text(20, 20, 41), "No Configuration file has been specified!");
+  EXPECT_EQ(s.At(8, 20).ch, '#');
+  EXPECT_TRUE(s.Blinking(8, 20));
+  EXPECT_EQ(s.Background(8, 20), 4);
+  EXPECT_EQ(rig.console.Beeps(), 1);
+  // Three seconds of timer ticks, a little short of 3000 ms.
+  EXPECT_NEAR(rig.clock.WaitedMs(), 3000, 50);
+  EXPECT_FALSE(std::filesystem::exists("TESSLY.ERR"));
 }
 
 }  // namespace

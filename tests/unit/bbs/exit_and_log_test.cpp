@@ -4,6 +4,7 @@
 
 #include "bbs/door.hpp"
 #include "platform/errors.hpp"
+#include "platform/files.hpp"
 #include "support/fake_platform.hpp"
 #include "support/temp_dir.hpp"
 
@@ -81,9 +82,12 @@ TEST(DoorExit, GoodbyeForAnsiAndPlainCallersThenNoDropFileToWrite) {
     EXPECT_THROW(rig.bbs.DoorExit("y"), DoorEnd);
     const std::string sent = rig.link.SentText();
     if (ansi) {
-      EXPECT_NE(sent.find("Thank you for using " "\x1b[0m\x1b[1;31;40mZandor Cards"),
+      // Centred: 32 characters start at column 24, 39 at column 20; yellow
+      // and light cyan around the title and the BBS name.
+      EXPECT_NE(sent.find(";24f\x1b[1;33;40mThank you for using \x1b[0m\x1b[1;31;40mZandor Cards"),
                 std::string::npos);
-      EXPECT_NE(sent.find("The Test BBS"), std::string::npos);
+      EXPECT_NE(sent.find(";20f\x1b[1;36;40mPlease wait while \x1b[0m\x1b[1;35;40mThe Test BBS"),
+                std::string::npos);
     } else {
       EXPECT_NE(sent.find(std::string(24, ' ') + "Thank you for using Zandor Cards\r\n"),
                 std::string::npos);
@@ -95,6 +99,28 @@ TEST(DoorExit, GoodbyeForAnsiAndPlainCallersThenNoDropFileToWrite) {
     EXPECT_NE(rig.console.Cells().RowText(20).find("Error writing System File!!"),
               std::string::npos);
   }
+}
+
+TEST(DoorExit, WriterThatFailsIsLoggedWithItsPlaceAndEndsOnce) {
+  TempDir dir;
+  std::filesystem::create_directory("node1");
+  TempDir::Write("node1/DOOR.SYS", files::ReadAll(ZANDOR_FIXTURES_DIR "/drop/door31/DOOR.SYS"));
+  TempDir::Write("door.cfg", "NODE1/DOOR.SYS\r\nBBS\r\nSam\r\nSysop\r\n");
+  support::FakePlatform fake;
+  CallerInfo caller;
+  Terminal term(fake.platform, caller);
+  BbsLink bbs(term, "door.cfg");
+  bbs.DoorStart();
+  ASSERT_EQ(caller.dropFileType, 3);
+  // The node directory goes away while the caller plays.
+  std::filesystem::remove_all("node1");
+  EXPECT_THROW(bbs.DoorExit("N"), DoorEnd);
+  const std::string log = TempDir::Read("TESSLY.ERR");
+  EXPECT_EQ(log.rfind("Tessaly: ERROR #  ", 0), 0u) << log;
+  EXPECT_NE(log.find(" in Line 203  ON "), std::string::npos) << log;
+  EXPECT_EQ(log.find("\r\n"), log.size() - 2) << log;
+  EXPECT_NE(fake.console.Cells().RowText(20).find("  Aborting......."), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists("node1"));  // nothing recreated half-way
 }
 
 TEST(DoorExit, SilentExitSaysNoGoodbye) {

@@ -1,0 +1,188 @@
+// The line-table engine shared by the text drop files, and the conversions
+// several formats use.
+#include "bbs/drop_table.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/errors.hpp"
+#include "platform/files.hpp"
+#include "record/number_text.hpp"
+
+namespace zandor::drop {
+
+namespace {
+
+template <class... Ts>
+struct Overloaded : Ts... {
+  using Ts::operator()...;
+};
+template <class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
+
+void Store(CallerInfo& c, const FieldRef& field, const std::string& text) {
+  std::visit(Overloaded{
+                 [](std::monostate) {},
+                 [&](std::string CallerInfo::*f) { c.*f = text; },
+                 [&](std::int16_t CallerInfo::*f) { c.*f = Int16OfText(text); },
+                 [&](std::int32_t CallerInfo::*f) { c.*f = Int32OfText(text); },
+                 [&](bool CallerInfo::*f) { c.*f = text == "Y"; },
+             },
+             field);
+}
+
+std::string Form(const CallerInfo& c, const FieldRef& field, unsigned options) {
+  return std::visit(Overloaded{
+                        [](std::monostate) { return std::string(); },
+                        [&](std::string CallerInfo::*f) { return c.*f; },
+                        [&](std::int16_t CallerInfo::*f) {
+                          const std::string digits = TextOfNumber(c.*f);
+                          return (options & kSigned) != 0 && c.*f >= 0 ? " " + digits : digits;
+                        },
+                        [&](std::int32_t CallerInfo::*f) {
+                          const std::string digits = TextOfNumber(c.*f);
+                          return (options & kSigned) != 0 && c.*f >= 0 ? " " + digits : digits;
+                        },
+                        [&](bool CallerInfo::*f) { return std::string(c.*f ? "Y" : "N"); },
+                    },
+                    field);
+}
+
+std::string LeftTrimmed(const std::string& s) {
+  const auto first = s.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : s.substr(first);
+}
+
+}  // namespace
+
+void CheckDropFile(std::string_view path, std::int16_t place) {
+  const std::string resolved = files::Resolve(path);
+  // Only a plain file is a drop file: a directory cannot be read, and opening
+  // a FIFO with nobody writing to it would wait for ever.
+  struct stat st {};
+  const int fd = open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const bool usable = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (fd >= 0) close(fd);
+  if (!usable) throw DropFileMissing{place, std::string(path)};
+}
+
+std::vector<std::string> ReadFirstLines(std::string_view path, std::size_t count) {
+  const std::string resolved = files::Resolve(path);
+  std::FILE* file = std::fopen(resolved.c_str(), "rb");
+  if (file == nullptr) ThrowErrno(errno, "open " + resolved);
+  std::vector<std::string> lines;
+  std::string line;
+  bool open = false;  // a line has started and not ended
+  int ch = 0;
+  while (lines.size() < count && (ch = std::getc(file)) != EOF) {
+    if (ch == '\n') {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(std::move(line));
+      line.clear();
+      open = false;
+      continue;
+    }
+    open = true;
+    line.push_back(static_cast<char>(ch));
+    if (line.size() > kLongestLine + 1) {
+      std::fclose(file);
+      throw DoorError{err::kOutOfMemory, 0, "line too long in " + resolved};
+    }
+  }
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) throw DoorError{err::kDeviceIoError, 0, "read " + resolved};
+  // A file cut between the CR and the LF of its last line still ends it there;
+  // a DOS editor's end-of-file mark alone on the last line is not a line.
+  if (open && line.back() == '\r') line.pop_back();
+  if (open && line != "\x1a") lines.push_back(std::move(line));
+  if (!lines.empty() && lines.size() < count && lines.back() == "\x1a") lines.pop_back();
+  for (const std::string& l : lines) {
+    if (l.size() > kLongestLine) {
+      throw DoorError{err::kOutOfMemory, 0, "line too long in " + resolved};
+    }
+  }
+  return lines;
+}
+
+void ReadTextFormat(const TextFormat& format, CallerInfo& c, const DropFileContext& context) {
+  c.dropFileType = format.type;
+  CheckDropFile(c.dropFilePath, format.place);
+  std::vector<std::string> lines = ReadFirstLines(c.dropFilePath, format.lines.size());
+  lines.resize(format.lines.size());
+  if (format.beforeRead != nullptr) format.beforeRead(c, context);
+  for (const LineSpec& entry : format.lines) {
+    std::string text = lines[static_cast<std::size_t>(entry.line - 1)];
+    if (format.trimLines || (entry.options & kTrimOnRead) != 0) text = TrimBlanks(text);
+    if ((entry.options & kUpperOnRead) != 0) text = UpperCase(text);
+    if ((entry.options & kReadIfNotEmpty) != 0 && text.empty()) continue;
+    Store(c, entry.field, text);
+    if (entry.onRead != nullptr) entry.onRead(c, text);
+  }
+  if (format.afterRead != nullptr) format.afterRead(c, context);
+}
+
+std::string WriteTextFormat(const TextFormat& format, const CallerInfo& c) {
+  const int count = format.linesToWrite != nullptr ? format.linesToWrite(c)
+                                                   : static_cast<int>(format.lines.size());
+  std::string out;
+  for (const LineSpec& entry : format.lines) {
+    if (entry.line > count) break;
+    std::string text;
+    if (entry.onWrite != nullptr) {
+      text = entry.onWrite(c);
+    } else if (!std::holds_alternative<std::monostate>(entry.writeFrom)) {
+      text = Form(c, entry.writeFrom, entry.options);
+    } else {
+      text = Form(c, entry.field, entry.options);
+    }
+    if ((entry.options & kTrimOnWrite) != 0) text = TrimBlanks(text);
+    if ((entry.options & kLeftTrimOnWrite) != 0) text = LeftTrimmed(text);
+    if ((entry.options & kWriteIfNotEmpty) != 0 && text.empty()) continue;
+    out += text;
+    out += "\r\n";
+  }
+  return out;
+}
+
+void ApplyPortRule(CallerInfo& c, const std::string& portText) {
+  if (portText.size() < 3) {
+    throw DoorError{err::kIllegalFunctionCall, 0, "port text shorter than three characters"};
+  }
+  c.comPort = Int16OfText(std::string_view(portText).substr(3));
+  if (c.comPort < 1 || c.comPort > 15) {
+    c.comPort = 0;
+    c.localMode = true;
+    c.baudRate = "LOCAL";
+  }
+}
+
+void ApplyLogonTimeRule(CallerInfo& c) {
+  const std::string& t = c.logonTime;
+  const std::string_view last = t.size() > 2 ? std::string_view(t).substr(t.size() - 2) : t;
+  const int minute = Int16OfText(std::string_view(t).substr(0, 2)) * 60 + Int16OfText(last);
+  c.logonMinute = RoundToInt16(minute);
+}
+
+std::string HhMm(const LocalTime& now) { return TimeText(now).substr(0, 5); }
+
+void SetLogonTimeNow(CallerInfo& c, const LocalTime& now) {
+  c.logonTime = HhMm(now);
+  ApplyLogonTimeRule(c);
+}
+
+void ApplyTodayRule(CallerInfo& c, const LocalTime& now) {
+  SetLogonTimeNow(c, now);
+  c.timesOn = 1;
+  c.lastCallDate = "01-01-80";
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return UpperCase(a) == UpperCase(b);
+}
+
+}  // namespace zandor::drop

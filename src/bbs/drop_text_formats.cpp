@@ -1,0 +1,449 @@
+// The line-oriented drop files, one table each: DOOR.SYS, CALLINFO.BBS,
+// DORINFOx.DEF, SFDOORS.DAT, TRIBBS.SYS and USERINFO.DAT.
+#include <array>
+
+#include "bbs/drop_table.hpp"
+#include "record/number_text.hpp"
+
+namespace zandor::drop {
+
+namespace {
+
+using C = CallerInfo;
+
+bool Contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+std::string LocalAsZero(const std::string& rate) { return rate == "LOCAL" ? "0" : rate; }
+
+// ---- DOOR.SYS --------------------------------------------------------------
+
+void DoorSysPort(C& c, const std::string& line) {
+  if (SameIgnoringCase(line, "LOCAL")) c.comPortName = "COM0:";
+}
+
+// The speed comes first so that a local port can still replace it.
+void DoorSysRate(C& c, const std::string& line) {
+  c.baudRate = line;
+  ApplyPortRule(c, c.comPortName);
+}
+
+// Any separators become "-", and a four-digit year keeps its last two digits.
+void DoorSysDate(C& c, const std::string& line) {
+  const auto mid = [&](std::size_t from, std::size_t n) {
+    return from < line.size() ? line.substr(from, n) : std::string();
+  };
+  const std::string last = line.size() > 2 ? line.substr(line.size() - 2) : line;
+  c.lastCallDate = mid(0, 2) + "-" + mid(3, 2) + "-" + last;
+}
+
+void DoorSysGraphics(C& c, const std::string&) {
+  c.colour = c.graphicsMode == "GR" || c.graphicsMode == "RIP";
+}
+
+void LogonTimeRule(C& c, const std::string&) { ApplyLogonTimeRule(c); }
+
+void DoorSysAfter(C& c, const DropFileContext& context) {
+  if (c.logonTime.empty()) SetLogonTimeNow(c, context.now);
+}
+
+// The old short form has no directories; its writer keeps it short.
+int DoorSysLines(const C& c) {
+  if (c.mainDir.empty()) return 32;
+  if (c.genDir.empty()) return 33;
+  return 52;
+}
+
+constexpr LineSpec kDoorSys[] = {
+    {1, &C::comPortName, 0, DoorSysPort},
+    {2, &C::doorSysRate, 0, DoorSysRate},
+    {3, &C::dataBits},
+    {4, &C::nodeNumber},
+    {5, &C::lockedRate},
+    {6, &C::localDisplay},
+    {7, &C::printerOn},
+    {8, &C::pageBell},
+    {9, &C::callerAlarm},
+    {10, &C::fullName},
+    {11, &C::city},
+    {12, &C::homePhone},
+    {13, &C::dataPhone},
+    {14, &C::password},
+    {15, &C::securityLevel},
+    {16, &C::timesOn},
+    {17, &C::lastCallDate, 0, DoorSysDate},
+    {18, &C::secondsLeft},
+    {19, &C::timeLeft, 0, nullptr, nullptr, &C::minutesLeft},
+    {20, &C::graphicsMode, kUpperOnRead, DoorSysGraphics},
+    {21, &C::pageLength},
+    {22, &C::expertMode},
+    {23, &C::conferences},
+    {24, &C::conference, kLeftTrimOnWrite},
+    {25, &C::expirationDate},
+    {26, &C::userRecord},
+    {27, &C::protocol},
+    {28, &C::uploads},
+    {29, &C::downloads},
+    {30, &C::downloadKToday},
+    {31, &C::downloadKLimit},
+    {32, &C::birthDate},
+    {33, &C::mainDir},
+    {34, &C::genDir},
+    {35, &C::dropSysopName},
+    {36, &C::alias},
+    {37, &C::eventTime},
+    {38, &C::errorCorrected},
+    {39, &C::ansiText},
+    {40, &C::recordLocking},
+    {41, &C::defaultColour},
+    {42, &C::timeCredits},
+    {43, &C::lastScanDate},
+    {44, &C::logonTime, 0, LogonTimeRule},
+    {45, &C::lastCallTime},
+    {46, &C::filesLimit},
+    {47, &C::filesToday},
+    {48, &C::uploadKTotal},
+    {49, &C::downloadKTotal},
+    {50, &C::comment},
+    {51, &C::doorsOpened},
+    {52, &C::messagesLeft},
+};
+
+// ---- CALLINFO.BBS ----------------------------------------------------------
+
+struct SpeedCode {
+  std::string_view code;
+  std::string_view speed;
+};
+constexpr SpeedCode kSpeedCodes[] = {
+    {"0", "2400"}, {"1", "300"}, {"2", "1200"}, {"3", "9600"}, {"4", "19200"}, {"5", "LOCAL"},
+};
+
+void CallinfoSpeed(C& c, const std::string& line) {
+  for (const SpeedCode& s : kSpeedCodes) {
+    if (line == s.code) c.baudRate = std::string(s.speed);
+  }
+  if (line == "5") c.localMode = true;
+}
+
+std::string CallinfoSpeedCode(const C& c) {
+  for (const SpeedCode& s : kSpeedCodes) {
+    if (c.baudRate == s.speed) return std::string(s.code);
+  }
+  return c.baudRate;
+}
+
+void CallinfoGraphics(C& c, const std::string& line) { c.colour = line == "COLOR"; }
+
+// The logon time leads a longer line ("hh:mm  mm/dd/yy" and the like).
+void LogonFromLineStart(C& c, const std::string& line) {
+  c.logonTime = TrimBlanks(line.substr(0, 5));
+  ApplyLogonTimeRule(c);
+}
+
+void CallinfoLastCall(C& c, const std::string& line) {
+  std::string date = line.substr(0, 8);
+  for (char& ch : date) {
+    if (ch == '/') ch = '-';
+  }
+  c.lastCallDate = date;
+}
+
+void CallinfoLine28(C& c, const std::string& line) {
+  if (SameIgnoringCase(line, "LOCAL")) {
+    c.baudRate = "LOCAL";
+    c.localMode = true;
+  }
+}
+
+void PortRule(C& c, const std::string& line) { ApplyPortRule(c, line); }
+void NodeOne(C& c, const std::string&) { c.nodeNumber = 1; }
+void CallinfoMnp(C& c, const std::string& line) {
+  if (Contains(line, "MNP")) c.errorCorrected = true;
+}
+void NodeAtLeastOne(C& c, const std::string&) {
+  if (c.nodeNumber <= 0) c.nodeNumber = 1;
+}
+void LocalDisplayOn(C& c, const DropFileContext&) { c.localDisplay = true; }
+
+constexpr LineSpec kCallinfo[] = {
+    {1, &C::fullName},
+    {2, &C::baudRate, 0, CallinfoSpeed, CallinfoSpeedCode},
+    {3, &C::city},
+    {4, &C::securityLevel},
+    {5, &C::timeLeft, 0, nullptr, nullptr, &C::minutesLeft},
+    {6, &C::graphicsMode, 0, CallinfoGraphics},
+    {7, &C::password},
+    {8, &C::userRecord},
+    {9, &C::minutesUsed},
+    {10, &C::callinfoLine10},
+    {11, &C::callinfoLine11, 0, LogonFromLineStart},
+    {12, &C::conferences},
+    {13, &C::filesToday},
+    {14, &C::downloadKLimit},
+    {15, &C::downloadKToday},
+    {16, &C::callinfoLine16},
+    {17, &C::homePhone},
+    {18, &C::callinfoLine18, 0, CallinfoLastCall},
+    {19, &C::expertMode},
+    {20, &C::protocol},
+    {21, &C::lastScanDate},
+    {22, &C::timesOn},
+    {23, &C::pageLength},
+    {24, &C::callinfoLine24},
+    {25, &C::uploads},
+    {26, &C::downloads},
+    {27, &C::callinfoLine27},
+    {28, &C::callinfoLine28, 0, CallinfoLine28},
+    {29, &C::comPortName, 0, PortRule},
+    {30, &C::birthDate, 0, NodeOne},
+    {31, &C::lockedRate, kReadIfNotEmpty},
+    {32, &C::callinfoLine32, kReadIfNotEmpty},
+    {33, &C::callinfoLine33, kReadIfNotEmpty, CallinfoMnp},
+    {34, &C::callinfoLine34, kReadIfNotEmpty},
+    {35, &C::nodeNumber, kReadIfNotEmpty, NodeAtLeastOne},
+    {36, &C::callinfoLine36, kReadIfNotEmpty},
+};
+
+// ---- DORINFOx.DEF ----------------------------------------------------------
+
+void DorinfoRate(C& c, const std::string& line) {
+  const auto blank = line.find(' ');
+  if (blank != std::string::npos) c.baudRate = line.substr(0, blank);
+}
+
+void DorinfoFullName(C& c, const std::string&) { c.fullName = c.firstName + " " + c.lastName; }
+void DorinfoGraphics(C& c, const std::string& line) { c.colour = line != "0"; }
+
+std::string DorinfoPort(const C& c) { return c.localMode ? "COM0" : c.comPortName; }
+
+void DorinfoAfter(C& c, const DropFileContext& context) {
+  ApplyPortRule(c, c.comPortName);
+  if (c.comPort != 0) c.localMode = false;
+  c.nodeNumber = DorinfoNodeOfPath(c.dropFilePath);
+  c.localDisplay = true;
+  c.lockedRate = c.baudRate;
+  ApplyTodayRule(c, context.now);
+}
+
+constexpr LineSpec kDorinfo[] = {
+    {1, &C::dropBbsName, kTrimOnWrite},
+    {2, &C::dropSysopFirst},
+    {3, &C::dropSysopLast},
+    {4, &C::comPortName, 0, nullptr, DorinfoPort},
+    {5, &C::dorinfoRate, 0, DorinfoRate},
+    {6, &C::recordLocking},
+    {7, &C::firstName},
+    {8, &C::lastName, 0, DorinfoFullName},
+    {9, &C::city},
+    {10, &C::graphicsMode, 0, DorinfoGraphics},
+    {11, &C::securityLevel, kSigned},
+    {12, &C::timeLeft, kSigned, nullptr, nullptr, &C::minutesLeft},
+    {13, &C::sfdoorsLine33, kWriteIfNotEmpty},
+};
+
+// ---- SFDOORS.DAT -----------------------------------------------------------
+
+void SfdoorsBefore(C& c, const DropFileContext& context) {
+  c.localDisplay = true;
+  const std::string date = DateText(context.now);  // mm-dd-yyyy
+  c.lastCallDate = date.substr(0, 6) + date.substr(8, 2);
+  SetLogonTimeNow(c, context.now);
+  c.timesOn = 1;
+}
+
+void SfdoorsSpeed(C& c, const std::string& line) {
+  if (ValueOfText(line) == 0.0) c.baudRate = "LOCAL";
+}
+
+std::string SfdoorsSpeedOut(const C& c) { return LocalAsZero(c.baudRate); }
+
+void SfdoorsAnsi(C& c, const std::string& line) {
+  if (SameIgnoringCase(line, "TRUE")) {
+    c.ansi = true;
+    c.colour = true;
+  }
+}
+
+// h:m without leading zeros, as SFDOORS.DAT itself counts the logon.
+void SfdoorsLogon(C& c, const std::string&) {
+  const std::int32_t s = c.sfdoorsLogonSeconds;
+  c.logonTime = TextOfNumber(s / 3600) + ":" + TextOfNumber((s % 3600) / 60);
+}
+
+void SfdoorsErrorCorrected(C& c, const std::string& line) {
+  c.errorCorrected = SameIgnoringCase(line, "TRUE");
+}
+
+std::string TrueFalse(const C& c) { return c.errorCorrected ? "TRUE" : "FALSE"; }
+
+constexpr LineSpec kSfdoors[] = {
+    {1, &C::userRecord},
+    {2, &C::fullName},
+    {3, &C::password},
+    {4, &C::firstName},
+    {5, &C::baudRate, 0, SfdoorsSpeed, SfdoorsSpeedOut},
+    {6, &C::comPort},
+    {7, &C::timeLeft, 0, nullptr, nullptr, &C::minutesLeft},
+    {8, &C::sfdoorsLine8},
+    {9, &C::sfdoorsLine9},
+    {10, &C::sfdoorsLine10, 0, SfdoorsAnsi},
+    {11, &C::securityLevel},
+    {12, &C::uploads},
+    {13, &C::downloads},
+    {14, &C::timeAllowed},
+    {15, &C::sfdoorsLogonSeconds, 0, SfdoorsLogon},
+    {16, &C::sfdoorsLine16},
+    {17, &C::sfdoorsLine17},
+    {18, &C::sfdoorsLine18},
+    {19, &C::sfdoorsLine19},
+    {20, &C::sfdoorsLine20},
+    {21, {}, 0, SfdoorsErrorCorrected, TrueFalse},
+    {22, &C::sfdoorsLine22},
+    {23, &C::sfdoorsLine23},
+    {24, &C::nodeNumber},
+    {25, &C::sfdoorsLine25},
+    {26, &C::filesToday},
+    {27, &C::downloadKLimit},
+    {28, &C::downloadKToday},
+    {29, &C::uploadKTotal},
+    {30, &C::downloadKTotal},
+    {31, &C::homePhone},
+    {32, &C::city},
+    {33, &C::sfdoorsLine33, kReadIfNotEmpty | kWriteIfNotEmpty},
+};
+
+// ---- TRIBBS.SYS (lines are not trimmed as a whole) -------------------------
+
+void FirstNameOfFull(C& c, const std::string& line) {
+  const auto blank = line.find(' ');
+  if (blank != std::string::npos) c.firstName = line.substr(0, blank);
+}
+
+void TribbsSpeed(C& c, const std::string& line) {
+  if (line == "0") c.baudRate = "LOCAL";
+}
+
+void TribbsLockedRate(C& c, const std::string& line) {
+  if (line == "0") c.lockedRate = c.baudRate;
+}
+
+std::string TribbsSpeedOut(const C& c) { return LocalAsZero(c.baudRate); }
+std::string TribbsLockedOut(const C& c) { return LocalAsZero(c.lockedRate); }
+
+void TribbsSysop(C& c, const std::string& line) {
+  const auto blank = line.find(' ');
+  if (blank != std::string::npos) {
+    c.sysopFirstName = line.substr(0, blank);
+    c.sysopLastName = line.substr(blank + 1);
+  }
+}
+
+void TribbsAfter(C& c, const DropFileContext& context) {
+  c.localDisplay = true;
+  ApplyTodayRule(c, context.now);
+}
+
+constexpr LineSpec kTribbs[] = {
+    {1, &C::userRecord},
+    {2, &C::fullName, 0, FirstNameOfFull},
+    {3, &C::password},
+    {4, &C::securityLevel},
+    {5, &C::expertMode, kTrimOnRead},
+    {6, &C::ansi, kTrimOnRead},
+    {7, &C::timeLeft, 0, nullptr, nullptr, &C::minutesLeft},
+    {8, &C::homePhone},
+    {9, &C::city},
+    {10, &C::birthDate},
+    {11, &C::nodeNumber},
+    {12, &C::comPort},
+    {13, &C::baudRate, 0, TribbsSpeed, TribbsSpeedOut},
+    {14, &C::lockedRate, 0, TribbsLockedRate, TribbsLockedOut},
+    {15, &C::tribbsLine15},
+    {16, &C::errorCorrected, kTrimOnRead},
+    {17, &C::dropBbsName},
+    {18, &C::sysopName, kTrimOnRead, TribbsSysop},
+};
+
+// ---- USERINFO.DAT (read over the DOOR.SYS beside it) -----------------------
+
+constexpr LineSpec kUserinfo[] = {
+    {1, &C::fullName},
+    {2, &C::baudRate},
+    {3, &C::callinfoLine27},
+    {4, &C::ansiText},
+    {5, &C::errorCorrected},
+    {6, &C::callinfoLine11, 0, LogonFromLineStart},
+    {7, &C::callinfoLine10},
+    {8, &C::timeLeft, 0, nullptr, nullptr, &C::minutesLeft},
+    {9, &C::userinfoLine9},
+    {10, &C::lastConference},
+    {11, &C::userinfoLine11},
+    {12, &C::userinfoLine12},
+    {13, &C::userinfoLine13},
+    {14, &C::callinfoLine36},
+    {15, &C::alias},
+    {16, &C::userinfoLine16},
+    {17, &C::userinfoLine17},
+    {18, &C::userinfoLine18},
+    {19, &C::lastScanDate, kTrimOnWrite},
+};
+
+}  // namespace
+
+const TextFormat& DoorSysFormat() {
+  static constexpr TextFormat f{"DOOR.SYS", kDropDoorSys, kPlaceDoorSys, true,
+                                kDoorSys,   nullptr,      DoorSysAfter,  DoorSysLines};
+  return f;
+}
+
+const TextFormat& CallinfoFormat() {
+  static constexpr TextFormat f{"CALLINFO.BBS", kDropCallinfoBbs, kPlaceCallinfo, true,
+                                kCallinfo,      nullptr,          LocalDisplayOn};
+  return f;
+}
+
+const TextFormat& DorinfoFormat() {
+  static constexpr TextFormat f{"DORINFOx.DEF", kDropDorinfoDef, kPlaceDorinfo, true,
+                                kDorinfo,       nullptr,         DorinfoAfter};
+  return f;
+}
+
+const TextFormat& SfdoorsFormat() {
+  static constexpr TextFormat f{"SFDOORS.DAT", kDropSfdoorsDat, kPlaceSfdoors,
+                                true,          kSfdoors,        SfdoorsBefore};
+  return f;
+}
+
+const TextFormat& TribbsFormat() {
+  static constexpr TextFormat f{"TRIBBS.SYS", kDropTribbsSys, kPlaceTribbs, false,
+                                kTribbs,      nullptr,        TribbsAfter};
+  return f;
+}
+
+const TextFormat& UserinfoFormat() {
+  static constexpr TextFormat f{"USERINFO.DAT", kDropUserinfoDat, kPlaceUserinfo, true, kUserinfo};
+  return f;
+}
+
+const TextFormat* TextFormatOfType(std::int16_t type) {
+  switch (type) {
+    case kDropDoorSys:
+      return &DoorSysFormat();
+    case kDropCallinfoBbs:
+      return &CallinfoFormat();
+    case kDropDorinfoDef:
+      return &DorinfoFormat();
+    case kDropSfdoorsDat:
+      return &SfdoorsFormat();
+    case kDropTribbsSys:
+      return &TribbsFormat();
+    case kDropUserinfoDat:
+      return &UserinfoFormat();
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace zandor::drop

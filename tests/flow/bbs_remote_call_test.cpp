@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/game.hpp"
+#include "platform/files.hpp"
+#include "support/fake_platform.hpp"
+#include "support/temp_dir.hpp"
+
+namespace zandor {
+namespace {
+
+using support::FakePlatform;
+using support::TempDir;
+
+void CopyAssets() {
+  std::filesystem::copy(
+      ZANDOR_ASSETS_DIR, ".",
+      std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+}
+
+std::string Crlf(const std::vector<std::string>& lines) { return files::JoinLines(lines); }
+
+// A full DOOR.SYS as a BBS of the 52-line kind leaves it, in the form the
+// door writes back, so that only what the call changed may differ.
+std::vector<std::string> DoorSysLines() {
+  // clang-format off
+  return {"COM1:", "38400", "8", "2", "115200", "Y", "N", "N", "N", "JOHN Q PUBLIC",
+          "SPRINGFIELD", "217-555-1212", "217-555-1313", "SECRET", "100", "42", "03-11-94",
+          "2700", "45", "GR", "23", "N", "1,2,3", "1", "12-31-99", "7", "Z", "3", "11", "120",
+          "9999", "01-01-70", "C:\\BBS\\", "C:\\BBS\\GEN\\", "SAM SYSOP", "JQP", "00:00",
+          "Y", "Y", "Y", "7", "0", "03-10-94", "13:55", "21:30", "999", "0", "100", "200",
+          "A comment", "4", "12"};
+  // clang-format on
+}
+
+void WriteDoorConfig(const std::string& dropPath) {
+  TempDir::Write("door.cfg",
+                 Crlf({dropPath, " The Test BBS ", "Sam", "Sysop", "", "", "4", "250"}));
+}
+
+std::string Screen(const ScreenCells& s) {
+  std::string text;
+  for (int row = 1; row <= 25; ++row) text += s.RowText(row) + "\n";
+  return text;
+}
+
+TEST(RemoteCall, DoorSysCallerPlaysAndGetsTheTimeLeftBack) {
+  TempDir dir;
+  CopyAssets();
+  std::filesystem::create_directory("node2");
+  TempDir::Write("node2/door.sys", Crlf(DoorSysLines()));
+  WriteDoorConfig("node%PCBNODE%/DOOR.SYS");
+  FakePlatform fake;
+  fake.link.AnswerCursorRequests(true);
+  fake.link.TypeAfter(200'000, "\r");  // three minutes on the opening screen
+  Door door(fake.platform, "door.cfg");
+  door.bbs.SetEnvironment([](const char* name) {
+    return std::string(name) == "PCBNODE" ? std::string("2") : std::string();
+  });
+  EXPECT_EQ(door.Run(), 0);
+
+  const CallerInfo& c = door.caller;
+  EXPECT_EQ(c.dropFilePath, "NODE2/DOOR.SYS");
+  EXPECT_EQ(c.dropFileType, 3);
+  EXPECT_EQ(c.bbsName, "The Test BBS");
+  EXPECT_EQ(c.sysopName, "Sam Sysop");
+  EXPECT_EQ(c.firstName, "JOHN");
+  EXPECT_FALSE(c.localMode);
+  EXPECT_TRUE(c.ansi);
+  EXPECT_EQ(door.game.settingsLines[2], "4");
+  EXPECT_EQ(door.game.settingsLines[3], "250");
+
+  // The line was opened on the port DOOR.SYS named, the way the BBS left it
+  // (and again by the idle re-opens), and closed on the way out.
+  EXPECT_GE(fake.link.Opens(), 1);
+  EXPECT_EQ(fake.link.lastPort, 1);
+  EXPECT_FALSE(fake.link.lastFossil);
+  EXPECT_EQ(fake.link.lastFlowControl, 3);
+  EXPECT_EQ(fake.link.Closes(), fake.link.Opens());
+  EXPECT_FALSE(fake.link.IsOpen());
+
+  const std::string sent = fake.link.SentText();
+  EXPECT_EQ(sent.find("\x1b[6n"), sent.rfind("\x1b[6n"));  // answered the first time
+  EXPECT_NE(sent.find("Thank you for using "), std::string::npos);
+  EXPECT_NE(sent.find("The Test BBS"), std::string::npos);
+
+  // Started at 14:05, left at 14:08: 45 minutes less the three in the door.
+  std::vector<std::string> expected = DoorSysLines();
+  expected[18] = "42";
+  EXPECT_EQ(TempDir::Read("node2/door.sys"), Crlf(expected));
+  EXPECT_FALSE(std::filesystem::exists("TESSLY.ERR"));
+}
+
+TEST(RemoteCall, LinuxPathsAreOnlyPathsAndFoundWhateverTheirCase) {
+  TempDir dir;
+  CopyAssets();
+  const std::filesystem::path doorDir = dir.path() / "usr/local/fdoors";
+  std::filesystem::create_directories(doorDir);
+  TempDir::Write((doorDir / "door.sys").string(), Crlf(DoorSysLines()));
+  const std::string dropPath = (doorDir / "door.sys").string();
+  TempDir::Write((doorDir / "zandor.cfg").string(),
+                 Crlf({dropPath, "BBS", "Sam", "Sysop", "", "", "3", "100"}));
+  FakePlatform fake;
+  fake.link.AnswerCursorRequests(true);
+  fake.link.TypeAfter(10'000, "\r");
+  Door door(fake.platform, (doorDir / "zandor.cfg").string() + " /5");
+  EXPECT_EQ(door.Run(), 0);
+  EXPECT_FALSE(door.caller.localMode);
+  EXPECT_FALSE(door.caller.useFossil);
+  EXPECT_EQ(door.caller.irq, 5);
+  EXPECT_GE(fake.link.Opens(), 1);
+  std::vector<std::string> expected = DoorSysLines();
+  expected[18] = "45";
+  EXPECT_EQ(TempDir::Read((doorDir / "door.sys").string()), Crlf(expected));
+}
+
+TEST(RemoteCall, CallerWithoutAnsiDeclinesAndTheDropFileStillGoesBack) {
+  TempDir dir;
+  CopyAssets();
+  TempDir::Write("DOOR.SYS", Crlf(DoorSysLines()));
+  WriteDoorConfig("door.sys");
+  FakePlatform fake;
+  fake.link.TypeAfter(6000, "n");  // after both cursor requests went unanswered
+  Door door(fake.platform, "door.cfg");
+  EXPECT_EQ(door.Run(), 0);
+
+  const std::string sent = fake.link.SentText();
+  EXPECT_NE(sent.find("\x1b[6n"), sent.rfind("\x1b[6n"));  // two requests
+  EXPECT_NE(sent.find("This Door requires ANSI.SYS compatibility!"), std::string::npos);
+  EXPECT_NE(sent.find("Returning you to the BBS"), std::string::npos);
+  // Plain goodbye for a terminal that never answered.
+  EXPECT_NE(sent.find(std::string(24, ' ') + "Thank you for using Zandor Cards"),
+            std::string::npos);
+  std::vector<std::string> expected = DoorSysLines();
+  expected[18] = "45";
+  EXPECT_EQ(TempDir::Read("DOOR.SYS"), Crlf(expected));
+}
+
+TEST(RemoteCall, HangUpDuringTheCallStillGivesTheDropFileBack) {
+  TempDir dir;
+  CopyAssets();
+  TempDir::Write("DOOR.SYS", Crlf(DoorSysLines()));
+  WriteDoorConfig("DOOR.SYS");
+  FakePlatform fake;
+  fake.link.AnswerCursorRequests(true);
+  fake.link.DropCarrierAfterSends(3);  // gone while the opening screen is sent
+  Door door(fake.platform, "door.cfg");
+  EXPECT_EQ(door.Run(), 0);
+  EXPECT_NE(Screen(fake.console.Cells()).find("Carrier lost"), std::string::npos);
+  EXPECT_EQ(fake.link.SentText().find("Thank you"), std::string::npos);
+  std::vector<std::string> expected = DoorSysLines();
+  expected[18] = "45";
+  EXPECT_EQ(TempDir::Read("DOOR.SYS"), Crlf(expected));
+  EXPECT_FALSE(std::filesystem::exists("TESSLY.ERR"));
+}
+
+TEST(RemoteCall, DropFileSayingCom0RunsLocallyWithoutOpeningALine) {
+  TempDir dir;
+  CopyAssets();
+  std::vector<std::string> lines = DoorSysLines();
+  lines[0] = "COM0:";
+  TempDir::Write("DOOR.SYS", Crlf(lines));
+  WriteDoorConfig("DOOR.SYS");
+  FakePlatform fake;
+  fake.console.PressKeyAfter(5000, "\r");
+  Door door(fake.platform, "door.cfg");
+  EXPECT_EQ(door.Run(), 0);
+  EXPECT_TRUE(door.caller.localMode);
+  EXPECT_EQ(fake.link.Opens(), 0);
+  EXPECT_TRUE(fake.link.Sends().empty());
+  // Not started with LOCAL: the BBS still gets its file back.
+  EXPECT_EQ(TempDir::Read("DOOR.SYS"), Crlf(lines));
+  EXPECT_EQ(Screen(fake.console.Cells()).find("Returning you to DOS"), std::string::npos);
+}
+
+TEST(RemoteCall, GtuserTakesPortAndNodeFromTheConfigurationAndWritesNothingBack) {
+  TempDir dir;
+  CopyAssets();
+  const std::string gtuser = "A JOHN PUBLIC X 2400 ANSI 03-11-94 60 90 14:00\r\n";
+  TempDir::Write("GTUSER.BBS", gtuser);
+  TempDir::Write("door.cfg",
+                 Crlf({"GTUSER.BBS", "GT BBS", "Sam", "Sysop", "2", "5", "", "", "6", "300"}));
+  FakePlatform fake;
+  fake.link.AnswerCursorRequests(true);
+  fake.link.TypeAfter(10'000, "\r");
+  Door door(fake.platform, "door.cfg");
+  EXPECT_EQ(door.Run(), 0);
+  EXPECT_EQ(door.caller.dropFileType, 9);
+  EXPECT_EQ(door.caller.comPort, 2);
+  EXPECT_EQ(door.caller.nodeNumber, 5);
+  EXPECT_EQ(fake.link.lastPort, 2);
+  EXPECT_EQ(door.game.settingsLines[2], "6");
+  EXPECT_EQ(door.game.settingsLines[3], "300");
+  EXPECT_EQ(TempDir::Read("GTUSER.BBS"), gtuser);
+  const std::string screen = Screen(fake.console.Cells());
+  EXPECT_EQ(screen.find("Error writing System File!!"), std::string::npos) << screen;
+}
+
+}  // namespace
+}  // namespace zandor
