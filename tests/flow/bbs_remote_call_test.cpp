@@ -41,6 +41,14 @@ void WriteDoorConfig(const std::string& dropPath) {
                  Crlf({dropPath, " The Test BBS ", "Sam", "Sysop", "", "", "4", "250"}));
 }
 
+// The shortest call through the game: no instructions, Q at the calendar,
+// and no look at the top ten. The first key comes after firstKeyMs.
+void LeaveAtOnce(FakeLink& link, std::int64_t firstKeyMs) {
+  link.TypeAfter(firstKeyMs, "n");
+  link.TypeAfter(500, "q\r");
+  link.TypeAfter(500, "n");
+}
+
 std::string Screen(const ScreenCells& s) {
   std::string text;
   for (int row = 1; row <= 25; ++row) text += s.RowText(row) + "\n";
@@ -55,7 +63,7 @@ TEST(RemoteCall, DoorSysCallerPlaysAndGetsTheTimeLeftBack) {
   WriteDoorConfig("node%PCBNODE%/DOOR.SYS");
   FakePlatform fake;
   fake.link.AnswerCursorRequests(true);
-  fake.link.TypeAfter(200'000, "\r");  // three minutes on the opening screen
+  LeaveAtOnce(fake.link, 180'000);  // three minutes on the opening screen
   Door door(fake.platform, "door.cfg");
   door.bbs.SetEnvironment([](const char* name) {
     return std::string(name) == "PCBNODE" ? std::string("2") : std::string();
@@ -84,6 +92,7 @@ TEST(RemoteCall, DoorSysCallerPlaysAndGetsTheTimeLeftBack) {
 
   const std::string sent = fake.link.SentText();
   EXPECT_EQ(sent.find("\x1b[6n"), sent.rfind("\x1b[6n"));  // answered the first time
+  EXPECT_NE(sent.find("Select the day you wish to play"), std::string::npos);
   EXPECT_NE(sent.find("Thank you for using "), std::string::npos);
   EXPECT_NE(sent.find("The Test BBS"), std::string::npos);
 
@@ -105,7 +114,7 @@ TEST(RemoteCall, LinuxPathsAreOnlyPathsAndFoundWhateverTheirCase) {
                  Crlf({dropPath, "BBS", "Sam", "Sysop", "", "", "3", "100"}));
   FakePlatform fake;
   fake.link.AnswerCursorRequests(true);
-  fake.link.TypeAfter(10'000, "\r");
+  LeaveAtOnce(fake.link, 10'000);
   Door door(fake.platform, (doorDir / "zandor.cfg").string() + " /5");
   EXPECT_EQ(door.Run(), 0);
   EXPECT_FALSE(door.caller.localMode);
@@ -165,7 +174,7 @@ TEST(RemoteCall, DropFileSayingCom0RunsLocallyWithoutOpeningALine) {
   TempDir::Write("DOOR.SYS", Crlf(lines));
   WriteDoorConfig("DOOR.SYS");
   FakePlatform fake;
-  fake.console.PressKeyAfter(5000, "\r");
+  for (const char* key : {"n", "q", "\r", "n"}) fake.console.PressKeyAfter(500, key);
   Door door(fake.platform, "door.cfg");
   EXPECT_EQ(door.Run(), 0);
   EXPECT_TRUE(door.caller.localMode);
@@ -185,7 +194,7 @@ TEST(RemoteCall, GtuserTakesPortAndNodeFromTheConfigurationAndWritesNothingBack)
                  Crlf({"GTUSER.BBS", "GT BBS", "Sam", "Sysop", "2", "5", "", "", "6", "300"}));
   FakePlatform fake;
   fake.link.AnswerCursorRequests(true);
-  fake.link.TypeAfter(10'000, "\r");
+  LeaveAtOnce(fake.link, 10'000);
   Door door(fake.platform, "door.cfg");
   EXPECT_EQ(door.Run(), 0);
   EXPECT_EQ(door.caller.dropFileType, 9);
