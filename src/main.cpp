@@ -15,20 +15,12 @@ namespace {
 // No serial, stdio or telnet link is built yet. Local mode never opens the
 // line; a start from a BBS does, and is told plainly that it cannot be served
 // instead of playing to nobody.
-class NoCallerLink final : public zandor::Link {
+class NoCallerLink final : public zandor::NullLink {
  public:
   void Open(int, std::int16_t&, int, int, std::int32_t, int, bool) override {
     throw zandor::DoorError{zandor::err::kDeviceUnavailable, 0,
                             "This build has no serial, stdio or telnet link: start it with LOCAL."};
   }
-  void Close() override {}
-  void PurgeInput() override {}
-  int CharWaiting() override { return 0; }
-  int ReadChar() override { return 0; }
-  int CarrierLost() override { return 0; }
-  void Send(std::string_view) override {}
-  void SetCarrierHandler(std::function<void()>) override {}
-  bool InputPending() const override { return false; }
 };
 
 }  // namespace

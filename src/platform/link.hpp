@@ -39,7 +39,7 @@ class Link : public WaitSource {
 };
 
 // Local mode: no caller, nothing is sent, nothing arrives.
-class NullLink final : public Link {
+class NullLink : public Link {
  public:
   void Open(int, std::int16_t&, int, int, std::int32_t, int, bool) override {}
   void Close() override {}

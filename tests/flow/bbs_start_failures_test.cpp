@@ -28,19 +28,11 @@ class RecordingConsole final : public HeadlessConsole {
 };
 
 // A line to the caller that cannot be opened, as a missing serial device is.
-class UnopenableLink final : public Link {
+class UnopenableLink final : public NullLink {
  public:
   void Open(int, std::int16_t&, int, int, std::int32_t, int, bool) override {
     throw DoorError{err::kDeviceUnavailable, 0, "open /dev/ttyS0: no such device"};
   }
-  void Close() override {}
-  void PurgeInput() override {}
-  int CharWaiting() override { return 0; }
-  int ReadChar() override { return 0; }
-  int CarrierLost() override { return 0; }
-  void Send(std::string_view) override {}
-  void SetCarrierHandler(std::function<void()>) override {}
-  bool InputPending() const override { return false; }
 };
 
 struct Rig {
