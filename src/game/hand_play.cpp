@@ -180,11 +180,22 @@ HandOdds OddsOfHand(const Game& game, int p) {
   return odds;
 }
 
+namespace {
+
+// Names come from the BBS and may be longer than the panel is wide; past its
+// border they would wrap at column 80 and break the screen.
+std::string PanelName(std::string_view name) {
+  constexpr std::size_t kPanelNameWidth = 22;  // columns 57 to 78
+  return std::string(name.substr(0, kPanelNameWidth));
+}
+
+}  // namespace
+
 void ShowPlayScreen(Game& game) {
   GameState& state = game.state;
   if (!game.handPlay.keepPlayScreen) {
     game.term().ShowAnsiFile("play.ans", 0, 1);
-    Show(game, game.caller().fullName, kFg, 2, 57);
+    Show(game, PanelName(game.caller().fullName), kFg, 2, 57);
     Show(game, Str(state.chosenDay) + " " + state.monthName, kFg, 3, 61);
     Show(game, L6(state.credits), kFg, 5, kCreditsColumn);
   }
@@ -207,6 +218,7 @@ bool ShowDayHigh(Game& game) {
     score = state.credits;
     newHigh = true;
   }
+  holder = PanelName(holder);
   if (holder.size() < kHolderWidth) holder.resize(kHolderWidth, ' ');
   Show(game, holder, kFg, 11, 57);
   Show(game, R6(score), kFg, 12, 60);
