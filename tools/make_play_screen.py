@@ -7,7 +7,7 @@ The door shows this file whole and then writes its values over it, so the
 labels and frames leave these places free (row, first column):
   card faces       rows 2-12, columns 1-13, 17-29 and 33-45
   player name      2, 57          day and month     3, 61
-  credits          5, 66 (67 the first time)
+  credits          5, 66
   hand, deck       6, 66 / 7, 66  won, lost         8, 66 / 9, 66
   high-score name  11, 57         high score        12, 60
   "New High!"      13, 60         messages          rows 19-22 from column 1

@@ -15,6 +15,13 @@ namespace {
 
 constexpr int kFg = 15;  // the panel's bright white
 constexpr int kBg = 5;   // on the play screen's magenta
+// The credits are drawn and updated from one column: a first drawing one
+// column further right left the last digit of a five-digit amount standing
+// beside every later update (15000 read as 150000).
+constexpr int kCreditsColumn = 66;
+// The stored width of a champion's name; a shorter holder is padded to it so
+// that the caller's name and the champion's never leave each other's tail.
+constexpr std::size_t kHolderWidth = 20;
 
 // STR: a blank before a number that is not negative.
 std::string Str(long long n) { return (n >= 0 ? " " : "") + TextOfNumber(n); }
@@ -129,6 +136,8 @@ bool PlayHand(Game& game, int p) {
   SetSeen(game, p + 1);
 
   const HandOdds odds = OddsOfHand(game, p);
+  // Each count keeps the blank STR puts before it, so two blanks follow
+  // "out of": "Odds: 3 out of  50".
   Show(game,
        "`Odds:" + Str(odds.winningCards) + " out of " + Str(odds.unseenCards) +
            "`  Payoff:" + Str(odds.payoff) + ":" + Str(1) + "  ",
@@ -143,7 +152,7 @@ bool PlayHand(Game& game, int p) {
   SettleHand(game, p, odds.payoff, wager);
   if (state.credits == 0) return false;
 
-  Show(game, L6(state.credits), kFg, 5, 66);
+  Show(game, L6(state.credits), kFg, 5, kCreditsColumn);
   ShowPanelCounts(game);
   if (ShowDayHigh(game)) ShowNewHighLine(game, true);
 
@@ -171,13 +180,24 @@ HandOdds OddsOfHand(const Game& game, int p) {
   return odds;
 }
 
+namespace {
+
+// Names come from the BBS and may be longer than the panel is wide; past its
+// border they would wrap at column 80 and break the screen.
+std::string PanelName(std::string_view name) {
+  constexpr std::size_t kPanelNameWidth = 22;  // columns 57 to 78
+  return std::string(name.substr(0, kPanelNameWidth));
+}
+
+}  // namespace
+
 void ShowPlayScreen(Game& game) {
   GameState& state = game.state;
   if (!game.handPlay.keepPlayScreen) {
     game.term().ShowAnsiFile("play.ans", 0, 1);
-    Show(game, game.caller().fullName, kFg, 2, 57);
+    Show(game, PanelName(game.caller().fullName), kFg, 2, 57);
     Show(game, Str(state.chosenDay) + " " + state.monthName, kFg, 3, 61);
-    Show(game, L6(state.credits), kFg, 5, 67);
+    Show(game, L6(state.credits), kFg, 5, kCreditsColumn);
   }
   game.handPlay.keepPlayScreen = false;
   Show(game, R2(state.currentDeck) + " of" + Str(state.deckLimit), kFg, 7, 66);
@@ -198,6 +218,8 @@ bool ShowDayHigh(Game& game) {
     score = state.credits;
     newHigh = true;
   }
+  holder = PanelName(holder);
+  if (holder.size() < kHolderWidth) holder.resize(kHolderWidth, ' ');
   Show(game, holder, kFg, 11, 57);
   Show(game, R6(score), kFg, 12, 60);
   return newHigh;

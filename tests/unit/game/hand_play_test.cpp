@@ -306,7 +306,7 @@ TEST(HandPlay, LossToZeroEndsAtOnce) {
   const ScreenCells& s = rig.screen();
   EXPECT_EQ(s.Text(19, 1, 9), "You lose!");
   EXPECT_EQ(s.Text(20, 1, 22), "A\x06 is greater than 6\x05.");
-  EXPECT_EQ(s.Text(5, 66, 7), "  10   ");  // the panel keeps the first drawing
+  EXPECT_EQ(s.Text(5, 66, 7), " 10    ");  // the panel keeps the first drawing
   EXPECT_EQ(s.Text(9, 66, 2), " 0");
 }
 
@@ -315,6 +315,10 @@ TEST(HandPlay, CreditsStopAtTheTopOfTheirField) {
   ASSERT_TRUE(rig.Play("30000\r\rQ\r"));
   EXPECT_EQ(rig.state().credits, 32767);
   EXPECT_EQ(rig.ScreenBefore("Press (").Text(19, 1, 22), "You win 2767 credits! ");
+  // Drawn and updated in the same place: no digit of the first drawing is
+  // left beside the update.
+  EXPECT_EQ(rig.ScreenBefore("Enter Wager").Text(5, 66, 7), " 30000 ");
+  EXPECT_EQ(rig.ScreenBefore("Press (").Text(5, 66, 7), " 32767 ");
   EXPECT_NE(rig.sent().find("Enter Wager (0- 32767):"), std::string::npos);
 
   PlayRig top({kFiveClubs, kSixClubs, kFiveDiamonds, kTwoClubs, kThreeClubs, kJackSpades}, 32767);
@@ -330,14 +334,15 @@ TEST(HandPlay, SidePanelFollowsTheDaysHighScore) {
   };
   // The day's high is 500; the caller starts with 480, wins 40 at the first
   // hand (payoff 2) and loses 30 at the second.
+  // The holder's name takes its whole field: no tail of the other name stays.
   const Case cases[] = {
-      {"Q\r", "MARY SMITH          ", "   500", "          ", "23", " 7"},
-      {"20\r\rQ\r", "JOHN Q PUBLIC", "   520", "New High! ", "24", " 7"},
-      {"20\r\r30\r\rQ\r", "MARY SMITH          ", "   500", "          ", "24", " 8"},
+      {"Q\r", "ALEXANDRA MONTGOMERY", "   500", "          ", "23", " 7"},
+      {"20\r\rQ\r", "JOHN Q PUBLIC       ", "   520", "New High! ", "24", " 7"},
+      {"20\r\r30\r\rQ\r", "ALEXANDRA MONTGOMERY", "   500", "          ", "24", " 8"},
   };
   for (const Case& c : cases) {
     PlayRig rig({kFiveClubs, kNineHearts, kFiveDiamonds, kTwoClubs, kThreeClubs, kAceSpades}, 480);
-    rig.game().champions.championName[7] = "MARY SMITH          ";
+    rig.game().champions.championName[7] = "ALEXANDRA MONTGOMERY";
     rig.game().champions.championScore[7] = 500;
     rig.state().currentWon = 123;  // only the last two digits fit
     rig.state().currentLost = 7;
@@ -346,11 +351,28 @@ TEST(HandPlay, SidePanelFollowsTheDaysHighScore) {
     EXPECT_EQ(s.Text(11, 57, static_cast<int>(c.holder.size())), c.holder) << c.keys;
     EXPECT_EQ(s.Text(12, 60, 6), c.score) << c.keys;
     EXPECT_EQ(s.Text(13, 60, 10), c.newHigh) << c.keys;
+    if (c.newHigh[0] == 'N') {
+      EXPECT_EQ(s.Foreground(13, 60), 0);  // black on the magenta
+      EXPECT_EQ(s.Background(13, 60), 5);
+    }
     EXPECT_EQ(s.Text(2, 57, 13), "JOHN Q PUBLIC");
     EXPECT_EQ(s.Text(3, 61, 7), " 7 July");
     EXPECT_EQ(s.Text(8, 66, 2), c.won) << c.keys;
     EXPECT_EQ(s.Text(9, 66, 2), c.lost) << c.keys;
   }
+}
+
+TEST(HandPlay, ALongNameStaysInsideThePanel) {
+  PlayRig rig({kFiveClubs, kNineHearts, kFiveDiamonds}, 480);
+  rig.door.caller.fullName = "BARTHOLOMEW ALEXANDER KING";  // 26 characters
+  ASSERT_TRUE(rig.Play("20\r\rQ\r", 1));  // a new high puts the name in row 11 too
+  const ScreenCells& s = rig.screen();
+  for (int row : {2, 11}) {
+    EXPECT_EQ(s.Text(row, 57, 22), "BARTHOLOMEW ALEXANDER ") << row;
+    EXPECT_EQ(s.Text(row, 79, 1), "\xBA") << row;  // the border is still there
+  }
+  EXPECT_EQ(s.Text(3, 61, 7), " 7 July");
+  EXPECT_EQ(s.Text(12, 60, 6), "   520");
 }
 
 TEST(HandPlay, EndOfDeckShufflesTheNextOrEndsTheDay) {
