@@ -31,6 +31,7 @@ test: build build-asan
 
 bench: build
 	./build/bench/idle_wait
+	./bench/idle_door.sh build/zandor assets
 
 # Each drop-file reader under libFuzzer (clang) for FUZZ_SECONDS seconds.
 FUZZ_SECONDS ?= 10

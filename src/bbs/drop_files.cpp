@@ -125,6 +125,7 @@ void DropFile::Read(CallerInfo& c, const DropFileContext& context) {
     } else {
       throw DoorError{err::kIllegalFunctionCall, 0, "no reader for drop-file type"};
     }
+    readPath_ = files::Resolve(c.dropFilePath);
   } catch (DoorError& e) {
     if (e.place == 0) {
       const drop::TextFormat* format = drop::TextFormatOfType(c.dropFileType);
@@ -142,7 +143,7 @@ void DropFile::Write(const CallerInfo& c, const LocalTime& now) const {
     if (c.dropFileType == kDropPcboardSys || c.dropFileType == kDropUsersSys) {
       WritePcboard(c, now);
     } else if (const drop::TextFormat* format = drop::TextFormatOfType(c.dropFileType)) {
-      files::WriteFileAtomic(c.dropFilePath, drop::WriteTextFormat(*format, c));
+      files::WriteFileAtomic(WritePath(c), drop::WriteTextFormat(*format, c));
     }
   } catch (DoorError& e) {
     if (e.place == 0) e.place = static_cast<std::int16_t>(kPlaceWriteBase + c.dropFileType);

@@ -125,6 +125,13 @@ class DropFile {
   files::Record usersRecord_{std::string()};
   files::Record usersSys_{std::string()};
   std::string pcboardSysPath_;  // where the kept PCBOARD.SYS record came from
+  // The drop file as found on disk when it was read. Written back under that
+  // name: a file that vanished meanwhile must not come back under the
+  // configured spelling, where the next call would find it before the BBS's.
+  std::string readPath_;
+  const std::string& WritePath(const CallerInfo& c) const {
+    return readPath_.empty() ? c.dropFilePath : readPath_;
+  }
 };
 
 }  // namespace zandor

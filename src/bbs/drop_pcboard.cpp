@@ -357,7 +357,7 @@ void DropFile::WritePcboard(const CallerInfo& c, const LocalTime& now) const {
   Record usersSysRecord = usersSys_;
   if (usersSys) PutUsersSysFields(usersSysRecord, c, now);
   const std::string pcboardBytes = WithFirstRecord(pcboardSysPath_, pcboard);
-  const std::string usersSysPath = files::Resolve(c.dropFilePath);
+  const std::string usersSysPath = files::Resolve(WritePath(c));
   const std::string usersSysBytes = usersSys ? WithFirstRecord(usersSysPath, usersSysRecord) : "";
 
   // The users file is the BBS's whole user base, open on the other nodes:

@@ -259,6 +259,9 @@ int PrepareDeck(Game& game) {
     if (deck.deckFromFile) LoadDeck(game);
   }
   if (!deck.deckFromFile) {
+    // A new deck starts at its first hand with no card seen, even when a
+    // saved game marked cards of a deck file that has since gone.
+    state.cardSeen.fill(0);
     ShuffleDeck(game);
     return 1;
   }

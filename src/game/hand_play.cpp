@@ -7,6 +7,7 @@
 
 #include "game/deck.hpp"
 #include "game/game.hpp"
+#include "platform/errors.hpp"
 #include "record/number_text.hpp"
 
 namespace zandor {
@@ -194,7 +195,14 @@ std::string PanelName(std::string_view name) {
 void ShowPlayScreen(Game& game) {
   GameState& state = game.state;
   if (!game.handPlay.keepPlayScreen) {
-    game.term().ShowAnsiFile("play.ans", 0, 1);
+    try {
+      game.term().ShowAnsiFile("play.ans", 0, 1);
+    } catch (const DoorError&) {
+      // The day's saved game is already taken: a play screen that cannot be
+      // read (a directory of that name, a file the door may not open) must
+      // not end the game and lose it. It counts as missing.
+      game.term().ReportMissingFile();
+    }
     Show(game, PanelName(game.caller().fullName), kFg, 2, 57);
     Show(game, Str(state.chosenDay) + " " + state.monthName, kFg, 3, 61);
     Show(game, L6(state.credits), kFg, 5, kCreditsColumn);

@@ -125,6 +125,11 @@ void ReadPlayerFile(Game& game) {
   const std::string name = PlayerFileName(game.state.playerNumber);
   if (!files::Exists(name)) return;
   const std::vector<std::int16_t> numbers = ReadNumbers(name, kPlayerFileLines);
+  // The game never writes a number below 0 here: a file that holds one was
+  // damaged, and playing on it would start a day in debt.
+  if (std::any_of(numbers.begin(), numbers.end(), [](std::int16_t n) { return n < 0; })) {
+    throw DoorError{err::kIllegalFunctionCall, kPlacePlayers, name + " holds a negative number"};
+  }
   for (int d = 1; d <= 31; ++d) {
     DayEntry& day = game.players.Day(d);
     const std::size_t at = static_cast<std::size_t>(4 * (d - 1));
@@ -139,10 +144,17 @@ void LoadSavedGame(Game& game) {
   GameState& s = game.state;
   const std::string name = SavedGameFileName(s.playerNumber, s.chosenDay);
   if (!files::Exists(name)) return;
+  const DayEntry& day = game.players.Day(s.chosenDay);
+  // A saved game rests on the day's line of the player file. When that line
+  // shows no hand played (the player file was lost or replaced), there is
+  // nothing to resume: restoring would start the day with no credits.
+  if (day.HandsPlayed() <= 0) {
+    files::Remove(name);
+    return;
+  }
   const std::vector<std::int16_t> numbers = ReadNumbers(name, kSavedGameLines);
   s.handNumber = numbers[0];
   for (std::size_t i = 0; i < s.cardSeen.size(); ++i) s.cardSeen[i] = numbers[i + 1];
-  const DayEntry& day = game.players.Day(s.chosenDay);
   s.currentDeck = day.deckNumber;
   s.currentWon = day.handsWon;
   s.currentLost = day.handsLost;

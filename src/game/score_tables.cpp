@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cerrno>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -66,6 +67,15 @@ std::optional<std::string> FirstPlaceLine(std::string_view text) {
   return std::string(rest);
 }
 
+// True for an empty file too: only a last line without its end counts.
+bool EndsWithLineEnd(std::string_view name) {
+  std::ifstream in(files::Resolve(name), std::ios::binary);
+  if (!in.seekg(-1, std::ios::end)) return true;
+  char last = '\n';
+  in.get(last);
+  return last == '\n';
+}
+
 }  // namespace
 
 DailyChampion DailyChampion::FromRecord(const files::Record& record) {
@@ -118,7 +128,12 @@ void MonthRollOver(Game& /*game*/) {
   const std::string dataFile = TopTenDataName(kDoorAbbrev);
   if (files::Exists(dataFile)) {
     const std::optional<std::string> firstPlace = FirstPlaceLine(files::ReadAll(dataFile));
-    if (firstPlace) files::AppendLine(kWinnersFile, *firstPlace);
+    if (firstPlace) {
+      // A log cut short mid-line (an editor, a full disk) must not swallow
+      // the month's line: it goes on a line of its own.
+      if (!EndsWithLineEnd(kWinnersFile)) files::AppendLine(kWinnersFile, "");
+      files::AppendLine(kWinnersFile, *firstPlace);
+    }
   }
   RunResetScript(kResetScript);
 }

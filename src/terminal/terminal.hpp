@@ -70,6 +70,8 @@ class Terminal {
   void SendFile(std::string_view fileName, int afterMode, int noAbort);
   // A text screen paged at 21 lines, or a positioned screen sent whole.
   void ShowAnsiFile(std::string_view fileName, int pauseAtEnd, int clearFirst);
+  // "File not found!" with a bell, then a two-second wait.
+  void ReportMissingFile();
 
   // ---- Time watch ----
   std::int32_t TimeOfDaySeconds() const;
@@ -107,8 +109,6 @@ class Terminal {
   // Waits until the caller or the sysop may have typed, or ms have passed.
   void WaitForKeys(std::int64_t ms);
   void EraseCell();
-  // "File not found!" with a bell, then a two-second wait.
-  void ReportMissingFile();
   std::string DrawStatusRows(const LocalTime& now) const;
 
   Platform& platform_;

@@ -8,7 +8,10 @@ assets=$(realpath "$2")
 export TERM=xterm-256color LANG=C.UTF-8
 work=$(mktemp -d)
 sock="zandor-e2e-$$"
-cleanup() { tmux -L "$sock" kill-server 2>/dev/null || true; rm -rf "$work"; }
+cleanup() {
+  tmux -L "$sock" kill-server 2>/dev/null || true
+  rm -rf "$work" "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$sock"
+}
 trap cleanup EXIT
 
 fail() {
@@ -35,11 +38,11 @@ wait_for_file() {
 
 run_once() {
   local how=$1
-  rm -rf "$work/game" "$work/before" "$work/after" "$work/rc"
+  rm -rf "$work/game" "$work/before" "$work/after" "$work/rc" "$work/pid"
   cp -r "$assets" "$work/game"
   cat > "$work/run.sh" <<SCRIPT
 stty -a > "$work/before"
-cd "$work/game" && "$door" zandor.cfg LOCAL
+cd "$work/game" && bash -c 'echo \$\$ > "$work/pid"; exec "$door" zandor.cfg LOCAL'
 echo "exit=\$?" > "$work/rc"
 stty -a > "$work/after"
 sleep 60
@@ -64,7 +67,7 @@ SCRIPT
       wait_for_screen "Would you like to see the Top Ten List"
       tmux -L "$sock" send-keys n
       ;;
-    sigterm) pkill -TERM -f "^$door zandor.cfg LOCAL" ;;
+    sigterm) kill -TERM "$(cat "$work/pid")" ;;
   esac
   wait_for_file "$work/rc"
   grep -q "exit=0" "$work/rc" || fail "exit code: $(cat "$work/rc")"
