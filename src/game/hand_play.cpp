@@ -203,7 +203,7 @@ void ShowPlayScreen(Game& game) {
       // not end the game and lose it. It counts as missing.
       game.term().ReportMissingFile();
     }
-    Show(game, PanelName(game.caller().fullName), kFg, 2, 57);
+    Show(game, PanelName(PlayerName(game.caller().fullName)), kFg, 2, 57);
     Show(game, Str(state.chosenDay) + " " + state.monthName, kFg, 3, 61);
     Show(game, L6(state.credits), kFg, 5, kCreditsColumn);
   }
@@ -222,7 +222,7 @@ bool ShowDayHigh(Game& game) {
   }
   bool newHigh = false;
   if (score < state.credits) {
-    holder = game.caller().fullName;
+    holder = PlayerName(game.caller().fullName);
     score = state.credits;
     newHigh = true;
   }

@@ -87,9 +87,18 @@ bool CreateUserFile(Game& /*game*/) {
   return true;
 }
 
+std::string PlayerName(std::string_view fullName) {
+  std::string name(fullName);
+  for (char& ch : name) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte < 0x20 || byte == 0x7F) ch = ' ';
+  }
+  return name;
+}
+
 void FindPlayer(Game& game) {
   PlayerTables& players = game.players;
-  const std::string key = Blanked(game.caller().fullName, kNameWidth);
+  const std::string key = Blanked(PlayerName(game.caller().fullName), kNameWidth);
   // Looking up and claiming is one step under the lock: two new callers on
   // two nodes never get the same record.
   files::DirLock lock;
@@ -204,7 +213,7 @@ bool EndOfGame(Game& game, bool dayChosen) {
   WriteUserRecordBack(game);
   WritePlayerFile(game, dayChosen);
   if (dayChosen && s.currentWon + s.currentLost < DayHandLimit(s.deckLimit)) WriteSavedGame(game);
-  if (dayChosen) RecordDailyHigh(game, s.chosenDay, game.caller().fullName, s.credits);
+  if (dayChosen) RecordDailyHigh(game, s.chosenDay, PlayerName(game.caller().fullName), s.credits);
 
   term.DisplayText(std::string(41, ' '), 15, 5, 0, 0, 22, 1, 0, 0, 0, 0);
   for (;;) {

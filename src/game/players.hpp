@@ -52,6 +52,11 @@ std::string SavedGameFileName(std::int16_t playerNumber, int day);  // SAVE12.7
 
 UserRecord FreeUserRecord();
 
+// The caller's name as the game stores it in the shared files and shows it
+// to other callers: a control byte a BBS let through (an escape sequence in a
+// name) becomes a blank, so no name can drive another caller's terminal.
+std::string PlayerName(std::string_view fullName);
+
 // user.zdr with 50 free records, unless another node made it meanwhile; true
 // when this call made it.
 bool CreateUserFile(Game& game);

@@ -232,7 +232,7 @@ void LoadTopTen(Game& game) {
 void UpdateTopTen(Game& game, std::int32_t total) {
   files::DirLock lock;
   LoadTopTen(game);
-  EnterTotal(game.topTen, game.caller().fullName, total);
+  EnterTotal(game.topTen, PlayerName(game.caller().fullName), total);
   WriteTopTen(game);
 }
 

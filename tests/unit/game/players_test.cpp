@@ -10,6 +10,7 @@
 #include "game/game.hpp"
 #include "game/hand_play.hpp"
 #include "game/score_tables.hpp"
+#include "game/top_ten.hpp"
 #include "platform/errors.hpp"
 #include "platform/files.hpp"
 #include "support/fake_platform.hpp"
@@ -235,6 +236,34 @@ TEST(SavedGame, IsRestoredWithTheDayTableAndDeleted) {
   EXPECT_EQ(s.currentLost, 1);
   EXPECT_EQ(s.credits, 130);
   EXPECT_FALSE(std::filesystem::exists("save12.7"));
+}
+
+TEST(PlayerName, ControlBytesInANameNeverReachTheSharedFiles) {
+  TempDir dir;
+  GameRig rig;
+  rig.door.caller.fullName = "EVIL\x1b[2J\aNAME";
+  ASSERT_TRUE(CreateUserFile(rig.game));
+  TempDir::Write("score.fil", std::string(22 * 50, '\0'));
+  FindPlayer(rig.game);
+  EXPECT_EQ(TempDir::Read("user.zdr").substr(0, 20), "EVIL [2J NAME       ");
+  GameState& s = rig.game.state;
+  s.chosenDay = 3;
+  s.currentDeck = 1;
+  s.currentWon = 1;
+  s.credits = 150;
+  rig.link.Type("n");
+  EXPECT_FALSE(EndOfGame(rig.game, true));
+  UpdateTopTen(rig.game, s.monthTotal);
+
+  files::RecordFile score("score.fil", 22, false);
+  EXPECT_EQ(score.Read(3).GetText(0, 20), "EVIL [2J NAME       ");
+  for (const char* name : {"user.zdr", "ZDR.BUL", "ZDR.BLT"}) {
+    const std::string bytes = TempDir::Read(name);
+    EXPECT_EQ(bytes.find_first_of("\x1b\a"), std::string::npos) << name;
+  }
+  EXPECT_EQ(TempDir::Read("ZDRG.BLT").find("\x1b[2J"), std::string::npos);
+  // The caller's own screen never got the sequence either.
+  EXPECT_EQ(rig.link.SentText().find("\x1b[2J\a"), std::string::npos);
 }
 
 class EndOfGameTest : public ::testing::Test {
