@@ -1,4 +1,5 @@
 // Colour text output: the one routine every line on both screens goes through.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -102,135 +103,160 @@ void MarkBlink(Coded& c, std::string_view prefix, int colour) {
   }
 }
 
-}  // namespace
+// The stretch between the code characters at k and e in its own colour, the
+// modifiers in front of it dropped, and the base colour again after it.
+Coded RewriteStretch(const Terminal& t, const Coded& coded, std::size_t k, std::size_t e, int fg,
+                     int bg, int blink) {
+  int colourK = CodeColour(coded.bytes[k]);
+  bool stretchBlinks = false;
+  Coded before = coded.Slice(0, k);
+  auto endsWith = [&](std::string_view tail) {
+    return before.bytes.size() >= tail.size() &&
+           before.bytes.compare(before.bytes.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  if (endsWith("%*") || endsWith("*%")) {
+    before = before.Slice(0, before.bytes.size() - 2);
+    colourK -= 8;
+    stretchBlinks = true;
+  } else if (endsWith("*")) {
+    before = before.Slice(0, before.bytes.size() - 1);
+    colourK -= 8;
+  } else if (endsWith("%")) {
+    before = before.Slice(0, before.bytes.size() - 1);
+    stretchBlinks = true;
+  }
 
-void Terminal::DisplayText(std::string_view textIn, int fg, int bg, int blink, int beep, int row,
-                           int col, int lineEnd, int centre, int caseMode, int codes) {
-  if (row != 0) cursorRow = static_cast<std::int16_t>(row);
-  if (col != 0) cursorCol = static_cast<std::int16_t>(col);
+  const std::string innerPrefix = t.ColourPrefix(colourK, bg);
+  Coded inner;
+  inner.Append(innerPrefix, false);
+  inner.Append(coded.Slice(k + 1, e));
+  if (stretchBlinks) MarkBlink(inner, innerPrefix, colourK);
 
+  const std::string basePrefix = t.ColourPrefix(fg, bg);
+  Coded after;
+  after.Append(basePrefix, false);
+  after.Append(coded.Slice(e + 1, coded.bytes.size()));
+  if (blink != 0) MarkBlink(after, basePrefix, fg);
+
+  Coded rewritten = std::move(before);
+  rewritten.Append(kReset, false);
+  rewritten.Append(inner);
+  rewritten.Append(kReset, false);
+  rewritten.Append(after);
+  return rewritten;
+}
+
+// Case, inline codes and modifiers: the bytes for a colour terminal, and in
+// visible what is left of the caller's text once the rewrite is done.
+std::string CodedText(const Terminal& t, std::string_view textIn, int fg, int bg, int blink,
+                      int caseMode, int codes, std::string& visible) {
   std::string text(textIn);
   if (caseMode == 1) text = UpperCase(text);
   if (caseMode == -1) text = LowerCase(text);
 
-  const std::string basePrefix = ColourPrefix(fg, bg);
+  const std::string basePrefix = t.ColourPrefix(fg, bg);
   Coded coded;
   coded.Append(basePrefix, false);
   coded.Append(text, true);
   if (blink != 0) MarkBlink(coded, basePrefix, fg);
 
-  if (codes != 0) {
-    // Pairs of equal code characters colour the stretch between them. The
-    // visible text is what remains of the caller's bytes after the rewrite,
-    // so a lone code character or modifier that starts no stretch stays
-    // visible and counts, exactly as it is shown.
-    std::size_t p = 0;
-    for (;;) {
-      std::size_t k = std::string::npos;
-      std::size_t e = std::string::npos;
-      for (std::size_t i = p + 1; i < coded.bytes.size(); ++i) {
-        if (!IsCode(coded.bytes[i])) continue;
-        const std::size_t partner = coded.bytes.find(coded.bytes[i], i + 1);
-        if (partner != std::string::npos) {
-          k = i;
-          e = partner;
-          break;
-        }
+  // Pairs of equal code characters colour the stretch between them. The
+  // scan goes on just after the opening one, so a pair inside a stretch is
+  // coloured too and the text after it is back in the base colour. The
+  // visible text is what remains of the caller's bytes after the rewrite,
+  // so a lone code character or modifier that starts no stretch stays
+  // visible and counts, exactly as it is shown.
+  std::size_t p = 0;
+  while (codes != 0) {
+    std::size_t k = std::string::npos;
+    std::size_t e = std::string::npos;
+    for (std::size_t i = p + 1; i < coded.bytes.size(); ++i) {
+      if (!IsCode(coded.bytes[i])) continue;
+      const std::size_t partner = coded.bytes.find(coded.bytes[i], i + 1);
+      if (partner != std::string::npos) {
+        k = i;
+        e = partner;
+        break;
       }
-      if (k == std::string::npos) break;
-
-      int colourK = CodeColour(coded.bytes[k]);
-      bool stretchBlinks = false;
-      Coded before = coded.Slice(0, k);
-      auto endsWith = [&](std::string_view tail) {
-        return before.bytes.size() >= tail.size() &&
-               before.bytes.compare(before.bytes.size() - tail.size(), tail.size(), tail) == 0;
-      };
-      if (endsWith("%*") || endsWith("*%")) {
-        before = before.Slice(0, before.bytes.size() - 2);
-        colourK -= 8;
-        stretchBlinks = true;
-      } else if (endsWith("*")) {
-        before = before.Slice(0, before.bytes.size() - 1);
-        colourK -= 8;
-      } else if (endsWith("%")) {
-        before = before.Slice(0, before.bytes.size() - 1);
-        stretchBlinks = true;
-      }
-
-      const std::string innerPrefix = ColourPrefix(colourK, bg);
-      Coded inner;
-      inner.Append(innerPrefix, false);
-      inner.Append(coded.Slice(k + 1, e));
-      if (stretchBlinks) MarkBlink(inner, innerPrefix, colourK);
-
-      Coded after;
-      after.Append(basePrefix, false);
-      after.Append(coded.Slice(e + 1, coded.bytes.size()));
-      if (blink != 0) MarkBlink(after, basePrefix, fg);
-
-      Coded rewritten = std::move(before);
-      rewritten.Append(kReset, false);
-      rewritten.Append(inner);
-      rewritten.Append(kReset, false);
-      rewritten.Append(after);
-      coded = std::move(rewritten);
-      p = k;
     }
+    if (k == std::string::npos) break;
+    coded = RewriteStretch(t, coded, k, e, fg, bg, blink);
+    p = k;
   }
-  const std::string visible = coded.Visible();
+  visible = coded.Visible();
+  return std::move(coded.bytes);
+}
 
-  if (cursorRow < 1) cursorRow = 1;
-  if (cursorRow > 23) cursorRow = 23;
-  if (cursorCol < 1) cursorCol = 1;
-  if (cursorCol > 80) cursorCol = 80;
+// Clamping before narrowing: a row or column from a wider computation must not
+// wrap round into the other end of the screen.
+std::int16_t Clamped(int value, int low, int high) {
+  return static_cast<std::int16_t>(std::clamp(value, low, high));
+}
 
+// Everything DisplayText decides before anything is shown: the shared cursor
+// is left at the line's start and visible holds what the caller will see.
+std::string ComposeLine(Terminal& t, std::string_view text, int fg, int bg, int blink, int row,
+                        int col, int centre, int caseMode, int codes, std::string& visible) {
+  const std::string coded = CodedText(t, text, fg, bg, blink, caseMode, codes, visible);
+  t.cursorRow = Clamped(row != 0 ? row : t.cursorRow, 1, 23);
+  t.cursorCol = Clamped(col != 0 ? col : t.cursorCol, 1, 80);
   if (centre == 1 && visible.size() <= 80) {
     const int pad = 80 - static_cast<int>(visible.size());
-    cursorCol = static_cast<std::int16_t>(pad >= 2 ? pad / 2 : 1);
+    t.cursorCol = static_cast<std::int16_t>(pad >= 2 ? pad / 2 : 1);
   }
+  if (!t.caller().ansi) return visible;
+  return std::string(1, kEsc) + "[" + std::to_string(t.cursorRow) + ";" +
+         std::to_string(t.cursorCol) + "f" + (t.caller().colour ? coded : visible) +
+         std::string(kReset);
+}
 
-  std::string line;
-  if (caller_.ansi) {
-    line = std::string(1, kEsc) + "[" + std::to_string(cursorRow) + ";" +
-           std::to_string(cursorCol) + "f";
-    line += caller_.colour ? coded.bytes : visible;
-    line += kReset;
-  } else {
-    line = visible;
+// The line ends of NewLines for the caller, with the row bookkeeping and the
+// sysop's copy done as they go, so that they can leave in the same write as
+// the text they end.
+std::string LineEnds(Terminal& t, int n) {
+  if (n < 1) return {};
+  std::string toCaller;
+  for (int i = 0; i < n; ++i) {
+    toCaller += kCrLf;
+    if (t.caller().localDisplay) t.platform().console.LineEnd();
+    ++t.cursorRow;
+    if (t.cursorRow > 23) {
+      // The caller's screen may be a row taller than ours: one more line end
+      // keeps the last line of text off its bottom edge.
+      toCaller += kCrLf;
+      t.cursorRow = 23;
+    }
   }
+  t.cursorCol = 1;
+  return toCaller;
+}
+
+}  // namespace
+
+void Terminal::DisplayText(std::string_view text, int fg, int bg, int blink, int beep, int row,
+                           int col, int lineEnd, int centre, int caseMode, int codes) {
+  std::string visible;
+  std::string line =
+      ComposeLine(*this, text, fg, bg, blink, row, col, centre, caseMode, codes, visible);
 
   if (caller_.localDisplay) {
     platform_.console.MoveCursor(cursorRow, cursorCol);
     LocalWrite(line);
   }
-  if (!caller_.localMode) {
-    if (beep != 0) line += '\a';
-    SendToCaller(line);
-  }
-
-  const int advanced = cursorCol + static_cast<int>(visible.size());
+  const int advanced = cursorCol + static_cast<int>(std::min<std::size_t>(visible.size(), 80));
   cursorCol = static_cast<std::int16_t>(advanced > 80 ? 80 : advanced);
-  if (lineEnd != 0) NewLines(1);
+
+  // The bell is for the caller only; the line and its line end go out in one
+  // write.
+  if (beep != 0) line += '\a';
+  if (lineEnd != 0) line += LineEnds(*this, 1);
+  if (!caller_.localMode) SendToCaller(line);
   if (caller_.localDisplay) platform_.console.SetColour(15, 0);
 }
 
 void Terminal::NewLines(int n) {
-  if (n < 1) return;
-  std::string toCaller;
-  for (int i = 0; i < n; ++i) {
-    toCaller += kCrLf;
-    if (caller_.localDisplay) platform_.console.LineEnd();
-    ++cursorRow;
-    if (cursorRow > 23) {
-      // The caller's screen may be a row taller than ours: one more line end
-      // keeps the last line of text off its bottom edge.
-      toCaller += kCrLf;
-      cursorRow = 23;
-    }
-  }
-  if (!caller_.localMode) SendToCaller(toCaller);
-  cursorCol = 1;
+  const std::string toCaller = LineEnds(*this, n);
+  if (!caller_.localMode && !toCaller.empty()) SendToCaller(toCaller);
 }
 
 void Terminal::ClearScreen(int& bg) {
@@ -270,17 +296,21 @@ void Terminal::ClrEol(int row, int col, int bg) {
     platform_.console.MoveCursor(row, col);
     LocalWrite(seq);
   }
-  // Positioning the caller's cursor moves the shared cursor; it goes back to
-  // where the output stood, on both screens alike.
+  // The caller's cursor goes to the erase and back to where the output
+  // stood, all in one write; the shared cursor ends where it was, on both
+  // screens alike. A terminal without ANSI would print the sequence as text.
   const int keepRow = cursorRow;
   const int keepCol = cursorCol;
-  // A terminal without ANSI would print the sequence as text.
-  if (!caller_.localMode && caller_.ansi) {
-    DisplayText("", 0, 0, 0, 0, row, col, 0, 0, 0, 0);
-    SendToCaller(seq);
+  const bool toCaller = !caller_.localMode && caller_.ansi;
+  std::string visible;
+  std::string bytes;
+  if (toCaller) bytes = ComposeLine(*this, "", 0, 0, 0, row, col, 0, 0, 0, visible) + seq;
+  bytes += ComposeLine(*this, "", 0, 0, 0, keepRow, keepCol, 0, 0, 0, visible);
+  if (toCaller) SendToCaller(bytes);
+  if (caller_.localDisplay) {
+    platform_.console.MoveCursor(cursorRow, cursorCol);
+    platform_.console.SetColour(15, 0);
   }
-  DisplayText("", 0, 0, 0, 0, keepRow, keepCol, 0, 0, 0, 0);
-  if (caller_.localDisplay) platform_.console.MoveCursor(cursorRow, cursorCol);
 }
 
 void Terminal::SendToCaller(std::string_view bytes) { platform_.link.Send(bytes); }

@@ -62,6 +62,15 @@ TEST(DisplayText, InlineCodesModifiersAndBlink) {
            "[0m" + E + "[0;37;40mc" + E + "[0m" + E + "[0;37;40m" + E + "[0m",
        3},
       {"out of range colours fall back", "x", 40, 0, 0, E + "[1;37;40mx" + E + "[0m", 1},
+      {"line blink comes back after a stretch", "a^b^c", 15, 1, 1,
+       white + E + "[5;37;40ma" + E + "[0m" + E + "[1;31;40mb" + E + "[0m" + white + E +
+           "[5;37;40mc" + E + "[0m",
+       3},
+      // What the caller is shown is what counts: a modifier that opens no
+      // stretch, and a third code character, are shown and take a column.
+      {"modifier before a lone code", "50%^", 7, 0, 1, E + "[0;37;40m50%^" + E + "[0m", 4},
+      {"third code character", "*~a~ ~", 15, 0, 1,
+       white + E + "[0m" + E + "[0;34;40ma" + E + "[0m" + white + " ~" + E + "[0m", 3},
   };
   for (const auto& c : cases) {
     TerminalRig rig;
@@ -94,6 +103,7 @@ TEST(DisplayText, PlacementCentringAndClamping) {
       {std::string(30, 'x'), 1, 1, 1, 1, 25},   {std::string(79, 'x'), 1, 1, 1, 1, 1},
       {std::string(80, 'x'), 1, 1, 1, 1, 1},    {std::string(81, 'x'), 1, 7, 1, 1, 7},
       {"x", 30, 95, 0, 23, 80},                 {"x", 0, 0, 0, 4, 12},
+      {"x", -3, -9, 0, 1, 1},                   {"x", 65537, 65536 + 40, 0, 23, 80},
   };
   for (const auto& c : cases) {
     TerminalRig rig;
@@ -107,6 +117,64 @@ TEST(DisplayText, PlacementCentringAndClamping) {
     const int end = c.expectStartCol + static_cast<int>(c.text.size());
     EXPECT_EQ(rig.term.cursorCol, end > 80 ? 80 : end);
   }
+}
+
+TEST(DisplayText, CaseModes) {
+  const std::pair<int, std::string> cases[] = {
+      {1, "MIXED CASE 9!"}, {-1, "mixed case 9!"}, {2, "Mixed Case 9!"}, {0, "Mixed Case 9!"}};
+  for (const auto& [mode, shown] : cases) {
+    TerminalRig rig;
+    rig.caller.colour = false;
+    rig.term.DisplayText("Mixed ^Case^ 9!", 7, 0, 0, 0, 1, 1, 0, 0, mode, 1);
+    EXPECT_EQ(rig.link.SentText(), E + "[1;1f" + shown + E + "[0m") << mode;
+  }
+}
+
+TEST(DisplayText, ALineItsBellAndItsLineEndLeaveInOneWrite) {
+  TerminalRig rig;
+  rig.term.DisplayText("hi", 7, 0, 0, 1, 5, 1, 1, 0, 0, 0);
+  ASSERT_EQ(rig.link.Sends().size(), 1u);
+  EXPECT_EQ(rig.link.Sends()[0], E + "[5;1f" + E + "[0;37;40mhi" + E + "[0m\a\r\n");
+  EXPECT_EQ(rig.term.cursorRow, 6);
+  EXPECT_EQ(rig.term.cursorCol, 1);
+
+  // On the last row the extra line end goes in the same write.
+  rig.console.SetWindow(1, 23);
+  rig.link.ClearSent();
+  rig.term.DisplayText("end", 7, 0, 0, 0, 23, 1, 1, 0, 0, 0);
+  ASSERT_EQ(rig.link.Sends().size(), 1u);
+  EXPECT_TRUE(rig.link.Sends()[0].ends_with("end" + E + "[0m\r\n\r\n"));
+  EXPECT_EQ(rig.term.cursorRow, 23);
+  EXPECT_EQ(rig.console.Cells().Text(22, 1, 3), "end");  // the sysop's window scrolled once
+}
+
+TEST(ColourSequence, TablesAndTheMonoRule) {
+  const char* const fgParts[16] = {"[0;30;", "[0;34;", "[0;32;", "[0;36;", "[0;31;", "[0;35;",
+                                   "[0;33;", "[0;37;", "[1;30;", "[1;34;", "[1;32;", "[1;36;",
+                                   "[1;31;", "[1;35;", "[1;33;", "[1;37;"};
+  const char* const bgParts[8] = {"40m", "44m", "42m", "46m", "41m", "45m", "43m", "47m"};
+  TerminalRig rig;
+  std::string fgPart, bgPart;
+  for (int fg = 0; fg < 16; ++fg) {
+    rig.term.ColourSequence(fg, fg % 8, fgPart, bgPart);
+    EXPECT_EQ(fgPart, fgParts[fg]) << fg;
+    EXPECT_EQ(bgPart, bgParts[fg % 8]) << fg;
+  }
+  for (int wrong : {-1, 16, 255}) {
+    rig.term.ColourSequence(wrong, wrong, fgPart, bgPart);
+    EXPECT_EQ(fgPart + bgPart, "[1;37;40m") << wrong;
+  }
+  rig.term.ColourSequence(7, 8, fgPart, bgPart);
+  EXPECT_EQ(bgPart, "40m");
+  EXPECT_EQ(rig.term.ColourPrefix(2, 4), E + "[0;32;41m");
+
+  rig.caller.colour = false;
+  rig.term.ColourSequence(4, 2, fgPart, bgPart);
+  EXPECT_EQ(fgPart + bgPart, "[1;37;40m");
+  int bg = 13;
+  rig.term.ClearScreen(bg);
+  EXPECT_EQ(rig.link.SentText(), E + "[1;37;40m" + E + "[2J");
+  EXPECT_EQ(bg, 5);
 }
 
 TEST(DisplayText, EmptyTextStillPositionsAndResets) {
@@ -157,16 +225,21 @@ TEST(NewLines, PastTheLastRowSendsOneMoreLineEnd) {
 }
 
 TEST(ClearScreen, NormalisesTheBackgroundInPlace) {
-  const std::pair<int, int> cases[] = {{13, 5}, {40, 0}, {20, 4}, {27, 3}, {3, 3}};
-  for (auto [given, used] : cases) {
+  struct Case {
+    int given, used;
+    const char* bgPart;
+  };
+  const Case cases[] = {
+      {13, 5, "45m"}, {40, 0, "40m"}, {20, 4, "41m"},
+      {27, 3, "46m"}, {3, 3, "46m"},  {-2, -2, "40m"},
+  };
+  for (const auto& c : cases) {
     TerminalRig rig;
     rig.term.cursorRow = 9;
-    int bg = given;
+    int bg = c.given;
     rig.term.ClearScreen(bg);
-    EXPECT_EQ(bg, used);
-    std::string fgPart, bgPart;
-    Terminal::ColourParts(15, used, fgPart, bgPart);
-    EXPECT_EQ(rig.link.SentText(), E + fgPart + bgPart + E + "[2J");
+    EXPECT_EQ(bg, c.used);
+    EXPECT_EQ(rig.link.SentText(), E + "[1;37;" + c.bgPart + E + "[2J") << c.given;
     EXPECT_EQ(rig.term.cursorRow, 1);
   }
   TerminalRig plain;
@@ -182,6 +255,7 @@ TEST(ClrEol, ErasesTheRestOfTheLineOnBothScreensAndKeepsTheCursor) {
   rig.term.cursorCol = 7;
   rig.link.ClearSent();
   rig.term.ClrEol(23, 40, 0);
+  ASSERT_EQ(rig.link.Sends().size(), 1u);  // there and back in one write
   EXPECT_EQ(rig.link.SentText(), E + "[23;40f" + E + "[0;30;40m" + E + "[0m" + E +
                                      "[1;37;40m" + E + "[0K" + E + "[5;7f" + E + "[0;30;40m" +
                                      E + "[0m");
