@@ -186,7 +186,7 @@ namespace {
 // Names come from the BBS and may be longer than the panel is wide; past its
 // border they would wrap at column 80 and break the screen.
 std::string PanelName(std::string_view name) {
-  constexpr std::size_t kPanelNameWidth = 22;  // columns 57 to 78
+  constexpr std::size_t kPanelNameWidth = 21;  // columns 57 to 77, a blank before the frame
   return std::string(name.substr(0, kPanelNameWidth));
 }
 

@@ -271,7 +271,9 @@ void Terminal::ClearScreen(int& bg) {
   } else if (bg > 31) {
     bg = 0;
   }
-  const std::string seq = ColourPrefix(15, bg) + "\x1b[2J";
+  // ANSI.SYS homes the cursor with the clear; a VT-style terminal (any telnet
+  // client today) leaves it where it was, so the home is said outright.
+  const std::string seq = ColourPrefix(15, bg) + "\x1b[2J\x1b[H";
   if (!caller_.localMode) SendToCaller(caller_.ansi ? seq : std::string("\f"));
   if (caller_.localDisplay) {
     Console& console = platform_.console;

@@ -25,9 +25,10 @@ void Terminal::PressEnter() {
   skipLineEnd = true;
   GetInput(80, 0, 0, 0, 0, "", 11, 0, 0, 0, 0);
   if (caller_.ansi) {
-    ClrEol(23, 1, 0);
+    // Put back first, so the erase leaves both screens' cursors there too.
     cursorRow = static_cast<std::int16_t>(keepRow);
     cursorCol = static_cast<std::int16_t>(keepCol);
+    ClrEol(23, 1, 0);
   }
 }
 
@@ -50,9 +51,10 @@ void Terminal::ContinueOrExit() {
   skipLineEnd = true;
   GetInput(1, 0, 10, 0, 1, "", 11, 0, 0, 0, 0);
   if (caller_.ansi) {
-    ClrEol(23, 1, 0);
+    // Put back first, so the erase leaves both screens' cursors there too.
     cursorRow = static_cast<std::int16_t>(keepRow);
     cursorCol = static_cast<std::int16_t>(keepCol);
+    ClrEol(23, 1, 0);
   }
 }
 

@@ -173,7 +173,7 @@ TEST(ColourSequence, TablesAndTheMonoRule) {
   EXPECT_EQ(fgPart + bgPart, "[1;37;40m");
   int bg = 13;
   rig.term.ClearScreen(bg);
-  EXPECT_EQ(rig.link.SentText(), E + "[1;37;40m" + E + "[2J");
+  EXPECT_EQ(rig.link.SentText(), E + "[1;37;40m" + E + "[2J" + E + "[H");
   EXPECT_EQ(bg, 5);
 }
 
@@ -239,7 +239,7 @@ TEST(ClearScreen, NormalisesTheBackgroundInPlace) {
     int bg = c.given;
     rig.term.ClearScreen(bg);
     EXPECT_EQ(bg, c.used);
-    EXPECT_EQ(rig.link.SentText(), E + "[1;37;" + c.bgPart + E + "[2J") << c.given;
+    EXPECT_EQ(rig.link.SentText(), E + "[1;37;" + c.bgPart + E + "[2J" + E + "[H") << c.given;
     EXPECT_EQ(rig.term.cursorRow, 1);
   }
   TerminalRig plain;

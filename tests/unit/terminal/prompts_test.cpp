@@ -80,6 +80,14 @@ TEST(PressEnter, PromptsOnRowTwentyThreeAndPutsTheCursorBack) {
   EXPECT_NE(sent.find("\x1b[23;26f\x1b[1;31;40m Press ("), std::string::npos);
   EXPECT_EQ(sent.find("abc"), std::string::npos);  // nothing echoed
   EXPECT_EQ(rig.console.Cells().RowText(23), std::string(80, ' '));
+  // Both screens' cursors are back there too, so what follows is not drawn
+  // on row 23 (where a line end would scroll the sysop's copy).
+  ScreenCells caller;
+  caller.Feed(sent);
+  EXPECT_EQ(caller.CursorRow(), 7);
+  EXPECT_EQ(caller.CursorCol(), 12);
+  EXPECT_EQ(rig.console.Cells().CursorRow(), 7);
+  EXPECT_EQ(rig.console.Cells().CursorCol(), 12);
 }
 
 // A caller with an hour left, whose time watch stays quiet while it waits.
