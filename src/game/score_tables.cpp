@@ -8,11 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "game/game.hpp"
 #include "platform/errors.hpp"
@@ -79,12 +81,12 @@ bool EndsWithLineEnd(std::string_view name) {
 }  // namespace
 
 DailyChampion DailyChampion::FromRecord(const files::Record& record) {
-  // A record past the end of a short file reads as zero bytes; it is an
-  // empty day, and its NULs must never reach a caller's screen.
-  if (record.bytes().find_first_not_of('\0') == std::string::npos) {
-    return DailyChampion{std::string(kNameWidth, ' '), 0};
-  }
-  return DailyChampion{record.GetText(0, kNameWidth), record.GetInt16(kNameWidth)};
+  // A record past the end of a short file reads as zero bytes, and one cut
+  // in two ends in them; the game only ever stores blank-filled names, so a
+  // NUL is a blank, and it must never reach a caller's screen.
+  std::string name = record.GetText(0, kNameWidth);
+  std::replace(name.begin(), name.end(), '\0', ' ');
+  return DailyChampion{std::move(name), record.GetInt16(kNameWidth)};
 }
 
 files::Record DailyChampion::ToRecord() const {

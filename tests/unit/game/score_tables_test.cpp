@@ -273,6 +273,13 @@ TEST(DailyHigh, MissingOrShortScoreFileReadsAsEmptyDays) {
   }
   EXPECT_EQ(rig.game.champions.championName[7], "Bo                  ");
   EXPECT_EQ(TempDir::Read("score.fil").substr(4 * 22, 22), Champion("", 0));
+
+  // A file cut in the middle of a name: the rest of the name is blanks, not
+  // NULs for the calendar to send.
+  TempDir::Write("score.fil", Champion("Anna Lee", 40) + "Bo Dee");
+  LoadDailyChampions(rig.game);
+  EXPECT_EQ(rig.game.champions.championName[2], "Bo Dee              ");
+  EXPECT_EQ(rig.game.champions.championScore[2], 0);
 }
 
 TEST(DailyHigh, DayBelowOneIsABadRecordNumber) {
