@@ -119,6 +119,11 @@ class DropFile {
  private:
   void ReadPcboardSys(CallerInfo& c, const DropFileContext& context);
   void ReadUsersSys(CallerInfo& c, const DropFileContext& context);
+  // The steps both PCBoard readers share: the PCBOARD.SYS record at
+  // pcboardSysPath_, and the caller's users-file record, each kept for the
+  // write-back.
+  files::Record KeepPcboardSys(CallerInfo& c);
+  files::Record KeepUsersRecord(CallerInfo& c, const DropFileContext& context, bool& absent);
   void WritePcboard(const CallerInfo& c, const LocalTime& now) const;
 
   files::Record pcboardSys_{std::string()};

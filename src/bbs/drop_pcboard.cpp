@@ -248,48 +248,8 @@ std::string WithFirstRecord(const std::string& path, const Record& record) {
 
 }  // namespace
 
-void DropFile::ReadPcboardSys(CallerInfo& c, const DropFileContext& context) {
-  c.dropFileType = kDropPcboardSys;
-  drop::CheckDropFile(c.dropFilePath, kPlacePcboardSys);
-  pcboardSysPath_ = files::Resolve(c.dropFilePath);
+Record DropFile::KeepPcboardSys(CallerInfo& c) {
   // Zero bytes read past the end of a cut-off file would pass for a caller.
-  if (files::FileSize(pcboardSysPath_) < static_cast<std::int64_t>(kPcboardSysLength)) {
-    throw PcboardSysUnreadable{pcboardSysPath_};
-  }
-  const Record r = files::RecordFile(pcboardSysPath_, kPcboardSysLength, false).Read(1);
-  TakeSpeeds(c, r);
-  TakePcboardSysCommon(c, r);
-  c.password = Trimmed(r, 40, 12);
-  c.minutesUsed = r.GetInt16(54);
-  c.languageExt = r.GetText(80, 4);
-  c.fullName = Trimmed(r, 84, 25);
-  pcboardSys_ = r;
-
-  ReadPcboardDat(c, context);
-  bool absent = false;
-  const Record u = ReadUsersRecord(c, absent);
-  const UsersText text{u, absent};
-  c.city = text.Trim(25, 24);
-  c.dataPhone = text.Trim(61, 13);
-  c.homePhone = text.Trim(74, 13);
-  c.lastCallDate = DateOfYymmdd(text.AsIs(87, 6));
-  c.expertMode = text.AsIs(98, 1);
-  c.protocol = text.AsIs(99, 1);
-  c.lastScanDate = text.AsIs(101, 6);
-  c.securityLevel = u.GetByte(107);
-  c.timesOn = u.GetInt16(108);
-  c.pageLength = u.GetByte(110);
-  c.uploads = u.GetInt16(111);
-  c.downloads = u.GetInt16(113);
-  c.comment = text.AsIs(123, 30);
-  c.elapsedMinutes = u.GetInt16(183);
-  c.expirationDate = text.AsIs(185, 6);
-  usersRecord_ = KeptUsersRecord(u, absent);
-}
-
-void DropFile::ReadUsersSys(CallerInfo& c, const DropFileContext& context) {
-  c.dropFileType = kDropUsersSys;
-  pcboardSysPath_ = files::Resolve(Beside(c.dropFilePath, 9, "PCBOARD.SYS"));
   if (!files::Exists(pcboardSysPath_) ||
       files::FileSize(pcboardSysPath_) < static_cast<std::int64_t>(kPcboardSysLength)) {
     throw PcboardSysUnreadable{pcboardSysPath_};
@@ -298,15 +258,53 @@ void DropFile::ReadUsersSys(CallerInfo& c, const DropFileContext& context) {
   TakeSpeeds(c, r);
   TakePcboardSysCommon(c, r);
   pcboardSys_ = r;
+  return r;
+}
 
+Record DropFile::KeepUsersRecord(CallerInfo& c, const DropFileContext& context, bool& absent) {
   ReadPcboardDat(c, context);
-  bool absent = false;
   const Record u = ReadUsersRecord(c, absent);
   const UsersText text{u, absent};
+  c.lastCallDate = DateOfYymmdd(text.AsIs(87, 6));
   c.lastScanDate = text.AsIs(101, 6);
   c.expirationDate = text.AsIs(185, 6);
-  c.lastCallDate = DateOfYymmdd(text.AsIs(87, 6));
   usersRecord_ = KeptUsersRecord(u, absent);
+  return u;
+}
+
+void DropFile::ReadPcboardSys(CallerInfo& c, const DropFileContext& context) {
+  c.dropFileType = kDropPcboardSys;
+  drop::CheckDropFile(c.dropFilePath, kPlacePcboardSys);
+  pcboardSysPath_ = files::Resolve(c.dropFilePath);
+  const Record r = KeepPcboardSys(c);
+  c.password = Trimmed(r, 40, 12);
+  c.minutesUsed = r.GetInt16(54);
+  c.languageExt = r.GetText(80, 4);
+  c.fullName = Trimmed(r, 84, 25);
+
+  bool absent = false;
+  const Record u = KeepUsersRecord(c, context, absent);
+  const UsersText text{u, absent};
+  c.city = text.Trim(25, 24);
+  c.dataPhone = text.Trim(61, 13);
+  c.homePhone = text.Trim(74, 13);
+  c.expertMode = text.AsIs(98, 1);
+  c.protocol = text.AsIs(99, 1);
+  c.securityLevel = u.GetByte(107);
+  c.timesOn = u.GetInt16(108);
+  c.pageLength = u.GetByte(110);
+  c.uploads = u.GetInt16(111);
+  c.downloads = u.GetInt16(113);
+  c.comment = text.AsIs(123, 30);
+  c.elapsedMinutes = u.GetInt16(183);
+}
+
+void DropFile::ReadUsersSys(CallerInfo& c, const DropFileContext& context) {
+  c.dropFileType = kDropUsersSys;
+  pcboardSysPath_ = files::Resolve(Beside(c.dropFilePath, 9, "PCBOARD.SYS"));
+  KeepPcboardSys(c);
+  bool absent = false;
+  KeepUsersRecord(c, context, absent);
 
   const std::string path = files::Resolve(c.dropFilePath);
   Record s = ReadRecordOrZeros(path, kUsersSysShort, 1, nullptr);
