@@ -64,6 +64,7 @@ class PipeLink final : public Link {
     }
   }
   void SetCarrierHandler(std::function<void()>) override {}
+  bool Adopt(zandor::HandleKind, int) override { return false; }
   int PollFd() const override { return readFd_; }
   bool InputPending() const override { return false; }
 

@@ -38,6 +38,18 @@ void FakeLink::Open(int port, std::int16_t& statusOrIrq, int, int, std::int32_t,
   if (fossil) statusOrIrq = openStatus_;
 }
 
+bool FakeLink::Adopt(HandleKind kind, int fd) {
+  for (const auto& [offeredKind, offeredFd] : offered_) {
+    if (offeredKind == kind && offeredFd == fd) {
+      adopted_ = true;
+      adoptedKind_ = kind;
+      adoptedFd_ = fd;
+      return true;
+    }
+  }
+  return false;
+}
+
 void FakeLink::Close() {
   ++closes_;
   open_ = false;

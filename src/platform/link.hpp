@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/wait_source.hpp"
@@ -19,6 +20,9 @@ namespace zandor {
 class Clock;
 
 inline constexpr std::int16_t kFossilSignature = 6484;  // 0x1954
+
+// What a descriptor handed over by the BBS (named in its drop file) carries.
+enum class HandleKind { kSerial, kTelnet };
 
 class Link : public WaitSource {
  public:
@@ -36,6 +40,11 @@ class Link : public WaitSource {
   // deliver or finds the carrier gone, and a CharWaiting that finds it gone,
   // call it. An empty handler switches the notification off.
   virtual void SetCarrierHandler(std::function<void()> handler) = 0;
+  // Before the first Open: talk to the caller on this descriptor, which the
+  // BBS left open for us, instead of the device or standard input/output that
+  // Open would choose. False, with nothing changed, when fd is not an open
+  // descriptor of that kind (telnet needs a socket).
+  virtual bool Adopt(HandleKind kind, int fd) = 0;
 };
 
 // Local mode: no caller, nothing is sent, nothing arrives.
@@ -49,6 +58,7 @@ class NullLink : public Link {
   int CarrierLost() override { return 0; }
   void Send(std::string_view) override {}
   void SetCarrierHandler(std::function<void()>) override {}
+  bool Adopt(HandleKind, int) override { return false; }
   bool InputPending() const override { return false; }
 };
 
@@ -78,6 +88,12 @@ class FakeLink final : public Link {
 
   // Behaviour for tests that open the link: the status the open reports.
   void SetOpenStatus(std::int16_t status) { openStatus_ = status; }
+  // Descriptors Adopt accepts, as if the BBS had left them open, and what
+  // was adopted (kind and descriptor), if anything.
+  void OfferHandle(HandleKind kind, int fd) { offered_.push_back({kind, fd}); }
+  bool Adopted() const { return adopted_; }
+  HandleKind AdoptedKind() const { return adoptedKind_; }
+  int AdoptedFd() const { return adoptedFd_; }
 
   void Open(int port, std::int16_t& statusOrIrq, int dataBits, int parity,
             std::int32_t speed, int flowControl, bool fossil) override;
@@ -88,6 +104,7 @@ class FakeLink final : public Link {
   int CarrierLost() override { return carrierPresent_ ? 0 : 1; }
   void Send(std::string_view bytes) override;
   void SetCarrierHandler(std::function<void()> handler) override { handler_ = std::move(handler); }
+  bool Adopt(HandleKind kind, int fd) override;
 
   bool InputPending() const override;
   std::int64_t NextInputAtMs() const override;
@@ -116,6 +133,10 @@ class FakeLink final : public Link {
   int opens_ = 0;
   int closes_ = 0;
   std::int16_t openStatus_ = kFossilSignature;
+  std::vector<std::pair<HandleKind, int>> offered_;
+  bool adopted_ = false;
+  HandleKind adoptedKind_ = HandleKind::kSerial;
+  int adoptedFd_ = -1;
 };
 
 }  // namespace zandor
