@@ -1,13 +1,14 @@
 // What an idle door costs and how fast it answers a key.
 //
-// A real Terminal on the system clock waits at a prompt with a pipe as the
-// caller's line and a headless local screen. First nobody types for the given
+// A real Terminal on the system clock waits at a prompt with the real link on
+// a socket as the caller's line and a headless local screen. First nobody types for the given
 // number of seconds (default 20) and the process's CPU time is measured; then
 // a second thread types keys one at a time and times each until its echo
-// comes back through the pipe. Figures only; nothing here passes or fails.
+// comes back through the socket. Figures only; nothing here passes or fails.
 //
 //   idle_wait [seconds] [keys]
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -24,55 +25,11 @@
 #include "platform/clock.hpp"
 #include "platform/console.hpp"
 #include "platform/errors.hpp"
-#include "platform/link.hpp"
+#include "platform/system_link.hpp"
 #include "record/caller_info.hpp"
 #include "terminal/terminal.hpp"
 
 namespace {
-
-using zandor::Link;
-
-// The caller's line as a pair of descriptors. It keeps them across the time
-// watch's close and re-open, as the serial port stays the same device.
-class PipeLink final : public Link {
- public:
-  PipeLink(int readFd, int writeFd) : readFd_(readFd), writeFd_(writeFd) {
-    fcntl(readFd_, F_SETFL, fcntl(readFd_, F_GETFL) | O_NONBLOCK);
-  }
-  void Open(int, std::int16_t& status, int, int, std::int32_t, int, bool fossil) override {
-    if (fossil) status = zandor::kFossilSignature;
-  }
-  void Close() override {}
-  void PurgeInput() override {
-    while (ReadChar() != 0) {
-    }
-  }
-  int CharWaiting() override { return 0; }
-  int ReadChar() override {
-    unsigned char c = 0;
-    const ssize_t n = read(readFd_, &c, 1);
-    if (n == 0) hungUp_ = true;
-    return n == 1 ? c : 0;
-  }
-  int CarrierLost() override { return hungUp_ ? 1 : 0; }
-  void Send(std::string_view bytes) override {
-    while (!bytes.empty()) {
-      const ssize_t n = write(writeFd_, bytes.data(), bytes.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return;
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-  }
-  void SetCarrierHandler(std::function<void()>) override {}
-  bool Adopt(zandor::HandleKind, int) override { return false; }
-  int PollFd() const override { return readFd_; }
-  bool InputPending() const override { return false; }
-
- private:
-  int readFd_;
-  int writeFd_;
-  bool hungUp_ = false;
-};
 
 double CpuSeconds() {
   rusage usage{};
@@ -114,15 +71,21 @@ int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
   const int keys = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
 
-  int toDoor[2];
-  int fromDoor[2];
-  if (pipe(toDoor) != 0 || pipe(fromDoor) != 0) {
-    std::perror("pipe");
+  int line[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, line) != 0) {
+    std::perror("socketpair");
     return 1;
   }
   SystemClock clock;
   HeadlessConsole console;
-  PipeLink link(toDoor[0], fromDoor[1]);
+  // The real link, on a socket the "BBS" hands over as the caller's line.
+  SystemLink link(nullptr);
+  std::int16_t irq = 0;
+  if (!link.Adopt(HandleKind::kSerial, line[0])) {
+    std::printf("the link refused the socket\n");
+    return 1;
+  }
+  link.Open(1, irq, 0, 0, 0, 3, false);
   Platform platform{clock, console, link, nullptr};
   CallerInfo caller;
   caller.localMode = false;
@@ -148,7 +111,7 @@ int main(int argc, char** argv) {
                 wall, cpu, 100.0 * cpu / wall, term.inputAnswer.c_str());
 
     std::vector<double> latencies;
-    std::thread typist([&] { latencies = TypeAndTimeEchoes(toDoor[1], fromDoor[0], keys); });
+    std::thread typist([&] { latencies = TypeAndTimeEchoes(line[1], line[1], keys); });
     term.GetInput(0, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
     typist.join();
     if (latencies.empty()) {

@@ -1,29 +1,16 @@
 // Zandor Cards, a BBS door: builds the real machine and runs one call.
+#include <algorithm>
 #include <memory>
 #include <string>
 
+#include "bbs/door.hpp"
 #include "game/game.hpp"
 #include "platform/clock.hpp"
 #include "platform/console.hpp"
-#include "platform/errors.hpp"
-#include "platform/link.hpp"
 #include "platform/shell.hpp"
 #include "platform/stop_signals.hpp"
-
-namespace {
-
-// No serial, stdio or telnet link is built yet. Local mode never opens the
-// line; a start from a BBS does, and is told plainly that it cannot be served
-// instead of playing to nobody.
-class NoCallerLink final : public zandor::NullLink {
- public:
-  void Open(int, std::int16_t&, int, int, std::int32_t, int, bool) override {
-    throw zandor::DoorError{zandor::err::kDeviceUnavailable, 0,
-                            "This build has no serial, stdio or telnet link: start it with LOCAL."};
-  }
-};
-
-}  // namespace
+#include "platform/system_link.hpp"
+#include "record/number_text.hpp"
 
 int main(int argc, char** argv) {
   using namespace zandor;
@@ -34,12 +21,19 @@ int main(int argc, char** argv) {
   }
   SystemClock clock;
   StopSignals& stopSignals = StopSignals::Install();
-  NoCallerLink link;
-  std::unique_ptr<Console> terminal = OpenTerminalConsole(clock, false);
+  // The link goes last out: its destructor gives the BBS its connection back
+  // as it was handed over, after everything else has said goodbye.
+  SystemLink link(&stopSignals);
+  // With "/FD" the caller is on standard input/output; a controlling terminal
+  // that is that same connection belongs to the caller and is no local
+  // console (nor a way to the sysop's keys).
+  const std::string upperTail = UpperCase(tail.substr(std::min(tail.find_first_not_of(' '), tail.size())));
+  const bool stdioIsCaller = !TailAsksLocal(upperTail) && TailAsksFossil(upperTail);
+  std::unique_ptr<Console> terminal = OpenTerminalConsole(clock, stdioIsCaller);
   HeadlessConsole headless;
   Console& console = terminal ? *terminal : static_cast<Console&>(headless);
   // F5 needs the sysop's own terminal; headless, the key does nothing.
-  SystemShell shell;
+  SystemShell shell({&stopSignals, link.HangupWatch()});
   Platform platform{clock, console, link, &stopSignals, terminal ? &shell : nullptr};
   Door door(platform, tail);
   // Every failure ends inside the door with its log line; returning from here

@@ -90,7 +90,10 @@ bool SystemClock::WaitForInput(std::initializer_list<const WaitSource*> sources,
     if (s->InputPending()) return true;
     const int recheck = s->RecheckAfterMs();
     if (recheck >= 0 && (timeoutMs < 0 || recheck < timeoutMs)) timeoutMs = recheck;
-    if (s->PollFd() >= 0) fds.push_back(pollfd{s->PollFd(), POLLIN, 0});
+    if (s->PollFd() >= 0) {
+      const short events = s->HangupOnly() ? POLLRDHUP : POLLIN;
+      fds.push_back(pollfd{s->PollFd(), events, 0});
+    }
   }
   const std::int64_t deadline = timeoutMs < 0 ? -1 : MonotonicMs() + timeoutMs;
   for (;;) {

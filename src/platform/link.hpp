@@ -45,6 +45,11 @@ class Link : public WaitSource {
   // Open would choose. False, with nothing changed, when fd is not an open
   // descriptor of that kind (telnet needs a socket).
   virtual bool Adopt(HandleKind kind, int fd) = 0;
+  // Whether the carrier-loss notification is on.
+  virtual bool CarrierHandlerSet() const = 0;
+  // Something that wakes a wait when the line drops, without waking it for
+  // the caller's bytes; nullptr when the link has nothing to poll.
+  virtual const WaitSource* HangupWatch() const { return nullptr; }
 };
 
 // Local mode: no caller, nothing is sent, nothing arrives.
@@ -59,6 +64,7 @@ class NullLink : public Link {
   void Send(std::string_view) override {}
   void SetCarrierHandler(std::function<void()>) override {}
   bool Adopt(HandleKind, int) override { return false; }
+  bool CarrierHandlerSet() const override { return false; }
   bool InputPending() const override { return false; }
 };
 
@@ -84,7 +90,7 @@ class FakeLink final : public Link {
   int Opens() const { return opens_; }
   int Closes() const { return closes_; }
   bool IsOpen() const { return open_; }
-  bool CarrierHandlerSet() const { return static_cast<bool>(handler_); }
+  bool CarrierHandlerSet() const override { return static_cast<bool>(handler_); }
 
   // Behaviour for tests that open the link: the status the open reports.
   void SetOpenStatus(std::int16_t status) { openStatus_ = status; }

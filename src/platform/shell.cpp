@@ -1,7 +1,9 @@
 #include "platform/shell.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -58,14 +60,77 @@ void GiveTerminalTo(int tty, pid_t pgrp) {
   _exit(127);
 }
 
-int WaitFor(pid_t pid) {
+int StatusOf(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+// The child's status once it has ended, -1 while it runs or on failure.
+bool Reaped(pid_t pid, int& result) {
+  int status = 0;
+  const pid_t r = waitpid(pid, &status, WNOHANG);
+  if (r == pid) {
+    result = StatusOf(status);
+    return true;
+  }
+  if (r < 0 && errno != EINTR) {
+    result = -1;
+    return true;
+  }
+  return false;
+}
+
+constexpr int kHangupGraceMs = 1000;
+constexpr int kSliceMs = 50;
+
+// What a terminal hang-up does to a session: SIGHUP (and SIGCONT, for a
+// stopped job) to the whole group; whatever outlives a second is killed.
+int HangUp(pid_t pid, bool ownGroup) {
+  const pid_t target = ownGroup ? -pid : pid;
+  kill(target, SIGHUP);
+  kill(target, SIGCONT);
+  int result = -1;
+  for (int waited = 0; waited < kHangupGraceMs; waited += kSliceMs) {
+    if (Reaped(pid, result)) return result;
+    poll(nullptr, 0, kSliceMs);
+  }
+  kill(target, SIGKILL);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return -1;
   }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return -1;
+  return StatusOf(status);
+}
+
+int WaitFor(pid_t pid, bool ownGroup, const std::vector<const WaitSource*>& watches) {
+  // The child's end wakes the poll as a readable pidfd; without one (an old
+  // kernel) the wait looks again every slice.
+  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  int result = -1;
+  for (;;) {
+    if (Reaped(pid, result)) break;
+    std::vector<pollfd> fds;
+    if (pidfd >= 0) fds.push_back(pollfd{pidfd, POLLIN, 0});
+    bool fired = false;
+    for (const WaitSource* w : watches) {
+      if (w == nullptr) continue;
+      fired = fired || w->InputPending();
+      if (w->PollFd() >= 0) {
+        fds.push_back(pollfd{w->PollFd(), static_cast<short>(w->HangupOnly() ? POLLRDHUP : POLLIN), 0});
+      }
+    }
+    if (!fired) {
+      poll(fds.data(), fds.size(), pidfd >= 0 ? -1 : kSliceMs);
+      for (std::size_t i = pidfd >= 0 ? 1 : 0; i < fds.size(); ++i) fired = fired || fds[i].revents != 0;
+    }
+    if (fired) {
+      result = HangUp(pid, ownGroup);
+      break;
+    }
+  }
+  if (pidfd >= 0) close(pidfd);
+  return result;
 }
 
 }  // namespace
@@ -101,7 +166,7 @@ int SystemShell::RunInteractive() {
     setpgid(pid, pid);
     GiveTerminalTo(tty, pid);
   }
-  const int status = WaitFor(pid);
+  const int status = WaitFor(pid, foreground, watches_);
   if (foreground) GiveTerminalTo(tty, getpgrp());
   close(tty);
   return status;

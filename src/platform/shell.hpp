@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
+
+#include "platform/wait_source.hpp"
 
 namespace zandor {
 
@@ -25,9 +28,19 @@ class Shell {
 // shell must not be able to read or write it. It runs in a process group of
 // its own in the terminal's foreground, so the sysop's Ctrl-C reaches the
 // shell and not the door.
+//
+// A caller who hangs up while the sysop is in the shell must not keep the
+// node: when one of the watches fires (the stop signals, the link's hang-up
+// watch) the shell is hung up as a terminal would hang it up, and reaped.
 class SystemShell final : public Shell {
  public:
+  SystemShell() = default;
+  explicit SystemShell(std::vector<const WaitSource*> hangupWatches)
+      : watches_(std::move(hangupWatches)) {}
   int RunInteractive() override;
+
+ private:
+  std::vector<const WaitSource*> watches_;
 };
 
 // Records runs; each run can take time on a fake clock, as a sysop who

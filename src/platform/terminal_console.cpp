@@ -14,6 +14,7 @@
 #include "platform/clock.hpp"
 #include "platform/console.hpp"
 #include "platform/key_decoder.hpp"
+#include "platform/raw_mode.hpp"
 #include "platform/stop_signals.hpp"
 
 namespace zandor {
@@ -28,17 +29,6 @@ constexpr std::string_view kSuspendBytes = "\x1b[r\x1b[0m\x1b[?25h\x1b[2J\x1b[H"
 
 constexpr int kWriteStallMs = 2000;
 constexpr std::string_view kGrowWindow = "\x1b[8;25;80t";
-
-termios RawMode(termios t) {
-  t.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-  t.c_oflag &= ~OPOST;
-  t.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  t.c_cflag &= ~(CSIZE | PARENB);
-  t.c_cflag |= CS8;
-  t.c_cc[VMIN] = 0;
-  t.c_cc[VTIME] = 0;
-  return t;
-}
 
 void RestoreAtExit() { StopSignals::RestoreArmedTerminal(); }
 
@@ -116,7 +106,7 @@ class TerminalConsole final : public HeadlessConsole {
 
  private:
   void EnterRawMode() {
-    const termios raw = RawMode(saved_);
+    const termios raw = RawTerminalMode(saved_);
     tcsetattr(fd_, TCSANOW, &raw);
   }
 

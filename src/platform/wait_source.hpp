@@ -12,6 +12,9 @@ class WaitSource {
   virtual ~WaitSource() = default;
   // Descriptor to poll for reading, or -1 when there is none.
   virtual int PollFd() const { return -1; }
+  // True when the descriptor is watched only for a hang-up (the peer closing
+  // or the line dropping), not for bytes to read.
+  virtual bool HangupOnly() const { return false; }
   // True when input is already buffered and a wait must not block.
   virtual bool InputPending() const = 0;
   // For fakes: monotonic milliseconds at which more input becomes pending,

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/errors.hpp"
+#include "platform/stop_signals.hpp"
 #include "terminal/terminal.hpp"
 
 namespace zandor {
@@ -24,7 +25,23 @@ void Terminal::Delay(int seconds) {
   if (seconds <= 0) return;
   // Eighteen PC timer ticks a "second": a little under a real one.
   const std::int64_t ticks = static_cast<std::int64_t>(seconds) * 18;
-  platform_.clock.Sleep(ticks * 10'000'000 / 182'065);
+  const std::int64_t ms = ticks * 10'000'000 / 182'065;
+  Clock& clock = platform_.clock;
+  Link& link = platform_.link;
+  // A caller who hangs up during a pause is noticed at once, not after it;
+  // with the notification off the pause is a plain one.
+  if (caller_.localMode || !link.CarrierHandlerSet()) {
+    clock.Sleep(ms);
+    return;
+  }
+  const std::int64_t end = clock.MonotonicMs() + ms;
+  for (;;) {
+    const bool stopped = platform_.stopSignals != nullptr && platform_.stopSignals->Pending() != 0;
+    if (stopped || link.CarrierLost() != 0) CarrierLost();
+    const std::int64_t left = end - clock.MonotonicMs();
+    if (left <= 0) return;
+    clock.WaitForInput({platform_.stopSignals, link.HangupWatch()}, left);
+  }
 }
 
 void Terminal::CheckTime(std::int32_t& idleSince) {

@@ -1,0 +1,425 @@
+#include "platform/system_link.hpp"
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/errors.hpp"
+#include "platform/raw_mode.hpp"
+#include "platform/stop_signals.hpp"
+
+namespace zandor {
+namespace {
+
+// A line that takes no byte for this long has nobody behind it: as long as
+// the keyboard time-out, so a caller who paused the output (XOFF) is not
+// dropped sooner than one who walked away.
+constexpr std::int64_t kSendStallMs = 240'000;
+constexpr int kStallSliceMs = 1000;
+// One look at the caller's line reads at most this much.
+constexpr std::size_t kReadChunk = 4096;
+constexpr std::size_t kReadLimit = 64 * 1024;
+
+std::int64_t NowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+bool IsOpenFd(int fd) { return fd >= 0 && fcntl(fd, F_GETFL) != -1; }
+
+bool Readable(int flags) {
+  const int mode = flags & O_ACCMODE;
+  return mode == O_RDONLY || mode == O_RDWR;
+}
+bool Writable(int flags) {
+  const int mode = flags & O_ACCMODE;
+  return mode == O_WRONLY || mode == O_RDWR;
+}
+
+// A connection to a caller: a terminal, a pipe or a socket. A regular file,
+// /dev/null or a closed descriptor is not one.
+bool IsConnection(int fd, struct stat& st) {
+  if (fstat(fd, &st) != 0) return false;
+  return S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || (S_ISCHR(st.st_mode) && isatty(fd));
+}
+
+bool IsTcpSocket(int fd) {
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return false;
+  return address.ss_family == AF_INET || address.ss_family == AF_INET6;
+}
+
+// A descriptor of our own on what fd reaches, so that making it non-blocking
+// does not change the one the BBS shares with us. -1 when that is not
+// possible (sockets, or no /proc).
+int ReopenOwn(int fd, int accessMode) {
+  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  return open(path.c_str(), accessMode | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+}  // namespace
+
+// Wakes a wait when the line drops, never for the caller's bytes.
+struct SystemLink::Hangup final : WaitSource {
+  explicit Hangup(const SystemLink& owner) : link(owner) {}
+  int PollFd() const override { return link.open_ && !link.carrierLost_ ? link.readFd_ : -1; }
+  bool HangupOnly() const override { return true; }
+  bool InputPending() const override { return link.open_ && link.carrierLost_; }
+  const SystemLink& link;
+};
+
+SystemLink::SystemLink(const StopSignals* stopSignals, Environment environment)
+    : stopSignals_(stopSignals),
+      environment_(std::move(environment)),
+      hangup_(std::make_unique<Hangup>(*this)) {
+  if (!environment_) {
+    environment_ = [](const std::string& name) {
+      const char* value = std::getenv(name.c_str());
+      return std::string(value != nullptr ? value : "");
+    };
+  }
+}
+
+SystemLink::~SystemLink() {
+  handler_ = nullptr;
+  Close();
+  Release();
+}
+
+bool SystemLink::Adopt(HandleKind kind, int fd) {
+  if (open_ || readFd_ >= 0 || !IsOpenFd(fd)) return false;
+  struct stat st {};
+  if (!IsConnection(fd, st) || !Readable(fcntl(fd, F_GETFL)) || !Writable(fcntl(fd, F_GETFL))) {
+    return false;
+  }
+  if (kind == HandleKind::kTelnet && !S_ISSOCK(st.st_mode)) return false;
+  adoptedKind_ = kind;
+  adoptedFd_ = fd;
+  return true;
+}
+
+void SystemLink::Open(int port, std::int16_t& statusOrIrq, int, int, std::int32_t, int flowControl,
+                      bool fossil) {
+  if (open_) Close();
+  if (fossil) statusOrIrq = 0;
+  carrierLost_ = false;
+  if (readFd_ < 0) {
+    // The first open finds the connection; a re-open keeps it.
+    if (adoptedKind_) {
+      OpenAdopted();
+    } else if (fossil) {
+      if (!OpenStdio()) return;
+    } else {
+      OpenSerialDevice(port, flowControl);
+    }
+  }
+  open_ = true;
+  if (fossil) statusOrIrq = kFossilSignature;
+  if (telnet_ && !greeted_) {
+    greeted_ = true;
+    WriteRaw(telnet_->Greeting(), false);
+  }
+}
+
+void SystemLink::OpenSerialDevice(int port, int flowControl) {
+  const std::string name = "COM" + std::to_string(port);
+  std::string path = environment_(name);
+  if (path.empty()) {
+    if (port < 1) {
+      throw DoorError{err::kDeviceUnavailable, 0, name + " is not a serial port"};
+    }
+    path = "/dev/ttyS" + std::to_string(port - 1);
+  }
+  const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    const int e = errno;
+    ThrowErrno(e, name + " (" + path + "): " + std::strerror(e));
+  }
+  if (!isatty(fd)) {
+    close(fd);
+    throw DoorError{err::kDeviceUnavailable, 0, name + " (" + path + ") is not a serial device"};
+  }
+  kind_ = Kind::kSerialDevice;
+  devicePath_ = path;
+  readFd_ = writeFd_ = fd;
+  ownsReadFd_ = true;
+  ownsWriteFd_ = false;
+  PrepareTerminal(fd, true, flowControl);
+}
+
+bool SystemLink::OpenStdio() {
+  struct stat in {};
+  struct stat out {};
+  const int inFlags = fcntl(0, F_GETFL);
+  const int outFlags = fcntl(1, F_GETFL);
+  if (inFlags == -1 || outFlags == -1 || !Readable(inFlags) || !Writable(outFlags) ||
+      !IsConnection(0, in) || !IsConnection(1, out)) {
+    return false;
+  }
+  kind_ = Kind::kStdio;
+  if (S_ISSOCK(in.st_mode) && S_ISSOCK(out.st_mode)) {
+    socket_ = true;
+    readFd_ = 0;
+    writeFd_ = 1;
+    if (IsTcpSocket(0)) {
+      kind_ = Kind::kTelnet;
+      telnet_.emplace();
+    }
+    return true;
+  }
+  const bool sameTerminal = S_ISCHR(in.st_mode) && S_ISCHR(out.st_mode) && in.st_rdev == out.st_rdev;
+  if (sameTerminal) {
+    readFd_ = writeFd_ = ReopenOwn(0, O_RDWR);
+    ownsReadFd_ = readFd_ >= 0;
+  } else {
+    readFd_ = ReopenOwn(0, O_RDONLY);
+    writeFd_ = ReopenOwn(1, O_WRONLY);
+    ownsReadFd_ = readFd_ >= 0;
+    ownsWriteFd_ = writeFd_ >= 0;
+  }
+  if (readFd_ < 0 || writeFd_ < 0) {
+    // Without /proc the shared descriptors are used as they are: reads are
+    // still preceded by a poll, but a write to a full line may block.
+    Release();
+    readFd_ = 0;
+    writeFd_ = 1;
+  }
+  if (S_ISCHR(in.st_mode)) PrepareTerminal(readFd_, false, 0);
+  return true;
+}
+
+void SystemLink::OpenAdopted() {
+  const int fd = adoptedFd_;
+  struct stat st {};
+  fstat(fd, &st);
+  socket_ = S_ISSOCK(st.st_mode);
+  readFd_ = writeFd_ = fd;
+  if (*adoptedKind_ == HandleKind::kTelnet) {
+    kind_ = Kind::kTelnet;
+    telnet_.emplace();
+    return;
+  }
+  kind_ = Kind::kAdoptedSerial;
+  if (!socket_) {
+    const int own = ReopenOwn(fd, O_RDWR);
+    if (own >= 0) {
+      readFd_ = writeFd_ = own;
+      ownsReadFd_ = true;
+    }
+  }
+  if (isatty(readFd_)) PrepareTerminal(readFd_, true, 3);
+}
+
+void SystemLink::PrepareTerminal(int fd, bool serialLine, int flowControl) {
+  termios found{};
+  if (tcgetattr(fd, &found) != 0) return;
+  termios t = RawTerminalMode(found);
+  // Reads never wait: the descriptor is non-blocking and the door polls.
+  t.c_cc[VMIN] = 1;
+  if (serialLine) {
+    // Closing must not hang up: the BBS takes the caller back.
+    t.c_cflag &= ~HUPCL;
+    if (flowControl == 3) {
+      t.c_cflag |= CRTSCTS;
+      t.c_iflag |= IXON | IXOFF;
+    }
+    // A line the BBS set to ignore the modem lines has no carrier to watch;
+    // a pty reports no modem lines at all and is watched for hang-ups only.
+    int lines = 0;
+    watchDcd_ = (found.c_cflag & CLOCAL) == 0 && ioctl(fd, TIOCMGET, &lines) == 0;
+  }
+  tcsetattr(fd, TCSANOW, &t);
+  terminalFd_ = fd;
+  savedTerminal_ = found;
+  if (serialLine) savedTerminal_->c_cflag &= ~HUPCL;
+}
+
+void SystemLink::Close() {
+  if (!open_) return;
+  open_ = false;
+  if (kind_ != Kind::kSerialDevice) return;  // the BBS's connection stays as it is
+  // The line's own settings go back before the device is let go, with DTR
+  // kept up; output nobody can receive any more is not waited for.
+  if (carrierLost_) tcflush(readFd_, TCOFLUSH);
+  Release();
+}
+
+// Puts back every terminal setting and descriptor the link changed.
+void SystemLink::Release() {
+  if (savedTerminal_ && terminalFd_ >= 0) tcsetattr(terminalFd_, TCSANOW, &*savedTerminal_);
+  savedTerminal_.reset();
+  terminalFd_ = -1;
+  if (ownsReadFd_ && readFd_ >= 0) close(readFd_);
+  if (ownsWriteFd_ && writeFd_ >= 0 && writeFd_ != readFd_) close(writeFd_);
+  ownsReadFd_ = ownsWriteFd_ = false;
+  readFd_ = writeFd_ = -1;
+  watchDcd_ = false;
+}
+
+void SystemLink::ReadAvailable() {
+  std::size_t total = 0;
+  char buffer[kReadChunk];
+  while (open_ && !carrierLost_ && total < kReadLimit) {
+    pollfd p{readFd_, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0) return;
+    const ssize_t n = socket_ ? recv(readFd_, buffer, sizeof buffer, MSG_DONTWAIT)
+                              : read(readFd_, buffer, sizeof buffer);
+    if (n == 0) {
+      carrierLost_ = true;
+      return;
+    }
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+      carrierLost_ = true;  // EIO after a hang-up, ECONNRESET
+      return;
+    }
+    total += static_cast<std::size_t>(n);
+    std::string_view bytes(buffer, static_cast<std::size_t>(n));
+    std::string decoded;
+    if (telnet_) {
+      std::string replies;
+      decoded = telnet_->Decode(bytes, replies);
+      if (!replies.empty()) WriteRaw(replies, false);
+      bytes = decoded;
+    }
+    // Enter arrives as CR, CR LF, CR NUL or a lone LF, depending on the
+    // caller's program; the door hears one CR for each. A NUL is no key.
+    for (const char c : bytes) {
+      if (c == '\n') {
+        if (!afterCr_) received_ += '\r';
+        afterCr_ = false;
+      } else if (c == '\0') {
+        afterCr_ = false;
+      } else {
+        received_ += c;
+        afterCr_ = c == '\r';
+      }
+    }
+  }
+}
+
+bool SystemLink::ModemCarrierGone() const {
+  if (!watchDcd_) return false;
+  int lines = 0;
+  return ioctl(readFd_, TIOCMGET, &lines) == 0 && (lines & TIOCM_CAR) == 0;
+}
+
+int SystemLink::CarrierLost() {
+  if (!open_) return 0;
+  if (!carrierLost_) {
+    pollfd p[2] = {{readFd_, POLLRDHUP, 0}, {writeFd_, 0, 0}};
+    const nfds_t count = writeFd_ != readFd_ ? 2 : 1;
+    bool hungUp = false;
+    if (poll(p, count, 0) > 0) {
+      for (nfds_t i = 0; i < count; ++i) {
+        hungUp = hungUp || (p[i].revents & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP)) != 0;
+      }
+    }
+    // Keys typed before the hang-up are still read; the line counts as gone
+    // once nothing is left to read.
+    if (hungUp) {
+      ReadAvailable();
+      pollfd again{readFd_, POLLIN, 0};
+      if (!carrierLost_ && !(poll(&again, 1, 0) > 0 && (again.revents & POLLIN))) {
+        carrierLost_ = true;
+      }
+    }
+    if (ModemCarrierGone()) carrierLost_ = true;
+  }
+  return carrierLost_ ? 1 : 0;
+}
+
+void SystemLink::Raise() {
+  if (!handler_) return;
+  const std::function<void()> handler = handler_;
+  handler();
+}
+
+void SystemLink::LoseCarrier() { carrierLost_ = true; }
+
+int SystemLink::PollFd() const { return open_ ? readFd_ : -1; }
+
+const WaitSource* SystemLink::HangupWatch() const { return hangup_.get(); }
+
+void SystemLink::PurgeInput() {
+  if (!open_) return;
+  ReadAvailable();
+  received_.clear();
+}
+
+int SystemLink::CharWaiting() {
+  if (!open_) return 0;
+  if (handler_ && CarrierLost() != 0) Raise();
+  if (received_.empty()) ReadAvailable();
+  return received_.empty() ? 0 : 1;
+}
+
+int SystemLink::ReadChar() {
+  if (!open_) return 0;
+  if (received_.empty()) ReadAvailable();
+  if (received_.empty()) return 0;
+  const auto c = static_cast<unsigned char>(received_.front());
+  received_.erase(0, 1);
+  return c;
+}
+
+void SystemLink::Send(std::string_view bytes) {
+  if (!open_ || bytes.empty()) return;
+  if (carrierLost_ || (handler_ && stopSignals_ != nullptr && stopSignals_->Pending() != 0)) {
+    Raise();
+    return;
+  }
+  if (telnet_) {
+    WriteRaw(telnet_->Encode(bytes), true);
+  } else {
+    WriteRaw(bytes, true);
+  }
+}
+
+// The whole text in one write when the line takes it, which it nearly
+// always does; a full line is waited on, but never past a hang-up or a
+// SIGTERM (when the notification is on), nor past kSendStallMs.
+void SystemLink::WriteRaw(std::string_view bytes, bool mayRaise) {
+  std::int64_t stalledSince = -1;
+  while (!bytes.empty() && !carrierLost_) {
+    const ssize_t n = socket_ ? send(writeFd_, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL)
+                              : write(writeFd_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      stalledSince = -1;
+      continue;
+    }
+    const bool watchStops = mayRaise && handler_ && stopSignals_ != nullptr;
+    if (watchStops && stopSignals_->Pending() != 0) break;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+      LoseCarrier();  // EPIPE, EIO, ECONNRESET: nobody is listening
+      break;
+    }
+    const std::int64_t now = NowMs();
+    if (stalledSince < 0) stalledSince = now;
+    if (now - stalledSince >= kSendStallMs) {
+      LoseCarrier();
+      break;
+    }
+    pollfd p[2] = {{writeFd_, POLLOUT, 0}, {watchStops ? stopSignals_->PollFd() : -1, POLLIN, 0}};
+    if (poll(p, 2, kStallSliceMs) > 0 && (p[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+      LoseCarrier();
+    }
+  }
+  if (mayRaise && (carrierLost_ || !bytes.empty())) Raise();
+}
+
+}  // namespace zandor

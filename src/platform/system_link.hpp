@@ -1,0 +1,111 @@
+// The real link to the caller, on Linux.
+//
+// Three kinds of connection sit behind the kit's operations:
+// - a serial device driven through termios (without "/FD"): COM n is
+//   /dev/ttyS(n-1) unless the environment variable COMn names another device;
+// - the connection the BBS hands over on standard input and output (with
+//   "/FD", where a FOSSIL driver used to be): a pty, a pipe or a socket;
+// - telnet, when that connection (or a descriptor adopted from the drop file)
+//   is a TCP socket to the caller's client.
+// Neither the idle re-open nor the door's exit may drop the caller: the BBS
+// takes the caller back. A serial device is closed with DTR left up, and a
+// connection the BBS handed over is never closed; only the kit's own state is
+// refreshed. Terminal settings changed for the call are put back when the
+// link is destroyed.
+#pragma once
+
+#include <termios.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/link.hpp"
+#include "platform/telnet.hpp"
+
+namespace zandor {
+
+class StopSignals;
+
+class SystemLink final : public Link {
+ public:
+  using Environment = std::function<std::string(const std::string&)>;
+  // stopSignals (may be null) makes a send that waits on a stalled line give
+  // up when SIGTERM or SIGHUP says the caller has gone; environment looks up
+  // COMn (the process environment when empty).
+  explicit SystemLink(const StopSignals* stopSignals, Environment environment = {});
+  ~SystemLink() override;
+  SystemLink(const SystemLink&) = delete;
+  SystemLink& operator=(const SystemLink&) = delete;
+
+  void Open(int port, std::int16_t& statusOrIrq, int dataBits, int parity, std::int32_t speed,
+            int flowControl, bool fossil) override;
+  void Close() override;
+  void PurgeInput() override;
+  int CharWaiting() override;
+  int ReadChar() override;
+  int CarrierLost() override;
+  void Send(std::string_view bytes) override;
+  void SetCarrierHandler(std::function<void()> handler) override { handler_ = std::move(handler); }
+  bool CarrierHandlerSet() const override { return static_cast<bool>(handler_); }
+  bool Adopt(HandleKind kind, int fd) override;
+  const WaitSource* HangupWatch() const override;
+
+  int PollFd() const override;
+  bool InputPending() const override { return open_ && !received_.empty(); }
+
+  // What the link is talking to, for the sysop's guide and for tests.
+  enum class Kind { kNone, kSerialDevice, kStdio, kAdoptedSerial, kTelnet };
+  Kind kind() const { return kind_; }
+  bool IsOpen() const { return open_; }
+  // The device a serial open used, e.g. "/dev/ttyS0".
+  const std::string& devicePath() const { return devicePath_; }
+
+ private:
+  struct Hangup;
+
+  void OpenSerialDevice(int port, int flowControl);
+  bool OpenStdio();
+  void OpenAdopted();
+  void PrepareTerminal(int fd, bool serialLine, int flowControl);
+  void ReadAvailable();
+  void WriteRaw(std::string_view bytes, bool mayRaise);
+  void LoseCarrier();
+  void Raise();
+  void Release();
+  bool ModemCarrierGone() const;
+
+  const StopSignals* stopSignals_;
+  Environment environment_;
+  std::unique_ptr<Hangup> hangup_;
+  std::function<void()> handler_;
+
+  Kind kind_ = Kind::kNone;
+  bool open_ = false;
+  bool carrierLost_ = false;
+  int readFd_ = -1;
+  int writeFd_ = -1;
+  bool ownsReadFd_ = false;
+  bool ownsWriteFd_ = false;
+  bool socket_ = false;
+  std::string devicePath_;
+
+  // A terminal whose settings the door changed, to be put back.
+  int terminalFd_ = -1;
+  std::optional<termios> savedTerminal_;
+  bool watchDcd_ = false;
+
+  // Descriptor adopted from the drop file, before the first Open.
+  std::optional<HandleKind> adoptedKind_;
+  int adoptedFd_ = -1;
+
+  std::optional<TelnetCodec> telnet_;
+  bool greeted_ = false;
+  std::string received_;
+  bool afterCr_ = false;
+};
+
+}  // namespace zandor
