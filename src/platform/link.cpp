@@ -38,6 +38,16 @@ void FakeLink::Open(int port, std::int16_t& statusOrIrq, int, int, std::int32_t,
   if (fossil) statusOrIrq = openStatus_;
 }
 
+void FakeLink::DropCarrierAfter(std::int64_t delayMs) {
+  dropAtMs_ = clock_.MonotonicMs() + delayMs;
+}
+
+bool FakeLink::CarrierGone() const {
+  return !carrierPresent_ || (dropAtMs_ >= 0 && clock_.MonotonicMs() >= dropAtMs_);
+}
+
+int FakeLink::CarrierLost() { return CarrierGone() ? 1 : 0; }
+
 bool FakeLink::Adopt(HandleKind kind, int fd) {
   for (const auto& [offeredKind, offeredFd] : offered_) {
     if (offeredKind == kind && offeredFd == fd) {
@@ -61,7 +71,7 @@ void FakeLink::PurgeInput() {
 }
 
 int FakeLink::CharWaiting() {
-  if (!carrierPresent_ && handler_) handler_();
+  if (CarrierGone() && handler_) handler_();
   Release();
   return received_.empty() ? 0 : 1;
 }
@@ -77,7 +87,7 @@ int FakeLink::ReadChar() {
 void FakeLink::Send(std::string_view bytes) {
   if (dropAfterSends_ == 0) carrierPresent_ = false;
   if (dropAfterSends_ > 0) --dropAfterSends_;
-  if (!carrierPresent_) {
+  if (CarrierGone()) {
     if (handler_) handler_();
     return;
   }

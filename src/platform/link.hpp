@@ -79,6 +79,9 @@ class FakeLink final : public Link {
   void TypeAfter(std::int64_t delayMs, std::string_view bytes);
   // The carrier drops now, or after this many further Sends.
   void DropCarrier() { carrierPresent_ = false; }
+  // The carrier drops this many milliseconds from now, whatever the door is
+  // doing then; the hang-up watch wakes a wait at that moment.
+  void DropCarrierAfter(std::int64_t delayMs);
   void DropCarrierAfterSends(int sends) { dropAfterSends_ = sends; }
   // Answer an ESC [6n request with a cursor report (as an ANSI terminal does).
   void AnswerCursorRequests(bool on) { answerCursorRequests_ = on; }
@@ -107,10 +110,11 @@ class FakeLink final : public Link {
   void PurgeInput() override;
   int CharWaiting() override;
   int ReadChar() override;
-  int CarrierLost() override { return carrierPresent_ ? 0 : 1; }
+  int CarrierLost() override;
   void Send(std::string_view bytes) override;
   void SetCarrierHandler(std::function<void()> handler) override { handler_ = std::move(handler); }
   bool Adopt(HandleKind kind, int fd) override;
+  const WaitSource* HangupWatch() const override { return &hangup_; }
 
   bool InputPending() const override;
   std::int64_t NextInputAtMs() const override;
@@ -125,6 +129,15 @@ class FakeLink final : public Link {
     std::string bytes;
   };
   void Release() const;  // move due steps into the receive buffer
+  bool CarrierGone() const;
+
+  struct Hangup final : WaitSource {
+    explicit Hangup(const FakeLink& owner) : link(owner) {}
+    bool HangupOnly() const override { return true; }
+    bool InputPending() const override { return link.CarrierGone(); }
+    std::int64_t NextInputAtMs() const override { return link.dropAtMs_; }
+    const FakeLink& link;
+  };
 
   const Clock& clock_;
   mutable std::deque<Step> script_;
@@ -133,6 +146,8 @@ class FakeLink final : public Link {
   std::vector<std::string> sends_;
   std::function<void()> handler_;
   bool carrierPresent_ = true;
+  std::int64_t dropAtMs_ = -1;
+  Hangup hangup_{*this};
   int dropAfterSends_ = -1;
   bool answerCursorRequests_ = false;
   bool open_ = false;

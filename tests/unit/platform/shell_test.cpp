@@ -1,6 +1,7 @@
 #include "platform/shell.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -152,6 +153,66 @@ TEST(SystemShell, FallsBackToBinShWhenShellIsMissingOrUnset) {
     });
     EXPECT_EQ(failure, "") << (shellVar ? shellVar : "SHELL unset");
   }
+}
+
+// A watch on a pipe: it fires once a byte is written to the pipe, as the
+// stop-signal pipe does when SIGTERM arrives.
+struct PipeWatch final : WaitSource {
+  PipeWatch() {
+    if (pipe(fds) != 0) fds[0] = fds[1] = -1;
+  }
+  ~PipeWatch() override {
+    close(fds[0]);
+    close(fds[1]);
+  }
+  int PollFd() const override { return fds[0]; }
+  bool InputPending() const override { return false; }
+  int fds[2];
+};
+
+TEST(SystemShell, AHangupEndsTheShellAndEveryProcessInItsGroup) {
+  Pty pty;
+  ASSERT_GE(pty.slave, 0);
+  TempDir dir;
+  const std::string script = (dir.path() / "sysop-shell").string();
+  const std::string pidFile = (dir.path() / "child").string();
+  // A shell with a background job, neither of which would ever end alone.
+  TempDir::Write("sysop-shell",
+                 "#!/bin/sh\nsleep 300 & echo $! > \"$ZANDOR_CHILD\"\nexec sleep 300\n");
+  ASSERT_EQ(chmod(script.c_str(), 0700), 0);
+
+  const std::string failure = InDoorProcess(pty, [&]() -> std::string {
+    setenv("SHELL", script.c_str(), 1);
+    setenv("ZANDOR_CHILD", pidFile.c_str(), 1);
+    PipeWatch hangup;
+    const pid_t writer = fork();
+    if (writer == 0) {
+      // The caller hangs up once the shell is well under way.
+      poll(nullptr, 0, 300);
+      if (write(hangup.fds[1], "!", 1) != 1) _exit(1);
+      _exit(0);
+    }
+    SystemShell shell({&hangup});
+    const int status = shell.RunInteractive();
+    waitpid(writer, nullptr, 0);
+    if (status != 128 + SIGHUP) return "exit status " + std::to_string(status);
+    const std::string job = ReadAll(pidFile);
+    if (job.empty() || job == "(no report)") return "no background job";
+    const pid_t jobPid = static_cast<pid_t>(std::stol(job));
+    // The job is the shell's child, reparented when the shell died: it must
+    // be gone or a zombie about to be reaped by init, never still sleeping.
+    for (int tries = 0; tries < 100 && kill(jobPid, 0) == 0; ++tries) {
+      const std::string state = ReadAll("/proc/" + job.substr(0, job.size() - 1) + "/stat");
+      if (state.find(") Z") != std::string::npos) break;
+      poll(nullptr, 0, 10);
+    }
+    const std::string state = ReadAll("/proc/" + job.substr(0, job.size() - 1) + "/stat");
+    if (state != "(no report)" && state.find(") Z") == std::string::npos) {
+      return "background job still running: " + state;
+    }
+    return DoorAfterShell(pty);
+  });
+  EXPECT_EQ(failure, "");
 }
 
 TEST(SystemShell, WithoutATerminalNothingStarts) {

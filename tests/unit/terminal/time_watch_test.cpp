@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <string>
 #include <utility>
 
 #include "platform/errors.hpp"
+#include "platform/stop_signals.hpp"
 #include "support/fake_platform.hpp"
 
 namespace zandor {
@@ -38,6 +41,38 @@ TEST(Delay, WaitsEighteenTimerTicksASecond) {
     WatchRig rig;
     rig.term.Delay(seconds);
     EXPECT_EQ(rig.clock.WaitedMs(), ms) << seconds;
+  }
+}
+
+// A caller who hangs up during a pause ends the door then, not after it:
+// the line dropping, or the SIGTERM a BBS sends when the connection closes.
+TEST(Delay, AHangupDuringAPauseIsACarrierLossAtOnce) {
+  {
+    WatchRig rig;
+    rig.link.SetCarrierHandler([&] { rig.term.CarrierLost(); });
+    rig.link.DropCarrierAfter(1500);
+    EXPECT_THROW(rig.term.Delay(5), DoorEnd);
+    EXPECT_EQ(rig.exitMode, "N");
+    EXPECT_EQ(rig.clock.WaitedMs(), 1500);
+  }
+  {
+    WatchRig rig;
+    StopSignals& stops = StopSignals::Install();
+    rig.platform.stopSignals = &stops;
+    rig.link.SetCarrierHandler([&] { rig.term.CarrierLost(); });
+    raise(SIGTERM);
+    EXPECT_THROW(rig.term.Delay(5), DoorEnd);
+    stops.Clear();
+    EXPECT_EQ(rig.exitMode, "N");
+    EXPECT_EQ(rig.clock.WaitedMs(), 0);
+  }
+  {
+    // With the notification off (the idle re-open's pause) it is a plain pause.
+    WatchRig rig;
+    rig.link.DropCarrierAfter(1500);
+    rig.term.Delay(2);
+    EXPECT_EQ(rig.clock.WaitedMs(), 1977);
+    EXPECT_EQ(rig.exitMode, "");
   }
 }
 

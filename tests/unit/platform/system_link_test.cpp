@@ -1,0 +1,397 @@
+#include "platform/system_link.hpp"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "platform/clock.hpp"
+#include "platform/errors.hpp"
+#include "platform/stop_signals.hpp"
+#include "platform/telnet.hpp"
+#include "support/in_child.hpp"
+#include "support/temp_dir.hpp"
+
+namespace zandor {
+namespace {
+
+using support::InChild;
+
+// What the caller's side of the connection reads within ms.
+std::string ReadFor(int fd, int ms) {
+  std::string got;
+  char buffer[4096];
+  pollfd p{fd, POLLIN, 0};
+  while (poll(&p, 1, ms) > 0) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    got.append(buffer, static_cast<std::size_t>(n));
+    ms = 50;  // the rest of a burst
+  }
+  return got;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  return write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+}
+
+// The keys the door reads, waiting a little for them to arrive.
+std::string KeysRead(SystemLink& link, std::size_t count) {
+  std::string keys;
+  for (int tries = 0; tries < 200 && keys.size() < count; ++tries) {
+    const int c = link.ReadChar();
+    if (c != 0) {
+      keys += static_cast<char>(c);
+    } else {
+      poll(nullptr, 0, 5);
+    }
+  }
+  return keys;
+}
+
+// A connection as a BBS hands it over: what goes on the door's standard
+// input and output, and the caller's end.
+struct Connection {
+  int doorIn = -1;
+  int doorOut = -1;
+  int caller = -1;   // the caller writes here
+  int callerIn = -1;  // and reads here (often the same)
+};
+
+Connection PipeConnection() {
+  int toDoor[2];
+  int fromDoor[2];
+  if (pipe(toDoor) != 0 || pipe(fromDoor) != 0) return {};
+  return {toDoor[0], fromDoor[1], toDoor[1], fromDoor[0]};
+}
+
+Connection SocketPairConnection() {
+  int sv[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0) return {};
+  return {sv[0], sv[0], sv[1], sv[1]};
+}
+
+// A pty left in cooked mode with echo, as many BBS packages leave it.
+Connection PtyConnection() {
+  int master = -1;
+  int slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return {};
+  return {slave, slave, master, master};
+}
+
+Connection TcpConnection() {
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(listener, 1) != 0 ||
+      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    return {};
+  }
+  const int client = socket(AF_INET, SOCK_STREAM, 0);
+  if (connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return {};
+  const int door = accept(listener, nullptr, nullptr);
+  close(listener);
+  return {door, door, client, client};
+}
+
+struct Maker {
+  const char* name;
+  Connection (*make)();
+};
+constexpr Maker kPipe{"pipe", PipeConnection}, kUnixSocket{"unix socket", SocketPairConnection},
+    kPty{"pty", PtyConnection}, kTcp{"tcp", TcpConnection};
+
+// Puts the connection on the child's standard input and output.
+bool HandOver(const Connection& c) {
+  return c.doorIn >= 0 && dup2(c.doorIn, 0) == 0 && dup2(c.doorOut, 1) == 1;
+}
+
+void HangUp(const Connection& c) {
+  close(c.caller);
+  if (c.callerIn != c.caller) close(c.callerIn);
+}
+
+std::string Check(bool ok, const std::string& what) { return ok ? "" : what + "; "; }
+
+TEST(SystemLink, StandardInputOutputCarriesTheCallerWhateverItIs) {
+  for (const Maker& m : {kPipe, kUnixSocket, kPty}) {
+    Connection c;
+    // Made in the child, so that closing the caller's end there is a hang-up.
+    const std::string failure = InChild([&] {
+      c = m.make();
+      if (!HandOver(c)) return std::string("no connection");
+      const int sharedFlags = fcntl(0, F_GETFL);
+      std::string f;
+      {
+        SystemLink link(nullptr);
+        std::int16_t status = 0;
+        link.Open(1, status, 0, 0, 0, 3, true);
+        f += Check(status == kFossilSignature, "status " + std::to_string(status));
+        f += Check(link.kind() == SystemLink::Kind::kStdio, "not stdio");
+        // The door's own reads do not block, yet the descriptor it shares
+        // with the BBS is left as the BBS set it.
+        f += Check(fcntl(0, F_GETFL) == sharedFlags, "shared descriptor flags changed");
+        f += Check(link.ReadChar() == 0, "a key out of nowhere");
+        if (isatty(0)) {
+          termios t{};
+          tcgetattr(0, &t);
+          f += Check((t.c_lflag & (ECHO | ICANON)) == 0, "pty not in raw mode");
+        }
+        // Each key as it is typed, Enter in any of its forms as one CR.
+        WriteAll(c.caller, "ab\r\nc\nd\r");
+        f += Check(KeysRead(link, 7) == "ab\rc\rd\r", "keys");
+        f += Check(link.CarrierLost() == 0, "carrier lost");
+        link.Send("\x1b[1;31mHello\r\n");
+        const std::string seen = ReadFor(c.callerIn, 500);
+        f += Check(seen == "\x1b[1;31mHello\r\n", "sent [" + seen + "]");
+        // The idle re-open refreshes the kit, never the caller's connection.
+        link.Close();
+        WriteAll(c.caller, "x");
+        link.Open(1, status, 0, 0, 0, 3, true);
+        f += Check(KeysRead(link, 1) == "x", "key across a re-open");
+      }
+      if (isatty(0)) {
+        termios t{};
+        tcgetattr(0, &t);
+        f += Check((t.c_lflag & (ECHO | ICANON)) == (ECHO | ICANON), "pty settings not restored");
+      }
+      f += Check(fcntl(0, F_GETFL) != -1 && fcntl(1, F_GETFL) != -1, "connection closed");
+      return f;
+    });
+    EXPECT_EQ(failure, "") << m.name;
+  }
+}
+
+TEST(SystemLink, StandardInputThatIsNoConnectionIsNoDriver) {
+  support::TempDir dir;
+  support::TempDir::Write("file", "keys\r");
+  const std::string file = (dir.path() / "file").string();
+  const std::map<std::string, std::function<bool()>> setups = {
+      {"/dev/null", [] { return dup2(open("/dev/null", O_RDWR), 0) == 0 && dup2(0, 1) == 1; }},
+      {"a regular file", [&] { return dup2(open(file.c_str(), O_RDWR), 0) == 0 && dup2(0, 1) == 1; }},
+      {"closed", [] { return close(0) == 0 && close(1) == 0; }},
+      {"output not writable", [&] {
+         int p[2];
+         return pipe(p) == 0 && dup2(p[0], 0) == 0 && dup2(p[0], 1) == 1;
+       }},
+  };
+  for (const auto& [name, setup] : setups) {
+    const std::string failure = InChild([&] {
+      if (!setup()) return std::string("setup");
+      SystemLink link(nullptr);
+      std::int16_t status = 0;
+      link.Open(1, status, 0, 0, 0, 3, true);
+      link.Send("nothing reaches anyone");
+      return Check(status != kFossilSignature, "status 6484") +
+             Check(!link.IsOpen() && link.ReadChar() == 0 && link.CarrierLost() == 0, "open");
+    });
+    EXPECT_EQ(failure, "") << name;
+  }
+}
+
+TEST(SystemLink, ATcpSocketSpeaksTelnet) {
+  const std::string failure = InChild([&] {
+    const Connection c = TcpConnection();
+    if (!HandOver(c)) return std::string("no connection");
+    SystemLink link(nullptr);
+    std::int16_t status = 0;
+    link.Open(1, status, 0, 0, 0, 3, true);
+    std::string f = Check(link.kind() == SystemLink::Kind::kTelnet, "not telnet");
+    TelnetCodec expected;
+    f += Check(ReadFor(c.callerIn, 500) == expected.Greeting(), "greeting");
+    // The client acknowledges, asks for the window size, and types Enter
+    // in its three character-mode forms and a doubled 0xFF.
+    WriteAll(c.caller, "\xff\xfd\x01\xff\xfb\x1f" "a\r" + std::string(1, '\0') + "b\r\nc\xff\xff");
+    f += Check(KeysRead(link, 6) == "a\rb\rc\xff", "keys");
+    f += Check(ReadFor(c.callerIn, 300) == "\xff\xfe\x1f", "refusal of the window size");
+    link.Send("\xff" "1");
+    f += Check(ReadFor(c.callerIn, 500) == "\xff\xff" "1", "0xFF not doubled");
+    HangUp(c);
+    for (int tries = 0; tries < 100 && link.CarrierLost() == 0; ++tries) poll(nullptr, 0, 5);
+    f += Check(link.CarrierLost() != 0, "hang-up not seen");
+    return f;
+  });
+  EXPECT_EQ(failure, "");
+}
+
+TEST(SystemLink, EveryKindOfHangupIsACarrierLossAndStopsSends) {
+  for (const Maker& m : {kPipe, kUnixSocket, kPty, kTcp}) {
+    Connection c;
+    // Made in the child, so that closing the caller's end there is a hang-up.
+    const std::string failure = InChild([&] {
+      c = m.make();
+      StopSignals::Install();  // a write to a closed pipe raises SIGPIPE
+      if (!HandOver(c)) return std::string("no connection");
+      SystemLink link(nullptr);
+      std::int16_t status = 0;
+      link.Open(1, status, 0, 0, 0, 3, true);
+      ReadFor(c.callerIn, 100);
+      int raised = 0;
+      link.SetCarrierHandler([&] { ++raised; });
+      SystemClock clock;
+      // Bytes from the caller do not wake a pause; the hang-up does.
+      WriteAll(c.caller, "k");
+      std::string f = Check(!clock.WaitForInput({link.HangupWatch()}, 100), "woken by a key");
+      HangUp(c);
+      f += Check(clock.WaitForInput({link.HangupWatch()}, 5000), "not woken by the hang-up");
+      f += Check(link.CarrierLost() != 0, "carrier still present");
+      link.Send("anyone there?");
+      f += Check(raised == 1, "handler ran " + std::to_string(raised) + " times");
+      link.CharWaiting();
+      f += Check(raised == 2, "character waiting did not raise");
+      return f;
+    });
+    EXPECT_EQ(failure, "") << m.name;
+  }
+}
+
+TEST(SystemLink, SigtermEndsASendStuckOnAFullLine) {
+  const std::string failure = InChild([&] {
+    const Connection c = SocketPairConnection();
+    const StopSignals& stops = StopSignals::Install();
+    SystemLink link(&stops);
+    if (!link.Adopt(HandleKind::kSerial, c.doorIn)) return std::string("adopt");
+    std::int16_t irq = 0;
+    link.Open(1, irq, 0, 0, 0, 3, false);
+    int raised = 0;
+    link.SetCarrierHandler([&] { ++raised; });
+    std::thread bbs([] {
+      poll(nullptr, 0, 200);
+      kill(getpid(), SIGTERM);
+    });
+    // The caller reads nothing; without the signal this send would wait for
+    // minutes and the alarm would end the test.
+    link.Send(std::string(4 << 20, 'x'));
+    bbs.join();
+    return Check(raised == 1, "handler ran " + std::to_string(raised) + " times");
+  });
+  EXPECT_EQ(failure, "");
+}
+
+TEST(SystemLink, AdoptsOnlyAnOpenDescriptorOfTheRightKind) {
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+  const int devNull = open("/dev/null", O_RDWR);
+  struct Case {
+    HandleKind kind;
+    int fd;
+    bool adopted;
+    const char* what;
+  };
+  const Case cases[] = {
+      {HandleKind::kTelnet, sv[0], true, "telnet on a socket"},
+      {HandleKind::kSerial, sv[0], true, "serial on a socket"},
+      {HandleKind::kTelnet, p[0], false, "telnet on a pipe"},
+      {HandleKind::kSerial, p[0], false, "serial on one end of a pipe"},
+      {HandleKind::kSerial, devNull, false, "/dev/null"},
+      {HandleKind::kTelnet, 999, false, "a closed descriptor"},
+      {HandleKind::kTelnet, -1, false, "none"},
+  };
+  for (const Case& c : cases) {
+    SystemLink link(nullptr);
+    EXPECT_EQ(link.Adopt(c.kind, c.fd), c.adopted) << c.what;
+  }
+  {
+    SystemLink link(nullptr);
+    ASSERT_TRUE(link.Adopt(HandleKind::kTelnet, sv[0]));
+    std::int16_t irq = 0;
+    link.Open(1, irq, 0, 0, 0, 3, false);
+    EXPECT_EQ(link.kind(), SystemLink::Kind::kTelnet);
+    EXPECT_EQ(ReadFor(sv[1], 300), TelnetCodec().Greeting());
+    link.Close();
+  }
+  // The BBS's descriptor outlives the door's link.
+  EXPECT_NE(fcntl(sv[0], F_GETFL), -1);
+  for (int fd : {p[0], p[1], sv[0], sv[1], devNull}) close(fd);
+}
+
+// A serial device, played by the slave side of a pty named through COM1.
+TEST(SystemLink, SerialDeviceIsRawWithFlowControlAndKeepsDtrUpWhenClosed) {
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  const std::string device = ttyname(slave);
+  termios before{};
+  ASSERT_EQ(tcgetattr(slave, &before), 0);
+  before.c_cflag |= HUPCL;
+  ASSERT_EQ(tcsetattr(slave, TCSANOW, &before), 0);
+  {
+    SystemLink link(nullptr, [&](const std::string& name) {
+      return name == "COM1" ? device : std::string();
+    });
+    std::int16_t irq = 0;
+    link.Open(1, irq, 0, 0, 0, 3, false);
+    EXPECT_EQ(link.kind(), SystemLink::Kind::kSerialDevice);
+    EXPECT_EQ(link.devicePath(), device);
+    termios t{};
+    ASSERT_EQ(tcgetattr(slave, &t), 0);
+    EXPECT_EQ(t.c_lflag & (ECHO | ICANON | ISIG), 0u);
+    EXPECT_EQ(t.c_iflag & (IXON | IXOFF), static_cast<tcflag_t>(IXON | IXOFF));
+    EXPECT_EQ(t.c_cflag & HUPCL, 0u);
+    EXPECT_EQ(cfgetospeed(&t), cfgetospeed(&before));  // speed 0: as the BBS left it
+    ASSERT_TRUE(WriteAll(master, "hi\r"));
+    EXPECT_EQ(KeysRead(link, 3), "hi\r");
+    link.Send("ok");
+    EXPECT_EQ(ReadFor(master, 500), "ok");
+
+    // The idle re-open closes and opens the device again.
+    link.Close();
+    ASSERT_EQ(tcgetattr(slave, &t), 0);
+    EXPECT_EQ(t.c_cflag & HUPCL, 0u) << "closing would hang up";
+    EXPECT_NE(t.c_lflag & ICANON, 0u) << "line settings not given back";
+    link.Open(1, irq, 0, 0, 0, 3, false);
+    link.Send("again");
+    EXPECT_EQ(ReadFor(master, 500), "again");
+  }
+  close(slave);
+  close(master);
+}
+
+TEST(SystemLink, ASerialPortThatCannotBeOpenedSaysWhichAndWhy) {
+  struct Case {
+    const char* device;
+    std::int16_t code;
+  };
+  for (const Case& c : {Case{"/nonexistent/ttyUSB9", err::kFileNotFound},
+                        Case{"/dev/null", err::kDeviceUnavailable}}) {
+    SystemLink link(nullptr, [&](const std::string&) { return std::string(c.device); });
+    std::int16_t irq = 0;
+    try {
+      link.Open(2, irq, 0, 0, 0, 3, false);
+      ADD_FAILURE() << c.device << " opened";
+    } catch (const DoorError& e) {
+      EXPECT_EQ(e.code, c.code) << c.device;
+      EXPECT_NE(e.detail.find(std::string("COM2 (") + c.device), std::string::npos) << e.detail;
+    }
+    EXPECT_FALSE(link.IsOpen());
+  }
+  // Without COMn the port number names the device.
+  SystemLink link(nullptr, [](const std::string&) { return std::string(); });
+  std::int16_t irq = 0;
+  try {
+    link.Open(3, irq, 0, 0, 0, 3, false);
+    EXPECT_EQ(link.devicePath(), "/dev/ttyS2");
+  } catch (const DoorError& e) {
+    EXPECT_NE(e.detail.find("COM3 (/dev/ttyS2)"), std::string::npos) << e.detail;
+  }
+}
+
+}  // namespace
+}  // namespace zandor
