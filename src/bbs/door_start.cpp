@@ -262,16 +262,34 @@ void BbsLink::DetectAnsi() {
     return;
   }
   Link& link = term_.platform().link;
+  const Clock& clock = term_.platform().clock;
   for (int attempt = 0; attempt < 2; ++attempt) {
     link.PurgeInput();
     link.Send("\x1b[6n");
-    term_.Delay(2);
-    while (link.CharWaiting() != 0) {
-      if (link.ReadChar() == '[') {
-        c.ansi = true;
-        link.PurgeInput();
-        return;
+    // Each try listens for two seconds, but is over as soon as the whole
+    // answer is in: its "[" and the letter that ends it, so that nothing of
+    // it is left over to be read as the caller's first key.
+    const std::int64_t end = clock.MonotonicMs() + Terminal::DelayMs(2);
+    bool bracket = false;
+    while (term_.WaitForCaller(end - clock.MonotonicMs())) {
+      while (link.CharWaiting() != 0) {
+        const int ch = link.ReadChar();
+        if (ch == '[') {
+          bracket = true;
+        } else if (bracket && ch >= 0x40 && ch <= 0x7E) {
+          c.ansi = true;
+          link.PurgeInput();
+          return;
+        }
       }
+    }
+    while (link.CharWaiting() != 0) {
+      if (link.ReadChar() == '[') bracket = true;
+    }
+    if (bracket) {
+      c.ansi = true;
+      link.PurgeInput();
+      return;
     }
   }
 }

@@ -80,6 +80,11 @@ class Terminal {
   // negative result, and the caller counts from the new time instead.
   static std::int32_t SecondsSince(std::int32_t since, std::int32_t now);
   void Delay(int seconds);
+  // The length of Delay(seconds) in milliseconds.
+  static std::int64_t DelayMs(int seconds);
+  // A pause like Delay's of ms milliseconds, over as soon as a byte from the
+  // caller waits; true then.
+  bool WaitForCaller(std::int64_t ms);
   void CheckTime(std::int32_t& idleSince);
   [[noreturn]] void CarrierLost();
 
@@ -109,6 +114,7 @@ class Terminal {
   // Waits until the caller or the sysop may have typed, or ms have passed.
   void WaitForKeys(std::int64_t ms);
   void EraseCell();
+  bool Pause(std::int64_t ms, bool untilCallerTypes);
   std::string DrawStatusRows(const LocalTime& now) const;
 
   Platform& platform_;

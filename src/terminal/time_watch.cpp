@@ -21,26 +21,46 @@ std::int32_t Terminal::SecondsSince(std::int32_t since, std::int32_t now) {
   return difference < -kDay / 2 ? difference + kDay : difference;
 }
 
-void Terminal::Delay(int seconds) {
-  if (seconds <= 0) return;
+std::int64_t Terminal::DelayMs(int seconds) {
+  if (seconds <= 0) return 0;
   // Eighteen PC timer ticks a "second": a little under a real one.
   const std::int64_t ticks = static_cast<std::int64_t>(seconds) * 18;
-  const std::int64_t ms = ticks * 10'000'000 / 182'065;
+  return ticks * 10'000'000 / 182'065;
+}
+
+void Terminal::Delay(int seconds) { Pause(DelayMs(seconds), false); }
+
+bool Terminal::WaitForCaller(std::int64_t ms) { return Pause(ms, true); }
+
+bool Terminal::Pause(std::int64_t ms, bool untilCallerTypes) {
+  if (ms <= 0) return false;
   Clock& clock = platform_.clock;
   Link& link = platform_.link;
+  const bool remote = !caller_.localMode;
   // A caller who hangs up during a pause is noticed at once, not after it;
   // with the notification off the pause is a plain one.
-  if (caller_.localMode || !link.CarrierHandlerSet()) {
+  const bool watch = remote && link.CarrierHandlerSet();
+  const bool early = remote && untilCallerTypes;
+  if (!watch && !early) {
     clock.Sleep(ms);
-    return;
+    return false;
   }
   const std::int64_t end = clock.MonotonicMs() + ms;
   for (;;) {
-    const bool stopped = platform_.stopSignals != nullptr && platform_.stopSignals->Pending() != 0;
-    if (stopped || link.CarrierLost() != 0) CarrierLost();
+    if (watch) {
+      const bool stopped =
+          platform_.stopSignals != nullptr && platform_.stopSignals->Pending() != 0;
+      if (stopped || link.CarrierLost() != 0) CarrierLost();
+    }
+    if (early && link.CharWaiting() != 0) return true;
     const std::int64_t left = end - clock.MonotonicMs();
-    if (left <= 0) return;
-    clock.WaitForInput({platform_.stopSignals, link.HangupWatch()}, left);
+    if (left <= 0) return false;
+    const WaitSource* caller = early ? &link : nullptr;
+    if (watch) {
+      clock.WaitForInput({platform_.stopSignals, link.HangupWatch(), caller}, left);
+    } else {
+      clock.WaitForInput({caller}, left);
+    }
   }
 }
 

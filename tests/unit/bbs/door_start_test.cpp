@@ -170,20 +170,22 @@ TEST(DoorStart, DorinfoOfATwoDigitNodeIsReadNotRefused) {
   EXPECT_EQ(rig.link.lastPort, 2);
 }
 
-TEST(DetectAnsi, TwoRequestsEachWithATwoSecondWait) {
+TEST(DetectAnsi, TwoRequestsEachListeningTwoSecondsUntilTheWholeAnswerIsIn) {
   struct Case {
     const char* name;
     std::int64_t answerAfterMs;  // -1: answers each request at once; 0: never
     const char* answer;
     bool ansi;
     int requests;
+    std::int64_t waitedMs;
   };
   const Case cases[] = {
-      {"answers at once", -1, "", true, 1},
-      {"slow first answer is caught by the second wait", 2500, "\x1b[24;80R", true, 2},
-      {"answer after both waits", 4500, "\x1b[24;80R", false, 2},
-      {"bytes without the bracket", 500, "24;80R", false, 2},
-      {"silent", 0, "", false, 2},
+      {"answers at once", -1, "", true, 1, 0},
+      {"slow first answer is caught by the second try", 2500, "\x1b[24;80R", true, 2, 2500},
+      {"answer after both tries", 4500, "\x1b[24;80R", false, 2, 2 * 1977},
+      {"bytes without the bracket", 500, "24;80R", false, 2, 2 * 1977},
+      {"an answer cut short still counts", 300, "\x1b[24", true, 1, 1977},
+      {"silent", 0, "", false, 2, 2 * 1977},
   };
   for (const Case& c : cases) {
     support::FakePlatform fake;
@@ -197,10 +199,25 @@ TEST(DetectAnsi, TwoRequestsEachWithATwoSecondWait) {
     EXPECT_EQ(caller.ansi, c.ansi) << c.name;
     EXPECT_EQ(static_cast<int>(fake.link.Sends().size()), c.requests) << c.name;
     for (const std::string& s : fake.link.Sends()) EXPECT_EQ(s, "\x1b[6n") << c.name;
-    // Each request waits its two seconds (36 ticks) whatever the answer.
-    EXPECT_NEAR(fake.clock.WaitedMs(), c.requests * 1977, 5) << c.name;
+    EXPECT_EQ(fake.clock.WaitedMs(), c.waitedMs) << c.name;
     EXPECT_FALSE(fake.link.InputPending() && c.ansi) << c.name;  // the answer is not left over
   }
+  // An answer that arrives in pieces is read to its end, none of it left to
+  // be taken for the caller's first keys.
+  support::FakePlatform fake;
+  CallerInfo caller;
+  caller.localMode = false;
+  Terminal term(fake.platform, caller);
+  BbsLink bbs(term, "DOOR.CFG");
+  fake.link.TypeAfter(40, "\x1b[");
+  fake.link.TypeAfter(30, "24;8");
+  fake.link.TypeAfter(30, "0R");
+  fake.link.TypeAfter(500, "Y");
+  bbs.DetectAnsi();
+  EXPECT_TRUE(caller.ansi);
+  EXPECT_EQ(fake.clock.WaitedMs(), 100);
+  fake.clock.Sleep(1000);
+  EXPECT_EQ(fake.link.ReadChar(), 'Y');
 }
 
 TEST(DoorStart, NoConfigurationFileNamedEndsWithTheBanner) {
