@@ -33,6 +33,7 @@ seed dorinfo_fuzz 1 "$fix/dorinfo/DORINFO1.DEF"
 seed sfdoors_fuzz 1 "$fix/sfdoors/SFDOORS.DAT"
 seed tribbs_fuzz 1 "$fix/tribbs/TRIBBS.SYS"
 seed gtuser_fuzz 1 "$fix/gtuser/GTUSER.BBS"
+seed door32_fuzz 1 "$fix/door32/DOOR32.SYS"
 seed userinfo_fuzz 1 "$fix/userinfo/USERINFO.DAT" "$fix/userinfo/DOOR.SYS"
 seed pcboard_sys_fuzz 1 "$fix/pcboard/PCBOARD.SYS" "$fix/pcboard/PCBOARD.DAT" \
   "$fix/pcboard/main/users"
@@ -43,7 +44,7 @@ done
 
 mkdir -p "$build/crashes"
 failed=""
-for target in door_sys callinfo dorinfo sfdoors tribbs gtuser userinfo pcboard_sys users_sys; do
+for target in door_sys callinfo dorinfo sfdoors tribbs gtuser door32 userinfo pcboard_sys users_sys; do
   t=${target}_fuzz
   echo "== $t: $seconds s"
   if ! "$build/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \

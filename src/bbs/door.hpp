@@ -78,6 +78,9 @@ class BbsLink {
   void SetLocalModeValues();
   void ReadConfigurationLines();
   void ReadDropFile();
+  // DOOR32.SYS: the descriptor it names becomes the line to the caller, or
+  // the command line decides (after the reader, before the port is opened).
+  void ChooseDoor32Link();
   void OpenPort();
   [[noreturn]] void ConfigurationError();
   // A message in bright red at row 19, column 20 of a cleared local screen,

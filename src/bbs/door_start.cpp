@@ -186,6 +186,34 @@ void BbsLink::ReadDropFile() {
   }
 }
 
+void BbsLink::ChooseDoor32Link() {
+  CallerInfo& c = caller_;
+  Link& link = term_.platform().link;
+  // BBS packages disagree on these lines (comm type 0 beside a live socket,
+  // 2 beside -1): a descriptor is taken only when the comm type names its
+  // kind and the link finds it open as that kind. Standard input counts for
+  // telnet, where only a socket is taken, but never as a serial line: there
+  // it may well be the sysop's own terminal.
+  bool adopted = false;
+  if (c.commHandle >= 0 && c.commType == kCommTelnet) {
+    adopted = link.Adopt(HandleKind::kTelnet, c.commHandle);
+  } else if (c.commHandle > 0 && c.commType == kCommSerial) {
+    adopted = link.Adopt(HandleKind::kSerial, c.commHandle);
+  }
+  if (!adopted && !c.useFossil) {
+    // No line to the caller that the door could use: the sysop plays locally.
+    c.baudRate = "LOCAL";
+    c.comPort = 0;
+    return;
+  }
+  // No port number in DOOR32.SYS; "/FD" alone means the BBS's standard
+  // input/output, opened as the FOSSIL port of the other formats.
+  c.comPort = 1;
+  // A remote call shown as LOCAL (or as 0 baud) would be taken for a local
+  // one: the status line gets a speed any connection of today reaches.
+  if (ValueOfText(c.baudRate) == 0.0) c.baudRate = "38400";
+}
+
 void BbsLink::OpenPort() {
   CallerInfo& c = caller_;
   Link& link = term_.platform().link;
@@ -237,6 +265,7 @@ void BbsLink::DoorStart() {
       ReadConfigurationLines();
       place = kPlaceDropFile;
       ReadDropFile();
+      if (c.dropFileType == kDropDoor32Sys) ChooseDoor32Link();
     }
 
     if (c.firstName.empty()) {

@@ -48,11 +48,13 @@ struct NameRule {
 };
 
 // First match wins; the DORINFO names are tested between CALLINFO.BBS and
-// SFDOORS.DAT.
+// SFDOORS.DAT. Neither of DOOR.SYS and DOOR32.SYS ends in the other, so
+// each keeps to its own files whatever their order.
 constexpr NameRule kBefore[] = {
     {"PCBOARD.SYS", kDropPcboardSys},
     {"USERS.SYS", kDropUsersSys},
     {"DOOR.SYS", kDropDoorSys},
+    {"DOOR32.SYS", kDropDoor32Sys},
     {"CALLINFO.BBS", kDropCallinfoBbs},
 };
 constexpr NameRule kAfter[] = {
@@ -94,7 +96,9 @@ std::int16_t DropFileTypeOfPath(std::string_view upperPath, std::int16_t* node) 
 }
 
 bool DropFile::HasWriter(std::int16_t type) {
-  return type == kDropPcboardSys || type == kDropUsersSys || drop::TextFormatOfType(type);
+  const drop::TextFormat* format = drop::TextFormatOfType(type);
+  return type == kDropPcboardSys || type == kDropUsersSys ||
+         (format != nullptr && format->WrittenBack());
 }
 
 void DropFile::Read(CallerInfo& c, const DropFileContext& context) {
@@ -142,7 +146,8 @@ void DropFile::Write(const CallerInfo& c, const LocalTime& now) const {
   try {
     if (c.dropFileType == kDropPcboardSys || c.dropFileType == kDropUsersSys) {
       WritePcboard(c, now);
-    } else if (const drop::TextFormat* format = drop::TextFormatOfType(c.dropFileType)) {
+    } else if (const drop::TextFormat* format = drop::TextFormatOfType(c.dropFileType);
+               format != nullptr && format->WrittenBack()) {
       files::WriteFileAtomic(WritePath(c), drop::WriteTextFormat(*format, c));
     }
   } catch (DoorError& e) {

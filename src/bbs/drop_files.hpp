@@ -12,6 +12,8 @@
 //   if (caller.dropFileType == 0) -> the "Configuration error!" lines
 //   if (caller.dropFileType == kDropGtuserBbs) -> comPort, nodeNumber from
 //       configuration lines 5 and 6 first (this code does not read them)
+//   (after a DOOR32.SYS read, start-up picks the link from commType and
+//   commHandle; the reader only records them)
 //   dropFile_.Read(caller, DropFileContext{clock.Now(), PCBDAT or nullopt});
 //     throws DropFileMissing      -> "Error reading System File!!" screen,
 //                                    then LogError(53, e.place)
@@ -48,10 +50,17 @@ inline constexpr std::int16_t kDropSfdoorsDat = 7;
 inline constexpr std::int16_t kDropUserinfoDat = 8;
 inline constexpr std::int16_t kDropGtuserBbs = 9;
 inline constexpr std::int16_t kDropTribbsSys = 10;
+inline constexpr std::int16_t kDropDoor32Sys = 11;
+
+// Values of CallerInfo::commType, DOOR32.SYS line 1.
+inline constexpr std::int16_t kCommLocal = 0;
+inline constexpr std::int16_t kCommSerial = 1;
+inline constexpr std::int16_t kCommTelnet = 2;
 
 // Places reported with a missing drop file (DropFileMissing::place).
 inline constexpr std::int16_t kPlaceCallinfo = 20;
 inline constexpr std::int16_t kPlaceDoorSys = 30;
+inline constexpr std::int16_t kPlaceDoor32 = 32;
 inline constexpr std::int16_t kPlaceDorinfo = 40;
 inline constexpr std::int16_t kPlaceGtuser = 45;
 inline constexpr std::int16_t kPlacePcboardSys = 50;

@@ -113,6 +113,11 @@ void ReadTextFormat(const TextFormat& format, CallerInfo& c, const DropFileConte
   c.dropFileType = format.type;
   CheckDropFile(c.dropFilePath, format.place);
   std::vector<std::string> lines = ReadFirstLines(c.dropFilePath, format.lines.size());
+  if ((format.traits & kEveryLineNeeded) != 0 && lines.size() < format.lines.size()) {
+    throw DoorError{err::kIllegalFunctionCall, 0,
+                    std::string(format.name) + " has " + std::to_string(lines.size()) + " of its " +
+                        std::to_string(format.lines.size()) + " lines"};
+  }
   lines.resize(format.lines.size());
   if (format.beforeRead != nullptr) format.beforeRead(c, context);
   for (const LineSpec& entry : format.lines) {

@@ -37,6 +37,12 @@ using ReadHook = void (*)(CallerInfo& c, const std::string& line);
 using WriteHook = std::string (*)(const CallerInfo& c);
 using FormatHook = void (*)(CallerInfo& c, const DropFileContext& context);
 
+// Format options.
+enum : unsigned {
+  kNotWrittenBack = 1u << 0,   // no BBS reads it back: the exit leaves the file alone
+  kEveryLineNeeded = 1u << 1,  // a file shorter than its table is error 5, not empty lines
+};
+
 struct LineSpec {
   constexpr LineSpec(int line, FieldRef field, unsigned options = 0, ReadHook onRead = nullptr,
                      WriteHook onWrite = nullptr, FieldRef writeFrom = {})
@@ -59,7 +65,7 @@ struct TextFormat {
   constexpr TextFormat(std::string_view name, std::int16_t type, std::int16_t place, bool trimLines,
                        std::span<const LineSpec> lines, FormatHook beforeRead = nullptr,
                        FormatHook afterRead = nullptr,
-                       int (*linesToWrite)(const CallerInfo&) = nullptr)
+                       int (*linesToWrite)(const CallerInfo&) = nullptr, unsigned traits = 0)
       : name(name),
         type(type),
         place(place),
@@ -67,7 +73,8 @@ struct TextFormat {
         lines(lines),
         beforeRead(beforeRead),
         afterRead(afterRead),
-        linesToWrite(linesToWrite) {}
+        linesToWrite(linesToWrite),
+        traits(traits) {}
 
   std::string_view name;
   std::int16_t type = 0;
@@ -78,6 +85,9 @@ struct TextFormat {
   FormatHook afterRead = nullptr;
   // Lines written back, when that depends on the caller (default: all).
   int (*linesToWrite)(const CallerInfo& c) = nullptr;
+  unsigned traits = 0;  // format options above
+
+  bool WrittenBack() const { return (traits & kNotWrittenBack) == 0; }
 };
 
 // The text formats, each described once.
@@ -87,6 +97,7 @@ const TextFormat& DorinfoFormat();
 const TextFormat& SfdoorsFormat();
 const TextFormat& TribbsFormat();
 const TextFormat& UserinfoFormat();
+const TextFormat& Door32Format();
 // The table for a text type, nullptr for the others.
 const TextFormat* TextFormatOfType(std::int16_t type);
 

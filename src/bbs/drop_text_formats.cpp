@@ -1,5 +1,5 @@
 // The line-oriented drop files, one table each: DOOR.SYS, CALLINFO.BBS,
-// DORINFOx.DEF, SFDOORS.DAT, TRIBBS.SYS and USERINFO.DAT.
+// DORINFOx.DEF, SFDOORS.DAT, TRIBBS.SYS, USERINFO.DAT and DOOR32.SYS.
 #include <array>
 
 #include "bbs/drop_table.hpp"
@@ -390,6 +390,44 @@ constexpr LineSpec kUserinfo[] = {
     {19, &C::lastScanDate, kTrimOnWrite},
 };
 
+// ---- DOOR32.SYS (read only) -----------------------------------------------
+
+// The real name; its first word is the first name, as TRIBBS.SYS has it.
+void RealName(C& c, const std::string& line) {
+  FirstNameOfFull(c, line);
+  const auto blank = line.find(' ');
+  if (blank != std::string::npos) c.lastName = TrimBlanks(line.substr(blank + 1));
+}
+
+// 0 is plain ASCII; 1 ANSI, and the richer Avatar, RIP and "max graphics"
+// (2 to 4) all fall back to ANSI colour here. Anything else is left for the
+// ANSI detection to find out.
+void Door32Emulation(C& c, const std::string& line) {
+  const std::int16_t emulation = Int16OfText(line);
+  c.ansi = emulation >= 1 && emulation <= 4;
+  c.colour = c.ansi;
+}
+
+// No logon time and no call count: the call counts from the door's start.
+void Door32After(C& c, const DropFileContext& context) {
+  c.localDisplay = true;
+  ApplyTodayRule(c, context.now);
+}
+
+constexpr LineSpec kDoor32[] = {
+    {1, &C::commType},
+    {2, &C::commHandle},
+    {3, &C::baudRate},  // start-up turns it into LOCAL when no link to the caller is found
+    {4, &C::bbsSoftware},
+    {5, &C::userRecord},
+    {6, &C::fullName, 0, RealName},
+    {7, &C::alias},
+    {8, &C::securityLevel},
+    {9, &C::timeLeft},
+    {10, &C::graphicsMode, 0, Door32Emulation},
+    {11, &C::nodeNumber},
+};
+
 }  // namespace
 
 const TextFormat& DoorSysFormat() {
@@ -427,6 +465,13 @@ const TextFormat& UserinfoFormat() {
   return f;
 }
 
+const TextFormat& Door32Format() {
+  static constexpr TextFormat f{"DOOR32.SYS", kDropDoor32Sys, kPlaceDoor32,
+                                true,         kDoor32,        nullptr,
+                                Door32After,  nullptr,        kNotWrittenBack | kEveryLineNeeded};
+  return f;
+}
+
 const TextFormat* TextFormatOfType(std::int16_t type) {
   switch (type) {
     case kDropDoorSys:
@@ -441,6 +486,8 @@ const TextFormat* TextFormatOfType(std::int16_t type) {
       return &TribbsFormat();
     case kDropUserinfoDat:
       return &UserinfoFormat();
+    case kDropDoor32Sys:
+      return &Door32Format();
     default:
       return nullptr;
   }

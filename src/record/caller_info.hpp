@@ -52,6 +52,10 @@ struct CallerInfo {
   std::int16_t fossilStatus = 0;
   std::int16_t nodeNumber = 0;
   bool errorCorrected = false;
+  // DOOR32.SYS: how the BBS talks to the caller (0 local, 1 serial, 2 telnet)
+  // and the descriptor it left open for the door (-1 or 0 when none).
+  std::int16_t commType = 0;
+  std::int32_t commHandle = 0;
 
   // Terminal.
   bool ansi = false;
@@ -99,6 +103,7 @@ struct CallerInfo {
   std::string sysopFirstName;
   std::string sysopLastName;
   std::string sysopName;
+  std::string bbsSoftware;  // name and version of the BBS package (DOOR32.SYS)
   std::string commandLine;
   std::string usersFilePath;
   std::int16_t usersSysVersion = 0;

@@ -187,6 +187,8 @@ const FormatCall kCalls[] = {
     {"Userinfo", "userinfo", "USERINFO.DAT", kDropUserinfoDat, "JOHN Q PUBLIC", {},
      {{kNodeFile + "userinfo.dat", {{8, "52"}}, {}}}},
     {"Gtuser", "gtuser", "GTUSER.BBS", kDropGtuserBbs, "JOHN Q PUBLIC", {"2", "5"}, {}},
+    // Nothing is written back; the call runs on the socket it names.
+    {"Door32", "door32", "DOOR32.SYS", kDropDoor32Sys, "JOHN Q PUBLIC", {}, {}},
     {"PcboardSys", "pcboard", "PCBOARD.SYS", kDropPcboardSys, "JOHN Q PUBLIC", {},
      kPcboardSysChange},
     {"UsersSys1500", "users-sys-1500", "USERS.SYS", kDropUsersSys, "JOHN Q PUBLIC", {},
@@ -210,6 +212,8 @@ TEST_P(EveryFormat, CallerPlaysAHandAndTheBbsGetsItsFilesBack) {
 
   FakePlatform fake;
   fake.link.AnswerCursorRequests(true);
+  // The telnet socket the DOOR32.SYS fixture names; no other format asks.
+  fake.link.OfferHandle(HandleKind::kTelnet, 7);
   PlayOneHand(fake.link);
   Door door(fake.platform, "door.cfg");
   NoEnvironment(door);
@@ -217,6 +221,9 @@ TEST_P(EveryFormat, CallerPlaysAHandAndTheBbsGetsItsFilesBack) {
 
   EXPECT_EQ(door.caller.dropFileType, t.type);
   EXPECT_FALSE(door.caller.localMode);
+  EXPECT_EQ(fake.link.Adopted(), t.type == kDropDoor32Sys);
+  EXPECT_GE(fake.link.Opens(), 1);
+  EXPECT_FALSE(fake.link.IsOpen());
   EXPECT_EQ(door.caller.fullName, t.callerName);
   EXPECT_FALSE(fs::exists("TESSLY.ERR")) << TempDir::Read("TESSLY.ERR");
   ExpectSameFiles(FilesUnder(bbsDirs), Changed(before, t.changes));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "bbs/door.hpp"
@@ -168,6 +169,120 @@ TEST(DoorStart, DorinfoOfATwoDigitNodeIsReadNotRefused) {
   EXPECT_EQ(rig.caller.dropFileType, 6);
   EXPECT_EQ(rig.caller.nodeNumber, 10);
   EXPECT_EQ(rig.link.lastPort, 2);
+}
+
+// DOOR32.SYS names the line to the caller itself, and BBS packages disagree
+// on how (comm type 0 beside a live socket, 2 beside -1): every combination
+// of comm type, what the descriptor really is, and "/FD".
+TEST(DoorStart, Door32CommTypeAndHandleChooseTheLink) {
+  enum class Line { kTelnet, kSerial, kStdio, kLocal };
+  struct Case {
+    int commType;
+    int handle;
+    std::optional<HandleKind> open;  // what the BBS left open at that descriptor
+    bool fossil;
+    Line line;
+  };
+  constexpr auto kTelnet = HandleKind::kTelnet;
+  constexpr auto kSerial = HandleKind::kSerial;
+  constexpr auto kNone = std::nullopt;
+  // clang-format off
+  const Case cases[] = {
+      {2, 7, kTelnet, false, Line::kTelnet}, {2, 7, kTelnet, true, Line::kTelnet},
+      {2, 7, kSerial, false, Line::kLocal},  {2, 7, kSerial, true, Line::kStdio},
+      {2, 7, kNone, false, Line::kLocal},    {2, 7, kNone, true, Line::kStdio},
+      {2, -1, kNone, false, Line::kLocal},   {2, -1, kNone, true, Line::kStdio},
+      {2, 0, kTelnet, false, Line::kTelnet}, {2, 0, kTelnet, true, Line::kTelnet},
+      {1, 0, kSerial, false, Line::kLocal},  {1, 0, kSerial, true, Line::kStdio},
+      {1, 4, kSerial, false, Line::kSerial}, {1, 4, kSerial, true, Line::kSerial},
+      {1, 4, kTelnet, false, Line::kLocal},  {1, 4, kTelnet, true, Line::kStdio},
+      {1, 4, kNone, false, Line::kLocal},    {1, 4, kNone, true, Line::kStdio},
+      {1, -1, kNone, false, Line::kLocal},   {1, -1, kNone, true, Line::kStdio},
+      {0, 7, kTelnet, false, Line::kLocal},  {0, 7, kTelnet, true, Line::kStdio},
+      {0, -1, kNone, false, Line::kLocal},   {0, -1, kNone, true, Line::kStdio},
+      {3, 7, kTelnet, false, Line::kLocal},  {3, 7, kSerial, true, Line::kStdio},
+  };
+  // clang-format on
+  for (const Case& t : cases) {
+    const std::string name =
+        "comm " + std::to_string(t.commType) + " handle " + std::to_string(t.handle) + " open " +
+        (t.open ? std::to_string(static_cast<int>(*t.open)) : "-") + (t.fossil ? " /FD" : "");
+    support::TempDir dir;
+    support::TempDir::Write("door.cfg", "DOOR32.SYS\r\nBBS\r\nSam\r\nSysop\r\n");
+    const std::string drop = std::to_string(t.commType) + "\r\n" + std::to_string(t.handle) +
+                             "\r\n38400\r\nSome BBS\r\n17\r\nJOHN Q PUBLIC\r\nJQP\r\n"
+                             "110\r\n59\r\n1\r\n3\r\n";
+    support::TempDir::Write("door32.sys", drop);
+    StartRig rig(t.fossil ? "door.cfg /FD" : "door.cfg");
+    if (t.open) rig.link.OfferHandle(*t.open, t.handle);
+    rig.bbs.DoorStart();
+
+    const CallerInfo& c = rig.caller;
+    const bool adopted = t.line == Line::kTelnet || t.line == Line::kSerial;
+    const bool remote = t.line != Line::kLocal;
+    EXPECT_EQ(c.dropFileType, kDropDoor32Sys) << name;
+    EXPECT_EQ(rig.link.Adopted(), adopted) << name;
+    if (adopted) {
+      EXPECT_EQ(rig.link.AdoptedKind(), t.line == Line::kTelnet ? kTelnet : kSerial) << name;
+      EXPECT_EQ(rig.link.AdoptedFd(), t.handle) << name;
+    }
+    EXPECT_EQ(c.localMode, !remote) << name;
+    EXPECT_EQ(c.baudRate, remote ? "38400" : "LOCAL") << name;
+    EXPECT_EQ(c.comPort, remote ? 1 : 0) << name;
+    EXPECT_EQ(rig.link.Opens(), remote ? 1 : 0) << name;
+    EXPECT_EQ(rig.link.CarrierHandlerSet(), remote) << name;
+    EXPECT_EQ(rig.link.lastFossil, remote && t.fossil) << name;
+    EXPECT_NE(rig.console.Cells().RowText(24).find(remote ? "(38400) JOHN Q PUBLIC"
+                                                          : "(LOCAL) JOHN Q PUBLIC"),
+              std::string::npos)
+        << name << ": " << rig.console.Cells().RowText(24);
+
+    // Nothing goes back to the BBS, and that is no error.
+    EXPECT_THROW(rig.bbs.DoorExit("N"), DoorEnd);
+    EXPECT_EQ(support::TempDir::Read("door32.sys"), drop) << name;
+    for (int row = 1; row <= 25; ++row) {
+      EXPECT_EQ(rig.console.Cells().RowText(row).find("Error writing"), std::string::npos)
+          << name << " row " << row;
+    }
+    EXPECT_EQ(rig.link.Closes(), remote ? 1 : 0) << name;
+    EXPECT_FALSE(std::filesystem::exists("TESSLY.ERR")) << name;
+  }
+}
+
+TEST(DoorStart, Door32SpeedOfARemoteCallIsOneTheStatusLineCanShow) {
+  struct Case {
+    const char* line3;
+    const char* remote;  // baudRate of a call on the adopted socket
+  };
+  const Case cases[] = {
+      {"115200", "115200"}, {"0", "38400"}, {"", "38400"}, {"LOCAL", "38400"}, {"2400", "2400"},
+  };
+  for (const Case& t : cases) {
+    for (const bool socketOpen : {true, false}) {
+      support::TempDir dir;
+      support::TempDir::Write("door.cfg", "DOOR32.SYS\r\nBBS\r\nSam\r\nSysop\r\n");
+      support::TempDir::Write("DOOR32.SYS", "2\r\n5\r\n" + std::string(t.line3) +
+                                                "\r\nBBS\r\n1\r\nJOHN\r\nJ\r\n10\r\n"
+                                                "30\r\n1\r\n1\r\n");
+      StartRig rig("door.cfg");
+      if (socketOpen) rig.link.OfferHandle(HandleKind::kTelnet, 5);
+      rig.bbs.DoorStart();
+      EXPECT_EQ(rig.caller.baudRate, socketOpen ? t.remote : "LOCAL") << t.line3;
+      EXPECT_EQ(rig.caller.localMode, !socketOpen) << t.line3;
+    }
+  }
+}
+
+TEST(DoorStart, Door32MissingIsTheSystemFileError) {
+  support::TempDir dir;
+  support::TempDir::Write("door.cfg", "NODE1/DOOR32.SYS\r\nBBS\r\nSam\r\nSysop\r\n");
+  StartRig rig("door.cfg");
+  EXPECT_THROW(rig.bbs.DoorStart(), DoorEnd);
+  EXPECT_EQ(rig.caller.dropFileType, kDropDoor32Sys);
+  EXPECT_FALSE(rig.link.Adopted());
+  EXPECT_EQ(rig.link.Opens(), 0);
+  const std::string log = support::TempDir::Read("TESSLY.ERR");
+  EXPECT_EQ(log.rfind("Tessaly: ERROR #  53  in Line 32  ON ", 0), 0u) << log;
 }
 
 TEST(DetectAnsi, TwoRequestsEachListeningTwoSecondsUntilTheWholeAnswerIsIn) {

@@ -52,6 +52,7 @@ const BadFile kBadFiles[] = {
     {"MissingDoorSysBesideUserinfo", "userinfo", "USERINFO.DAT",
      [](DropRig& r) { files::Remove(r.UpperPath("DOOR.SYS")); }, Outcome::kMissing, 53, 30},
     {"MissingSfdoors", nullptr, "SFDOORS.DAT", {}, Outcome::kMissing, 53, 120},
+    {"MissingDoor32", nullptr, "DOOR32.SYS", {}, Outcome::kMissing, 53, 32},
     {"DirectoryForDropFile", nullptr, "DOOR.SYS",
      [](DropRig& r) { std::filesystem::create_directory(r.dir.path() / "door.sys"); },
      Outcome::kMissing, 53, 30},
@@ -96,6 +97,23 @@ const BadFile kBadFiles[] = {
      45},
     {"EmptyGtuser", "gtuser", "GTUSER.BBS", [](DropRig& r) { r.Put("GTUSER.BBS", ""); },
      Outcome::kDoorError, 5, 45},
+    // DOOR32.SYS has no line to spare: every one of its eleven is needed.
+    {"EmptyDoor32", "door32", "DOOR32.SYS", [](DropRig& r) { r.Put("DOOR32.SYS", ""); },
+     Outcome::kDoorError, 5, 32},
+    {"Door32TenLines", "door32", "DOOR32.SYS",
+     [](DropRig& r) {
+       r.Put("DOOR32.SYS", "2\r\n7\r\n38400\r\nBBS\r\n17\r\nJOHN\r\nJ\r\n110\r\n59\r\n1\r\n");
+     },
+     Outcome::kDoorError, 5, 32},
+    {"Door32EleventhLineWithoutEnd", "door32", "DOOR32.SYS",
+     [](DropRig& r) {
+       const std::string bytes = r.Bytes("DOOR32.SYS");
+       r.Put("DOOR32.SYS", bytes.substr(0, bytes.size() - 2));
+     },
+     Outcome::kReads, 0, 0},
+    {"Door32ManyLines", "door32", "DOOR32.SYS",
+     [](DropRig& r) { r.Put("DOOR32.SYS", r.Bytes("DOOR32.SYS") + Lines(5000, "junk")); },
+     Outcome::kReads, 0, 0},
     // Oversized: one endless line, or far more lines than the format has.
     {"EndlessLineDoorSys", "door52", "DOOR.SYS",
      [](DropRig& r) { r.Put("DOOR.SYS", "COM1:\r\n" + std::string(200000, '9')); },
@@ -121,6 +139,24 @@ const BadFile kBadFiles[] = {
        PutLines(r, "SFDOORS.DAT", {{15, "99999999999"}});
      },
      Outcome::kDoorError, 6, 120},
+    {"HugeHandleDoor32", "door32", "DOOR32.SYS",
+     [](DropRig& r) {
+       PutLines(r, "DOOR32.SYS", {{2, "99999999999"}});
+     },
+     Outcome::kDoorError, 6, 32},
+    {"HugeNodeDoor32", "door32", "DOOR32.SYS",
+     [](DropRig& r) {
+       PutLines(r, "DOOR32.SYS", {{11, "40000"}});
+     },
+     Outcome::kDoorError, 6, 32},
+    {"HugeEmulationDoor32", "door32", "DOOR32.SYS",
+     [](DropRig& r) {
+       PutLines(r, "DOOR32.SYS", {{10, "70000"}});
+     },
+     Outcome::kDoorError, 6, 32},
+    {"EndlessLineDoor32", "door32", "DOOR32.SYS",
+     [](DropRig& r) { r.Put("DOOR32.SYS", "2\r\n" + std::string(100000, '7')); },
+     Outcome::kDoorError, 7, 32},
     {"BinaryNoiseDorinfo", "dorinfo", "DORINFO1.DEF",
      [](DropRig& r) {
        PutLines(r, "DORINFO1.DEF", {{9, std::string("\x01\xff\x00\x1b[2J", 7)}});

@@ -187,6 +187,33 @@ const RoundTrip kRoundTrips[] = {
        EXPECT_EQ(c.timeLeft, 56);  // 59 allowed, 3 minutes since the 14:02 logon
      },
      {}},
+    // Nothing goes back: the BBS keeps its own account of the call.
+    {"Door32",
+     "door32",
+     "DOOR32.SYS",
+     kDropDoor32Sys,
+     [](const CallerInfo& c) {
+       EXPECT_EQ(c.commType, kCommTelnet);
+       EXPECT_EQ(c.commHandle, 7);
+       EXPECT_EQ(c.baudRate, "38400");
+       EXPECT_EQ(c.bbsSoftware, "Example BBS v2.10");
+       EXPECT_EQ(c.userRecord, 17);
+       EXPECT_EQ(c.fullName, "JOHN Q PUBLIC");
+       EXPECT_EQ(c.firstName, "JOHN");
+       EXPECT_EQ(c.lastName, "Q PUBLIC");
+       EXPECT_EQ(c.alias, "JQP");
+       EXPECT_EQ(c.securityLevel, 110);
+       EXPECT_EQ(c.timeLeft, 59);
+       EXPECT_TRUE(c.ansi);
+       EXPECT_TRUE(c.colour);
+       EXPECT_EQ(c.nodeNumber, 3);
+       EXPECT_TRUE(c.localDisplay);
+       EXPECT_EQ(c.logonTime, "14:05");  // the door's start
+       EXPECT_EQ(c.logonMinute, 14 * 60 + 5);
+       EXPECT_EQ(c.timesOn, 1);
+       EXPECT_EQ(c.lastCallDate, "01-01-80");
+     },
+     {}},
     {"PcboardSys",
      "pcboard",
      "PCBOARD.SYS",

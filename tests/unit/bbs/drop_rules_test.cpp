@@ -29,6 +29,13 @@ TEST(DropFileTypeOfPath, NamesAndDorinfoNodes) {
       {"C:\\BBS\\USERINFO.DAT", kDropUserinfoDat, -1},
       {"C:\\GT\\GTUSER.BBS", kDropGtuserBbs, -1},
       {"C:\\TRI\\TRIBBS.SYS", kDropTribbsSys, -1},
+      {"C:\\BBS\\TEMP1\\DOOR32.SYS", kDropDoor32Sys, -1},
+      {"/bbs/temp1/door32.sys", kDropDoor32Sys, -1},
+      {"/BBS/DOOR32/DOOR.SYS", kDropDoorSys, -1},  // a directory's name is no file name
+      {"/BBS/DOOR.SYS/DOOR32.SYS", kDropDoor32Sys, -1},
+      {"/BBS/DORINFO/DOOR32.SYS", kDropDoor32Sys, -1},
+      {"/BBS/DOOR32.SYS.BAK", kDropNone, -1},
+      {"/BBS/DOOR32.SY", kDropNone, -1},
       {"/bbs/node1/door.sys", kDropDoorSys, -1},
       {"C:\\DOORS\\CARDS.CFG", kDropNone, -1},
       {"", kDropNone, -1},
@@ -268,6 +275,49 @@ TEST(Gtuser, SecurityLettersAndFields) {
   EXPECT_EQ(rig.caller.logonMinute, 23 * 60 + 50);
   EXPECT_EQ(rig.caller.timeLeft, 25);  // the smaller limit 45, less 20 minutes
   EXPECT_FALSE(DropFile::HasWriter(kDropGtuserBbs));
+}
+
+TEST(Door32, EmulationGivesAnsiAndColour) {
+  struct Case {
+    const char* line10;
+    bool ansi;
+  };
+  // 2 to 4 (Avatar, RIP, the richest graphics) are shown in ANSI.
+  const Case cases[] = {{"0", false},  {"1", true},     {"2", true},   {"3", true},
+                        {"4", true},   {"5", false},    {"-1", false}, {"", false},
+                        {" 1 ", true}, {"ANSI", false}, {"1.4", true}};
+  for (const Case& t : cases) {
+    LineRig rig;
+    rig.Read("door32", "DOOR32.SYS", {{10, t.line10}});
+    EXPECT_EQ(rig.caller.ansi, t.ansi) << t.line10;
+    EXPECT_EQ(rig.caller.colour, t.ansi) << t.line10;
+    EXPECT_EQ(rig.caller.graphicsMode, TrimBlanks(t.line10)) << t.line10;
+  }
+}
+
+TEST(Door32, LineFeedsAloneBlanksAndOneWordNames) {
+  DropRig rig;
+  rig.Put("door32.sys", "0\n-1\n0\n  Some BBS 1.0  \n 5 \nSYSOP\n\n255\n120\n0\n1\n");
+  rig.Read("DOOR32.SYS");
+  const CallerInfo& c = rig.caller;
+  EXPECT_EQ(c.commType, kCommLocal);
+  EXPECT_EQ(c.commHandle, -1);
+  EXPECT_EQ(c.baudRate, "0");  // start-up decides what a speed of 0 means
+  EXPECT_EQ(c.bbsSoftware, "Some BBS 1.0");
+  EXPECT_EQ(c.userRecord, 5);
+  EXPECT_EQ(c.fullName, "SYSOP");
+  EXPECT_EQ(c.firstName, "");  // door start-up's rule: no blank, no first name
+  EXPECT_EQ(c.lastName, "");
+  EXPECT_EQ(c.alias, "");
+  EXPECT_EQ(c.securityLevel, 255);
+  EXPECT_EQ(c.timeLeft, 120);
+  EXPECT_FALSE(c.ansi);
+  EXPECT_EQ(c.nodeNumber, 1);
+  EXPECT_FALSE(DropFile::HasWriter(kDropDoor32Sys));
+  // The exit's write leaves it as the BBS wrote it.
+  rig.caller.minutesLeft = 3;
+  rig.Write();
+  EXPECT_EQ(rig.Bytes("door32.sys"), "0\n-1\n0\n  Some BBS 1.0  \n 5 \nSYSOP\n\n255\n120\n0\n1\n");
 }
 
 TEST(Pcboard, PcbdatOverridesTheDerivedPathForBothReaders) {
