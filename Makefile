@@ -2,7 +2,8 @@
 # fresh game directory; `make test` builds and runs every test, also under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then every drop-file fuzzer
 # for a few seconds; `make bench` prints what an idle door costs and how fast
-# it echoes a key.
+# it echoes a key, and what a call over telnet costs (start-up, echo, writes
+# per hand, memory).
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: all deps build build-asan test bench fuzz play clean
@@ -32,6 +33,7 @@ test: build build-asan
 bench: build
 	./build/bench/idle_wait
 	./bench/idle_door.sh build/zandor assets
+	./bench/link_bench.py build/zandor assets
 
 # Each drop-file reader under libFuzzer (clang) for FUZZ_SECONDS seconds.
 FUZZ_SECONDS ?= 10

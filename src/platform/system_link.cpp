@@ -296,8 +296,12 @@ void SystemLink::ReadAvailable() {
     }
     // Enter arrives as CR, CR LF, CR NUL or a lone LF, depending on the
     // caller's program; the door hears one CR for each. A NUL is no key.
+    // Today's terminals send DEL for their Backspace key: it is one.
     for (const char c : bytes) {
-      if (c == '\n') {
+      if (c == '\x7f') {
+        received_ += '\b';
+        afterCr_ = false;
+      } else if (c == '\n') {
         if (!afterCr_) received_ += '\r';
         afterCr_ = false;
       } else if (c == '\0') {

@@ -152,9 +152,10 @@ TEST(SystemLink, StandardInputOutputCarriesTheCallerWhateverItIs) {
           tcgetattr(0, &t);
           f += Check((t.c_lflag & (ECHO | ICANON)) == 0, "pty not in raw mode");
         }
-        // Each key as it is typed, Enter in any of its forms as one CR.
-        WriteAll(c.caller, "ab\r\nc\nd\r");
-        f += Check(KeysRead(link, 7) == "ab\rc\rd\r", "keys");
+        // Each key as it is typed, Enter in any of its forms as one CR, and
+        // the DEL a terminal's Backspace sends as backspace.
+        WriteAll(c.caller, "ab\r\nc\nd\r\x7f");
+        f += Check(KeysRead(link, 8) == "ab\rc\rd\r\b", "keys");
         f += Check(link.CarrierLost() == 0, "carrier lost");
         link.Send("\x1b[1;31mHello\r\n");
         const std::string seen = ReadFor(c.callerIn, 500);
