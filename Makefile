@@ -34,6 +34,7 @@ bench: build
 	./build/bench/idle_wait
 	./bench/idle_door.sh build/zandor assets
 	./bench/link_bench.py build/zandor assets
+	./bench/telnet_echo.py build/zandor
 
 # Each drop-file reader under libFuzzer (clang) for FUZZ_SECONDS seconds.
 FUZZ_SECONDS ?= 10
