@@ -42,11 +42,7 @@ def main():
         credits = play.play_hand(line, 2)  # 2, not 72: the backspace took the 7
         play.quit_day(line)
         play.leave(line, False, "John Q Public", credits)
-        line.wait_closed()
-        bbs.wait_door_gone()
-        bbs.check_door_ended_cleanly()
-        door_files.check_drop_written_back(bbs)
-        door_files.check_game_files(bbs.game, "John Q Public", day=7, credits=credits)
+        door_files.check_call_ended(bbs, line, "John Q Public", 7, credits)
         print("ok: a cooked pty is made raw by the door")
 
 

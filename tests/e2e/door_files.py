@@ -19,6 +19,17 @@ def text_lines(path):
     return lines
 
 
+def check_call_ended(bbs, line, caller, day, credits):
+    """After the goodbye: the connection closed, the door gone with exit code
+    0, the drop file written back and the game's files saying what the
+    screen said."""
+    line.wait_closed()
+    bbs.wait_door_gone()
+    bbs.check_door_ended_cleanly()
+    check_drop_written_back(bbs)
+    check_game_files(bbs.game, caller, day=day, credits=credits)
+
+
 def check_drop_written_back(bbs):
     """DOOR.SYS came back whole: every line as the BBS wrote it but the time
     left, which is what the BBS gave less the minutes spent in the door."""

@@ -35,11 +35,7 @@ def call(door, how):
             credits = play.play_hand(telnet, wager)
         play.quit_day(telnet)
         play.leave(telnet, True, CALLER, credits)
-        telnet.wait_closed()
-        bbs.wait_door_gone()
-        bbs.check_door_ended_cleanly()
-        door_files.check_drop_written_back(bbs)
-        door_files.check_game_files(bbs.game, CALLER, day=3, credits=credits)
+        door_files.check_call_ended(bbs, telnet, CALLER, 3, credits)
         assert (bbs.game / "SAVE1.3").exists(), "the unfinished day was not saved"
         print(f"ok: a whole call over telnet on the {how}")
 

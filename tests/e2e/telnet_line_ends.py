@@ -63,11 +63,7 @@ def main():
         line.send(b"q\r\n")
         line.wait_for(r"^Do you wish to play another day\? \(Y/N\)", row=22)
         play.leave(line, False, "John Q Public", credits)
-        line.wait_closed()
-        bbs.wait_door_gone()
-        bbs.check_door_ended_cleanly()
-        door_files.check_drop_written_back(bbs)
-        door_files.check_game_files(bbs.game, "John Q Public", day=7, credits=credits)
+        door_files.check_call_ended(bbs, line, "John Q Public", 7, credits)
         print("ok: telnet commands and every line end from a bare telnet client")
 
 
