@@ -70,12 +70,14 @@ int ReopenOwn(int fd, int accessMode) {
 
 }  // namespace
 
-// Wakes a wait when the line drops, never for the caller's bytes.
+// Wakes a wait when the line drops, never for the caller's bytes. It keeps
+// watching a connection the BBS handed over while the kit is closed for the
+// idle re-open, since that connection stays where it was.
 struct SystemLink::Hangup final : WaitSource {
   explicit Hangup(const SystemLink& owner) : link(owner) {}
-  int PollFd() const override { return link.open_ && !link.carrierLost_ ? link.readFd_ : -1; }
+  int PollFd() const override { return link.carrierLost_ ? -1 : link.readFd_; }
   bool HangupOnly() const override { return true; }
-  bool InputPending() const override { return link.open_ && link.carrierLost_; }
+  bool InputPending() const override { return link.readFd_ >= 0 && link.carrierLost_; }
   const SystemLink& link;
 };
 
@@ -178,7 +180,8 @@ bool SystemLink::OpenStdio() {
     }
     return true;
   }
-  const bool sameTerminal = S_ISCHR(in.st_mode) && S_ISCHR(out.st_mode) && in.st_rdev == out.st_rdev;
+  const bool sameTerminal =
+      S_ISCHR(in.st_mode) && S_ISCHR(out.st_mode) && in.st_rdev == out.st_rdev;
   if (sameTerminal) {
     readFd_ = writeFd_ = ReopenOwn(0, O_RDWR);
     ownsReadFd_ = readFd_ >= 0;
@@ -353,7 +356,10 @@ void SystemLink::Raise() {
 
 void SystemLink::LoseCarrier() { carrierLost_ = true; }
 
-int SystemLink::PollFd() const { return open_ ? readFd_ : -1; }
+// A line that is gone stays readable (end of file, POLLHUP) for ever; a wait
+// for the caller's bytes must not return at once because of it. The hang-up
+// watch tells of the loss.
+int SystemLink::PollFd() const { return open_ && !carrierLost_ ? readFd_ : -1; }
 
 const WaitSource* SystemLink::HangupWatch() const { return hangup_.get(); }
 
@@ -394,19 +400,25 @@ void SystemLink::Send(std::string_view bytes) {
 
 // The whole text in one write when the line takes it, which it nearly
 // always does; a full line is waited on, but never past a hang-up or a
-// SIGTERM (when the notification is on), nor past kSendStallMs.
+// SIGTERM, nor past kSendStallMs. The signal counts also with the
+// notification off: the door's exit says goodbye with it off, and must still
+// write the drop file back before the BBS loses patience.
 void SystemLink::WriteRaw(std::string_view bytes, bool mayRaise) {
   std::int64_t stalledSince = -1;
   while (!bytes.empty() && !carrierLost_) {
-    const ssize_t n = socket_ ? send(writeFd_, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL)
-                              : write(writeFd_, bytes.data(), bytes.size());
+    const ssize_t n =
+        socket_ ? send(writeFd_, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL)
+                : write(writeFd_, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
       stalledSince = -1;
       continue;
     }
-    const bool watchStops = mayRaise && handler_ && stopSignals_ != nullptr;
-    if (watchStops && stopSignals_->Pending() != 0) break;
+    const bool watchStops = stopSignals_ != nullptr;
+    if (watchStops && stopSignals_->Pending() != 0) {
+      LoseCarrier();  // a line nobody drains after the caller has gone
+      break;
+    }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
       LoseCarrier();  // EPIPE, EIO, ECONNRESET: nobody is listening

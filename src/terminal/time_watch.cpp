@@ -7,6 +7,25 @@
 #include "terminal/terminal.hpp"
 
 namespace zandor {
+namespace {
+
+bool StopPending(const StopSignals* stops) { return stops != nullptr && stops->Pending() != 0; }
+
+// The idle re-open's pause runs with the notification off, yet a caller who
+// goes meanwhile must not keep the door blind for the rest of it: the pause
+// ends when the line drops or a stop signal arrives, and the check after the
+// open ends the door.
+void PauseUntilHangup(Clock& clock, const Link& link, const StopSignals* stops,
+                      std::int64_t ms) {
+  const WaitSource* hangup = link.HangupWatch();
+  const std::int64_t end = clock.MonotonicMs() + ms;
+  for (std::int64_t left = ms; left > 0; left = end - clock.MonotonicMs()) {
+    if (StopPending(stops) || (hangup != nullptr && hangup->InputPending())) return;
+    if (clock.WaitForInput({stops, hangup}, left)) return;
+  }
+}
+
+}  // namespace
 
 std::int32_t Terminal::TimeOfDaySeconds() const {
   const LocalTime t = platform_.clock.Now();
@@ -48,9 +67,7 @@ bool Terminal::Pause(std::int64_t ms, bool untilCallerTypes) {
   const std::int64_t end = clock.MonotonicMs() + ms;
   for (;;) {
     if (watch) {
-      const bool stopped =
-          platform_.stopSignals != nullptr && platform_.stopSignals->Pending() != 0;
-      if (stopped || link.CarrierLost() != 0) CarrierLost();
+      if (StopPending(platform_.stopSignals) || link.CarrierLost() != 0) CarrierLost();
     }
     if (early && link.CharWaiting() != 0) return true;
     const std::int64_t left = end - clock.MonotonicMs();
@@ -106,7 +123,7 @@ void Terminal::CheckTime(std::int32_t& idleSince) {
     Link& link = platform_.link;
     link.SetCarrierHandler(nullptr);
     link.Close();
-    Delay(2);
+    PauseUntilHangup(platform_.clock, link, platform_.stopSignals, DelayMs(2));
     if (c.useFossil) {
       link.Open(c.comPort, c.fossilStatus, 0, 0, 0, 3, true);
       if (c.fossilStatus != kFossilSignature) {
@@ -118,7 +135,8 @@ void Terminal::CheckTime(std::int32_t& idleSince) {
     } else {
       link.Open(c.comPort, c.irq, 0, 0, 0, 3, false);
     }
-    if (link.CarrierLost() != 0) CarrierLost();
+    // SIGTERM and SIGHUP are how a BBS says the carrier has gone.
+    if (StopPending(platform_.stopSignals) || link.CarrierLost() != 0) CarrierLost();
     link.SetCarrierHandler([this] { CarrierLost(); });
     c.localMode = false;
   }

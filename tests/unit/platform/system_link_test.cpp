@@ -255,33 +255,70 @@ TEST(SystemLink, EveryKindOfHangupIsACarrierLossAndStopsSends) {
       f += Check(raised == 1, "handler ran " + std::to_string(raised) + " times");
       link.CharWaiting();
       f += Check(raised == 2, "character waiting did not raise");
+      // Nothing more can come from a line that is gone (once the keys typed
+      // before are read): a wait on it is a plain wait, not one that returns
+      // at once for ever.
+      while (link.ReadChar() != 0) {
+      }
+      f += Check(!clock.WaitForInput({&link}, 100), "a wait on the dead line returns at once");
       return f;
     });
     EXPECT_EQ(failure, "") << m.name;
   }
 }
 
-TEST(SystemLink, SigtermEndsASendStuckOnAFullLine) {
-  const std::string failure = InChild([&] {
-    const Connection c = SocketPairConnection();
-    const StopSignals& stops = StopSignals::Install();
-    SystemLink link(&stops);
-    if (!link.Adopt(HandleKind::kSerial, c.doorIn)) return std::string("adopt");
-    std::int16_t irq = 0;
-    link.Open(1, irq, 0, 0, 0, 3, false);
-    int raised = 0;
-    link.SetCarrierHandler([&] { ++raised; });
-    std::thread bbs([] {
-      poll(nullptr, 0, 200);
-      kill(getpid(), SIGTERM);
+// The idle re-open closes the kit for two seconds; the connection the BBS
+// handed over stays, and so does the watch on it.
+TEST(SystemLink, AHangupWhileClosedForTheReopenIsSeen) {
+  for (const Maker& m : {kPipe, kPty, kTcp}) {
+    Connection c;
+    const std::string failure = InChild([&] {
+      c = m.make();
+      if (!HandOver(c)) return std::string("no connection");
+      SystemLink link(nullptr);
+      std::int16_t status = 0;
+      link.Open(1, status, 0, 0, 0, 3, true);
+      ReadFor(c.callerIn, 100);
+      link.Close();
+      HangUp(c);
+      SystemClock clock;
+      std::string f = Check(clock.WaitForInput({link.HangupWatch()}, 5000), "watch asleep");
+      link.Open(1, status, 0, 0, 0, 3, true);
+      return f + Check(link.CarrierLost() != 0, "carrier present after the re-open");
     });
-    // The caller reads nothing; without the signal this send would wait for
-    // minutes and the alarm would end the test.
-    link.Send(std::string(4 << 20, 'x'));
-    bbs.join();
-    return Check(raised == 1, "handler ran " + std::to_string(raised) + " times");
-  });
-  EXPECT_EQ(failure, "");
+    EXPECT_EQ(failure, "") << m.name;
+  }
+}
+
+// With the notification on (during the call) and off (the goodbye of the
+// door's exit, which must still get the drop file back in time).
+TEST(SystemLink, SigtermEndsASendStuckOnAFullLine) {
+  for (const bool notification : {true, false}) {
+    const std::string failure = InChild([&] {
+      const Connection c = SocketPairConnection();
+      const StopSignals& stops = StopSignals::Install();
+      SystemLink link(&stops);
+      if (!link.Adopt(HandleKind::kSerial, c.doorIn)) return std::string("adopt");
+      std::int16_t irq = 0;
+      link.Open(1, irq, 0, 0, 0, 3, false);
+      int raised = 0;
+      if (notification) link.SetCarrierHandler([&] { ++raised; });
+      std::thread bbs([] {
+        poll(nullptr, 0, 200);
+        kill(getpid(), SIGTERM);
+      });
+      // The caller reads nothing; without the signal this send would wait for
+      // minutes and the alarm would end the test.
+      link.Send(std::string(4 << 20, 'x'));
+      bbs.join();
+      std::string f = Check(raised == (notification ? 1 : 0),
+                            "handler ran " + std::to_string(raised) + " times");
+      // The caller is gone: what is still to be said is not waited for.
+      link.Send(std::string(4 << 20, 'y'));
+      return f + Check(link.CarrierLost() != 0, "carrier still counted present");
+    }, 10);
+    EXPECT_EQ(failure, "") << (notification ? "notification on" : "notification off");
+  }
 }
 
 TEST(SystemLink, AdoptsOnlyAnOpenDescriptorOfTheRightKind) {

@@ -67,7 +67,7 @@ TEST(Delay, AHangupDuringAPauseIsACarrierLossAtOnce) {
     EXPECT_EQ(rig.clock.WaitedMs(), 0);
   }
   {
-    // With the notification off (the idle re-open's pause) it is a plain pause.
+    // With the notification off it is a plain pause.
     WatchRig rig;
     rig.link.DropCarrierAfter(1500);
     rig.term.Delay(2);
@@ -194,6 +194,32 @@ TEST(CheckTime, CarrierGoneAtAReopenIsACarrierLoss) {
   std::int32_t idleSince = rig.term.TimeOfDaySeconds() - 110;
   EXPECT_THROW(rig.term.CheckTime(idleSince), DoorEnd);
   EXPECT_EQ(rig.exitMode, "N");
+}
+
+// The two seconds between Close and Open have the notification off, yet a
+// caller who goes then is noticed then, not when the pause is over.
+TEST(CheckTime, AHangupDuringTheReopenPauseEndsItAtOnce) {
+  {
+    WatchRig rig;
+    rig.link.SetCarrierHandler([&] { rig.term.CarrierLost(); });
+    rig.link.DropCarrierAfter(400);
+    std::int32_t idleSince = rig.term.TimeOfDaySeconds() - 52;
+    EXPECT_THROW(rig.term.CheckTime(idleSince), DoorEnd);
+    EXPECT_EQ(rig.exitMode, "N");
+    EXPECT_EQ(rig.clock.WaitedMs(), 400);
+  }
+  {
+    WatchRig rig;
+    StopSignals& stops = StopSignals::Install();
+    rig.platform.stopSignals = &stops;
+    rig.link.SetCarrierHandler([&] { rig.term.CarrierLost(); });
+    raise(SIGTERM);
+    std::int32_t idleSince = rig.term.TimeOfDaySeconds() - 52;
+    EXPECT_THROW(rig.term.CheckTime(idleSince), DoorEnd);
+    stops.Clear();
+    EXPECT_EQ(rig.exitMode, "N");
+    EXPECT_EQ(rig.clock.WaitedMs(), 0);
+  }
 }
 
 // The bytes a real console would draw on the sysop's terminal.
