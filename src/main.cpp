@@ -1,4 +1,7 @@
 // Zandor Cards, a BBS door: builds the real machine and runs one call.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -11,6 +14,20 @@
 #include "platform/stop_signals.hpp"
 #include "platform/system_link.hpp"
 #include "record/number_text.hpp"
+
+namespace {
+
+// Standard error that reaches the caller's line would show a runtime's last
+// words on the caller's screen; the door itself never writes there.
+void QuietStandardErrorIfSameAs(int callerFd) {
+  if (!zandor::SameTerminal(2, callerFd) && !(callerFd == 0 && zandor::SameTerminal(2, 1))) return;
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null < 0) return;
+  dup2(null, 2);
+  close(null);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace zandor;
@@ -29,7 +46,14 @@ int main(int argc, char** argv) {
   // console (nor a way to the sysop's keys).
   const std::string upperTail = UpperCase(tail.substr(std::min(tail.find_first_not_of(' '), tail.size())));
   const bool stdioIsCaller = !TailAsksLocal(upperTail) && TailAsksFossil(upperTail);
+  if (stdioIsCaller) QuietStandardErrorIfSameAs(0);
   std::unique_ptr<Console> terminal = OpenTerminalConsole(clock, stdioIsCaller);
+  // A drop file may name the caller's line itself (DOOR32.SYS); when that is
+  // the terminal the door was started on, it is the caller's, not the sysop's.
+  link.onAdopt = [&terminal](int fd) {
+    if (terminal) terminal->LetGoIfSameTerminal(fd);
+    QuietStandardErrorIfSameAs(fd);
+  };
   HeadlessConsole headless;
   Console& console = terminal ? *terminal : static_cast<Console&>(headless);
   // F5 needs the sysop's own terminal; headless, the key does nothing.

@@ -49,6 +49,12 @@ class Console : public WaitSource {
   virtual void Resume() = 0;
 
   virtual const ScreenCells& Cells() const = 0;
+
+  // The caller turned out to be on the terminal behind fd (a BBS named it as
+  // the caller's line): the console lets go of it for good, so neither the
+  // sysop's screen nor the sysop keys live on the caller's own line. True
+  // when it did.
+  virtual bool LetGoIfSameTerminal(int /*fd*/) { return false; }
 };
 
 // A console that is only cells: no terminal, no keyboard. Also the base of

@@ -108,6 +108,7 @@ bool SystemLink::Adopt(HandleKind kind, int fd) {
   if (kind == HandleKind::kTelnet && !S_ISSOCK(st.st_mode)) return false;
   adoptedKind_ = kind;
   adoptedFd_ = fd;
+  if (onAdopt) onAdopt(fd);
   return true;
 }
 
@@ -253,8 +254,10 @@ void SystemLink::Close() {
   open_ = false;
   if (kind_ != Kind::kSerialDevice) return;  // the BBS's connection stays as it is
   // The line's own settings go back before the device is let go, with DTR
-  // kept up; output nobody can receive any more is not waited for.
-  if (carrierLost_) tcflush(readFd_, TCOFLUSH);
+  // kept up; output nobody can receive any more (the line dropped, or the BBS
+  // said the caller has gone) is not waited for.
+  const bool stopped = stopSignals_ != nullptr && stopSignals_->Pending() != 0;
+  if (carrierLost_ || stopped) tcflush(readFd_, TCOFLUSH);
   Release();
 }
 

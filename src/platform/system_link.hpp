@@ -57,6 +57,9 @@ class SystemLink final : public Link {
   int PollFd() const override;
   bool InputPending() const override { return open_ && !received_.empty(); }
 
+  // Told of every descriptor adopted, before the link uses it.
+  std::function<void(int fd)> onAdopt;
+
   // What the link is talking to, for the sysop's guide and for tests.
   enum class Kind { kNone, kSerialDevice, kStdio, kAdoptedSerial, kTelnet };
   Kind kind() const { return kind_; }

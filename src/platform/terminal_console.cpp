@@ -88,6 +88,16 @@ class TerminalConsole final : public HeadlessConsole {
     ShowCursor(cells.CursorVisible());
   }
 
+  bool LetGoIfSameTerminal(int fd) override {
+    if (gone_ || !SameTerminal(fd_, fd)) return false;
+    // Nothing more is written or read here; the settings go back as found,
+    // for the link to make its own.
+    StopSignals::DisarmTerminalRestore();
+    tcsetattr(fd_, TCSANOW, &saved_);
+    gone_ = true;
+    return true;
+  }
+
   int PollFd() const override { return suspended_ || gone_ ? -1 : fd_; }
   bool InputPending() const override {
     return !suspended_ && keys_.Ready(clock_.MonotonicMs());

@@ -315,6 +315,42 @@ TEST(TerminalConsoleTest, CallerOnTheSameTerminalMeansHeadless) {
   EXPECT_EQ(r.exitCode, 0) << r.failure;
 }
 
+// A drop file that names the door's own terminal as the caller's line: the
+// console gives it up, and with it the sysop keys.
+TEST(TerminalConsoleTest, LetsGoOfATerminalThatTurnsOutToBeTheCallers) {
+  Pty pty;
+  Pty other;
+  ASSERT_TRUE(pty.Ok() && other.Ok());
+  const ChildResult r = InOwnSession(pty, [&]() -> std::string {
+    FakeClock clock;
+    termios before{};
+    tcgetattr(pty.slave, &before);
+    std::unique_ptr<Console> console = OpenTerminalConsole(clock, false);
+    if (!console) return "no console";
+    if (console->LetGoIfSameTerminal(other.slave)) return "let go for another terminal";
+    if (!console->HasKeyboard()) return "keyboard gone for another terminal";
+    const int again = open(pty.name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (!console->LetGoIfSameTerminal(again)) return "kept the caller's terminal";
+    termios now{};
+    tcgetattr(pty.slave, &now);
+    if (!SameSettings(before, now)) return "settings not given back: " + Settings(pty.slave);
+    if (console->HasKeyboard() || console->PollFd() != -1) return "keyboard still there";
+    // The caller's keys, even a sysop key sequence, reach no console.
+    if (write(pty.master, "\x1b[15~x", 7) != 7) return "write";
+    poll(nullptr, 0, 50);
+    if (!console->PollKey().empty()) return "a key arrived";
+    console->Write("not for the caller");
+    console.reset();
+    close(again);
+    return "";
+  });
+  EXPECT_EQ(r.exitCode, 0) << r.failure;
+  // Nothing after the console's own start-up bytes reached the caller's line.
+  const std::string seen = pty.Screen();
+  EXPECT_EQ(seen.find("not for the caller"), std::string::npos) << seen;
+  EXPECT_EQ(seen.find(kLeave), std::string::npos) << seen;
+}
+
 TEST(TerminalConsoleTest, AWindowBelowEightyByTwentyFiveIsAskedToGrow) {
   for (const auto& [rows, cols, asked] : {std::tuple{24, 80, true}, std::tuple{25, 79, true},
                                          std::tuple{25, 80, false}, std::tuple{50, 132, false}}) {
