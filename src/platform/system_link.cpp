@@ -28,6 +28,7 @@ constexpr int kStallSliceMs = 1000;
 // One look at the caller's line reads at most this much.
 constexpr std::size_t kReadChunk = 4096;
 constexpr std::size_t kReadLimit = 64 * 1024;
+constexpr int kDcdRecheckMs = 250;
 
 std::int64_t NowMs() {
   timespec ts{};
@@ -78,17 +79,30 @@ struct SystemLink::Hangup final : WaitSource {
   int PollFd() const override { return link.carrierLost_ ? -1 : link.readFd_; }
   bool HangupOnly() const override { return true; }
   bool InputPending() const override { return link.readFd_ >= 0 && link.carrierLost_; }
+  // DCD dropping on a line that ignores the modem lines hangs nothing up:
+  // a pause looks at it now and then.
+  int RecheckAfterMs() const override {
+    return link.watchDcd_ && !link.carrierLost_ ? kDcdRecheckMs : -1;
+  }
   const SystemLink& link;
 };
 
-SystemLink::SystemLink(const StopSignals* stopSignals, Environment environment)
+SystemLink::SystemLink(const StopSignals* stopSignals, Environment environment,
+                       ModemLines modemLines)
     : stopSignals_(stopSignals),
       environment_(std::move(environment)),
+      modemLines_(std::move(modemLines)),
       hangup_(std::make_unique<Hangup>(*this)) {
   if (!environment_) {
     environment_ = [](const std::string& name) {
       const char* value = std::getenv(name.c_str());
       return std::string(value != nullptr ? value : "");
+    };
+  }
+  if (!modemLines_) {
+    modemLines_ = [](int fd) {
+      int lines = 0;
+      return ioctl(fd, TIOCMGET, &lines) == 0 ? lines : -1;
     };
   }
 }
@@ -238,10 +252,11 @@ void SystemLink::PrepareTerminal(int fd, bool serialLine, int flowControl) {
       t.c_cflag |= CRTSCTS;
       t.c_iflag |= IXON | IXOFF;
     }
-    // A line the BBS set to ignore the modem lines has no carrier to watch;
-    // a pty reports no modem lines at all and is watched for hang-ups only.
-    int lines = 0;
-    watchDcd_ = (found.c_cflag & CLOCAL) == 0 && ioctl(fd, TIOCMGET, &lines) == 0;
+    // The carrier is DCD where the device has one and it is up now: then it
+    // dropping is the caller gone, whatever CLOCAL says. A three-wire cable
+    // (DCD never up) and a pty (no modem lines) are watched for hang-ups only.
+    const int lines = modemLines_(fd);
+    watchDcd_ = lines >= 0 && (lines & TIOCM_CAR) != 0;
   }
   tcsetattr(fd, TCSANOW, &t);
   terminalFd_ = fd;
@@ -322,8 +337,8 @@ void SystemLink::ReadAvailable() {
 
 bool SystemLink::ModemCarrierGone() const {
   if (!watchDcd_) return false;
-  int lines = 0;
-  return ioctl(readFd_, TIOCMGET, &lines) == 0 && (lines & TIOCM_CAR) == 0;
+  const int lines = modemLines_(readFd_);
+  return lines >= 0 && (lines & TIOCM_CAR) == 0;
 }
 
 int SystemLink::CarrierLost() {

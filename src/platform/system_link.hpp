@@ -33,10 +33,14 @@ class StopSignals;
 class SystemLink final : public Link {
  public:
   using Environment = std::function<std::string(const std::string&)>;
+  // The modem lines of a serial device (TIOCM_* bits), -1 when it has none.
+  using ModemLines = std::function<int(int fd)>;
   // stopSignals (may be null) makes a send that waits on a stalled line give
   // up when SIGTERM or SIGHUP says the caller has gone; environment looks up
-  // COMn (the process environment when empty).
-  explicit SystemLink(const StopSignals* stopSignals, Environment environment = {});
+  // COMn (the process environment when empty); modemLines reads DCD (the
+  // device's own lines when empty).
+  explicit SystemLink(const StopSignals* stopSignals, Environment environment = {},
+                      ModemLines modemLines = {});
   ~SystemLink() override;
   SystemLink(const SystemLink&) = delete;
   SystemLink& operator=(const SystemLink&) = delete;
@@ -83,6 +87,7 @@ class SystemLink final : public Link {
 
   const StopSignals* stopSignals_;
   Environment environment_;
+  ModemLines modemLines_;
   std::unique_ptr<Hangup> hangup_;
   std::function<void()> handler_;
 

@@ -402,6 +402,42 @@ TEST(SystemLink, SerialDeviceIsRawWithFlowControlAndKeepsDtrUpWhenClosed) {
   close(master);
 }
 
+// A pty has no modem lines; these are a modem's, set by the test.
+TEST(SystemLink, DcdDroppingIsTheCarrierLostWhenItWasUpAtTheOpen) {
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  const std::string device = ttyname(slave);
+  struct Case {
+    const char* what;
+    int atOpen;
+    int later;
+    bool lost;
+  };
+  const Case cases[] = {
+      {"carrier drops", TIOCM_CAR | TIOCM_DSR, TIOCM_DSR, true},
+      {"carrier stays", TIOCM_CAR | TIOCM_DSR, TIOCM_CAR | TIOCM_DSR, false},
+      {"three-wire cable: DCD never up", TIOCM_DSR, 0, false},
+      {"no modem lines at all", -1, -1, false},
+      {"lines unreadable later", TIOCM_CAR, -1, false},
+  };
+  for (const Case& c : cases) {
+    int lines = c.atOpen;
+    SystemLink link(
+        nullptr, [&](const std::string&) { return device; }, [&](int) { return lines; });
+    std::int16_t irq = 0;
+    link.Open(1, irq, 0, 0, 0, 3, false);
+    EXPECT_EQ(link.CarrierLost(), 0) << c.what;
+    const bool watched = c.atOpen >= 0 && (c.atOpen & TIOCM_CAR) != 0;
+    // A pause must look at DCD by itself: its dropping wakes no poll.
+    EXPECT_EQ(link.HangupWatch()->RecheckAfterMs() > 0, watched) << c.what;
+    lines = c.later;
+    EXPECT_EQ(link.CarrierLost() != 0, c.lost) << c.what;
+  }
+  close(slave);
+  close(master);
+}
+
 TEST(SystemLink, ASerialPortThatCannotBeOpenedSaysWhichAndWhy) {
   struct Case {
     const char* device;
