@@ -137,6 +137,14 @@ void SystemLink::Open(int port, std::int16_t& statusOrIrq, int, int, std::int32_
       OpenAdopted();
     } else if (fossil) {
       if (!OpenStdio()) return;
+    } else if (!devicePath_.empty()) {
+      // The device went away between the time watch's close and this open
+      // (a USB adapter pulled out): the caller is gone, the door is not wrong.
+      try {
+        OpenSerialDevice(port, flowControl);
+      } catch (const DoorError&) {
+        carrierLost_ = true;
+      }
     } else {
       OpenSerialDevice(port, flowControl);
     }

@@ -438,6 +438,30 @@ TEST(SystemLink, DcdDroppingIsTheCarrierLostWhenItWasUpAtTheOpen) {
   close(master);
 }
 
+TEST(SystemLink, ASerialDeviceGoneAtTheReopenIsTheCarrierLost) {
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  support::TempDir dir;
+  const std::string device = (dir.path() / "ttyUSB0").string();
+  ASSERT_EQ(symlink(ttyname(slave), device.c_str()), 0);
+  SystemLink link(nullptr, [&](const std::string&) { return device; });
+  std::int16_t irq = 0;
+  link.Open(1, irq, 0, 0, 0, 3, false);
+  link.Close();
+  ASSERT_EQ(unlink(device.c_str()), 0);  // unplugged during the two seconds
+  EXPECT_NO_THROW(link.Open(1, irq, 0, 0, 0, 3, false));
+  EXPECT_NE(link.CarrierLost(), 0);
+  int raised = 0;
+  link.SetCarrierHandler([&] { ++raised; });
+  link.Send("anyone?");
+  EXPECT_EQ(raised, 1);
+  EXPECT_EQ(link.PollFd(), -1);
+  link.Close();
+  close(slave);
+  close(master);
+}
+
 TEST(SystemLink, ASerialPortThatCannotBeOpenedSaysWhichAndWhy) {
   struct Case {
     const char* device;
