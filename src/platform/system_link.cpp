@@ -256,15 +256,17 @@ void SystemLink::PrepareTerminal(int fd, bool serialLine, int flowControl) {
   if (serialLine) {
     // Closing must not hang up: the BBS takes the caller back.
     t.c_cflag &= ~HUPCL;
-    if (flowControl == 3) {
-      t.c_cflag |= CRTSCTS;
-      t.c_iflag |= IXON | IXOFF;
-    }
     // The carrier is DCD where the device has one and it is up now: then it
     // dropping is the caller gone, whatever CLOCAL says. A three-wire cable
     // (DCD never up) and a pty (no modem lines) are watched for hang-ups only.
     const int lines = modemLines_(fd);
     watchDcd_ = lines >= 0 && (lines & TIOCM_CAR) != 0;
+    if (flowControl == 3) {
+      t.c_iflag |= IXON | IXOFF;
+      // RTS/CTS on a cable whose CTS is down would hold back every byte for
+      // good; such a line gets XON/XOFF alone.
+      if (lines < 0 || (lines & TIOCM_CTS) != 0) t.c_cflag |= CRTSCTS;
+    }
   }
   tcsetattr(fd, TCSANOW, &t);
   terminalFd_ = fd;

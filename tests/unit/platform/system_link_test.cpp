@@ -402,7 +402,8 @@ TEST(SystemLink, SerialDeviceIsRawWithFlowControlAndKeepsDtrUpWhenClosed) {
   close(master);
 }
 
-// A pty has no modem lines; these are a modem's, set by the test.
+// A pty has no modem lines; these are a modem's, set by the test. RTS/CTS is
+// asked for only where CTS is up.
 TEST(SystemLink, DcdDroppingIsTheCarrierLostWhenItWasUpAtTheOpen) {
   int master = -1;
   int slave = -1;
@@ -415,7 +416,7 @@ TEST(SystemLink, DcdDroppingIsTheCarrierLostWhenItWasUpAtTheOpen) {
     bool lost;
   };
   const Case cases[] = {
-      {"carrier drops", TIOCM_CAR | TIOCM_DSR, TIOCM_DSR, true},
+      {"carrier drops", TIOCM_CAR | TIOCM_DSR | TIOCM_CTS, TIOCM_DSR, true},
       {"carrier stays", TIOCM_CAR | TIOCM_DSR, TIOCM_CAR | TIOCM_DSR, false},
       {"three-wire cable: DCD never up", TIOCM_DSR, 0, false},
       {"no modem lines at all", -1, -1, false},
@@ -431,6 +432,10 @@ TEST(SystemLink, DcdDroppingIsTheCarrierLostWhenItWasUpAtTheOpen) {
     const bool watched = c.atOpen >= 0 && (c.atOpen & TIOCM_CAR) != 0;
     // A pause must look at DCD by itself: its dropping wakes no poll.
     EXPECT_EQ(link.HangupWatch()->RecheckAfterMs() > 0, watched) << c.what;
+    termios t{};
+    ASSERT_EQ(tcgetattr(slave, &t), 0);
+    const bool cts = c.atOpen < 0 || (c.atOpen & TIOCM_CTS) != 0;
+    EXPECT_EQ((t.c_cflag & CRTSCTS) != 0, cts) << c.what << ": RTS/CTS";
     lines = c.later;
     EXPECT_EQ(link.CarrierLost() != 0, c.lost) << c.what;
   }
