@@ -140,8 +140,11 @@ def make_game(work, assets, fixture):
 
 def start_up(door, game, work, runs):
     floors, opens, firsts = [], [], []
-    screen = os.path.join(game, "open0.ans")
+    # Every run shows open1.ans (a counter of 1 stays 1), the floor's screen.
+    screen = os.path.join(game, "open1.ans")
     for _ in range(runs):
+        with open(os.path.join(game, "open.fil"), "wb") as f:
+            f.write(b" 1 \r\n")
         bbs = Bbs(work, "exec cat %s" % screen, "floor")
         c = Caller(bbs.port)
         t0 = c.connected_at

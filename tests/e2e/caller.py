@@ -407,6 +407,8 @@ class Bbs:
         self.root = Path(tempfile.mkdtemp(prefix="zandor-e2e-"))
         self.game = self.root / "game"
         shutil.copytree(ASSETS, self.game)
+        # The screens the steps in play.py know: open0.ans, then open1.ans.
+        (self.game / "open.fil").write_bytes(b" 0 \r\n")
         (self.root / "node1").mkdir()
         (self.root / "home").mkdir()
         self.drop = self.root / "node1" / "DOOR.SYS"
