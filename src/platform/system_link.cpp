@@ -325,23 +325,7 @@ void SystemLink::ReadAvailable() {
       if (!replies.empty()) WriteRaw(replies, false);
       bytes = decoded;
     }
-    // Enter arrives as CR, CR LF, CR NUL or a lone LF, depending on the
-    // caller's program; the door hears one CR for each. A NUL is no key.
-    // Today's terminals send DEL for their Backspace key: it is one.
-    for (const char c : bytes) {
-      if (c == '\x7f') {
-        received_ += '\b';
-        afterCr_ = false;
-      } else if (c == '\n') {
-        if (!afterCr_) received_ += '\r';
-        afterCr_ = false;
-      } else if (c == '\0') {
-        afterCr_ = false;
-      } else {
-        received_ += c;
-        afterCr_ = c == '\r';
-      }
-    }
+    received_ += keys_.Feed(bytes);
   }
 }
 

@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/caller_keys.hpp"
 #include "platform/link.hpp"
 #include "platform/telnet.hpp"
 
@@ -113,7 +114,7 @@ class SystemLink final : public Link {
   std::optional<TelnetCodec> telnet_;
   bool greeted_ = false;
   std::string received_;
-  bool afterCr_ = false;
+  CallerKeys keys_;
 };
 
 }  // namespace zandor

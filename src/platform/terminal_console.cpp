@@ -43,6 +43,10 @@ class TerminalConsole final : public HeadlessConsole {
     StopSignals::Install();
     StopSignals::ArmTerminalRestore(fd_, saved_, kLeaveBytes);
     EnterRawMode();
+    // Whatever was typed at the shell before the door started (or between
+    // two calls) is not meant for it: as sysop keys it would answer the
+    // caller's questions.
+    tcflush(fd_, TCIFLUSH);
     // The status rows need a 25th row and the caller's screen 80 columns;
     // a smaller window is asked to grow (terminals that cannot, ignore it).
     winsize size{};

@@ -315,6 +315,23 @@ TEST(TerminalConsoleTest, CallerOnTheSameTerminalMeansHeadless) {
   EXPECT_EQ(r.exitCode, 0) << r.failure;
 }
 
+TEST(TerminalConsoleTest, KeysTypedBeforeTheDoorStartedAreNotSysopKeys) {
+  Pty pty;
+  ASSERT_TRUE(pty.Ok());
+  const ChildResult r = InOwnSession(pty, [&]() -> std::string {
+    if (write(pty.master, "stty -a\r", 8) != 8) return "write";
+    poll(nullptr, 0, 50);
+    FakeClock clock;
+    std::unique_ptr<Console> console = OpenTerminalConsole(clock, false);
+    if (!console) return "no console";
+    if (!KeyWithin1s(*console).empty()) return "type-ahead became a key";
+    if (write(pty.master, "y", 1) != 1) return "write";
+    const std::string key = KeyWithin1s(*console);
+    return key == "y" ? "" : "a key typed later: [" + key + "]";
+  });
+  EXPECT_EQ(r.exitCode, 0) << r.failure;
+}
+
 // A drop file that names the door's own terminal as the caller's line: the
 // console gives it up, and with it the sysop keys.
 TEST(TerminalConsoleTest, LetsGoOfATerminalThatTurnsOutToBeTheCallers) {
