@@ -7,7 +7,6 @@ the pty's signal keys are plain bytes that cannot stop it.
 
     cooked_pty.py <zandor>
 """
-import re
 import sys
 
 import caller as C
@@ -16,9 +15,7 @@ import play
 
 
 def echoed(caller, regex, what):
-    caller.settle()
-    row = caller.screen.row(22)
-    assert re.search(regex, row), f"{what}: row 22 is {row!r}\n{caller.screen.dump()}"
+    play.row_settles(caller, 22, regex, what)
 
 
 def main():

@@ -26,6 +26,13 @@ def panel(caller):
     }
 
 
+def row_settles(caller, row, regex, what, quiet=0.3):
+    """Row must match regex once the door has had its say."""
+    caller.settle(quiet=quiet)
+    text = caller.screen.row(row)
+    assert re.search(regex, text), f"{what}: row {row} is {text!r}\n{caller.screen.dump()}"
+
+
 def answer_ansi_question(caller):
     """A terminal that did not answer the cursor request is asked, in plain
     text on a cleared screen, whether to go on; Enter counts as yes."""

@@ -7,7 +7,6 @@ telnet commands out of the answers; and every line end a client may send
 
     telnet_line_ends.py <zandor>
 """
-import re
 import sys
 
 import caller as C
@@ -25,9 +24,7 @@ def command(*codes):
 def quiet_row(line, row, regex, what):
     """Row must match regex and still match once the door has had its say."""
     line.wait_for(regex, row=row)
-    line.settle(quiet=0.4)
-    text = line.screen.row(row)
-    assert re.search(regex, text), f"{what}: row {row} is {text!r}\n{line.screen.dump()}"
+    play.row_settles(line, row, regex, what, quiet=0.4)
 
 
 def main():

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/clock.hpp"
+#include "support/in_child.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zandor {
@@ -46,37 +47,17 @@ struct Pty {
 // terminal and has pipes, like a caller's connection, as standard input and
 // output and on descriptor 9. Returns what went wrong, "" when nothing.
 std::string InDoorProcess(const Pty& pty, const std::function<std::string()>& body) {
-  int report[2];
-  if (pipe(report) != 0) return "pipe";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(report[0]);
-    alarm(20);  // a shell that never ends fails the test instead of hanging it
-    std::string failure;
+  // The alarm: a shell that never ends fails the test instead of hanging it.
+  return support::InChild([&]() -> std::string {
     int callerIn[2];
     int callerOut[2];
-    if (setsid() < 0 || ioctl(pty.slave, TIOCSCTTY, 0) != 0) {
-      failure = "no controlling terminal";
-    } else if (pipe(callerIn) != 0 || pipe(callerOut) != 0 || dup2(callerIn[0], 0) < 0 ||
-               dup2(callerOut[1], 1) < 0 || dup2(callerIn[1], 9) < 0) {
-      failure = "no caller pipes";
-    } else {
-      failure = body();
+    if (setsid() < 0 || ioctl(pty.slave, TIOCSCTTY, 0) != 0) return "no controlling terminal";
+    if (pipe(callerIn) != 0 || pipe(callerOut) != 0 || dup2(callerIn[0], 0) < 0 ||
+        dup2(callerOut[1], 1) < 0 || dup2(callerIn[1], 9) < 0) {
+      return "no caller pipes";
     }
-    if (write(report[1], failure.data(), failure.size()) < 0) _exit(98);
-    _exit(failure.empty() ? 0 : 1);
-  }
-  close(report[1]);
-  std::string failure;
-  char buffer[512];
-  for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;) {
-    failure.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(report[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status)) return failure + " (door process killed)";
-  return failure;
+    return body();
+  });
 }
 
 // What the shell found about itself.
