@@ -7,13 +7,11 @@
 // comes back through the socket. Figures only; nothing here passes or fails.
 //
 //   idle_wait [seconds] [keys]
-#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

@@ -36,8 +36,6 @@ std::int64_t NowMs() {
   return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-bool IsOpenFd(int fd) { return fd >= 0 && fcntl(fd, F_GETFL) != -1; }
-
 bool Readable(int flags) {
   const int mode = flags & O_ACCMODE;
   return mode == O_RDONLY || mode == O_RDWR;
@@ -114,11 +112,10 @@ SystemLink::~SystemLink() {
 }
 
 bool SystemLink::Adopt(HandleKind kind, int fd) {
-  if (open_ || readFd_ >= 0 || !IsOpenFd(fd)) return false;
+  if (open_ || readFd_ >= 0 || fd < 0) return false;
+  const int flags = fcntl(fd, F_GETFL);  // -1: not an open descriptor
   struct stat st {};
-  if (!IsConnection(fd, st) || !Readable(fcntl(fd, F_GETFL)) || !Writable(fcntl(fd, F_GETFL))) {
-    return false;
-  }
+  if (flags == -1 || !IsConnection(fd, st) || !Readable(flags) || !Writable(flags)) return false;
   if (kind == HandleKind::kTelnet && !S_ISSOCK(st.st_mode)) return false;
   adoptedKind_ = kind;
   adoptedFd_ = fd;
