@@ -94,13 +94,14 @@ void FakeLink::Send(std::string_view bytes) {
   }
   sends_.emplace_back(bytes);
   gathered_ += bytes;
-  if (answerCursorRequests_ && bytes.find("\x1b[6n") != std::string_view::npos) {
-    received_ += "\x1b[1;1R";
-  }
 }
 
 void FakeLink::Flush() {
   if (gathered_.empty()) return;
+  // A terminal answers only what has reached it.
+  if (answerCursorRequests_ && gathered_.find("\x1b[6n") != std::string::npos) {
+    received_ += "\x1b[1;1R";
+  }
   writes_.push_back(std::move(gathered_));
   gathered_.clear();
 }

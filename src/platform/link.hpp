@@ -88,7 +88,8 @@ class FakeLink final : public Link {
   // doing then; the hang-up watch wakes a wait at that moment.
   void DropCarrierAfter(std::int64_t delayMs);
   void DropCarrierAfterSends(int sends) { dropAfterSends_ = sends; }
-  // Answer an ESC [6n request with a cursor report (as an ANSI terminal does).
+  // Answer an ESC [6n request with a cursor report (as an ANSI terminal
+  // does), once the request has left in a write.
   void AnswerCursorRequests(bool on) { answerCursorRequests_ = on; }
 
   // What the door sent: each Send as one entry, and all of it joined.
