@@ -195,10 +195,10 @@ bool SystemLink::OpenStdio() {
     socket_ = true;
     readFd_ = 0;
     writeFd_ = 1;
+    SetNoDelay(1);
     if (IsTcpSocket(0)) {
       kind_ = Kind::kTelnet;
       telnet_.emplace();
-      SetNoDelay(1);
     }
     return true;
   }
@@ -230,7 +230,7 @@ void SystemLink::OpenAdopted() {
   fstat(fd, &st);
   socket_ = S_ISSOCK(st.st_mode);
   readFd_ = writeFd_ = fd;
-  if (socket_ && IsTcpSocket(fd)) SetNoDelay(fd);
+  if (socket_) SetNoDelay(fd);
   if (*adoptedKind_ == HandleKind::kTelnet) {
     kind_ = Kind::kTelnet;
     telnet_.emplace();
@@ -247,6 +247,8 @@ void SystemLink::OpenAdopted() {
   if (isatty(readFd_)) PrepareTerminal(readFd_, true, 3);
 }
 
+// Only a TCP socket has the option; on any other the look-up fails and
+// nothing changes.
 void SystemLink::SetNoDelay(int fd) {
   int before = 0;
   socklen_t length = sizeof before;

@@ -423,19 +423,22 @@ TEST(SystemLink, AHangupDuringGatheredOutputRaisesTheNotification) {
   }
 }
 
+// Telnet or raw bytes alike.
 TEST(SystemLink, AnAdoptedTcpSocketGoesWithoutDelayForTheCallOnly) {
-  const Connection c = TcpConnection();
-  ASSERT_GE(c.doorIn, 0);
-  {
-    SystemLink link(nullptr);
-    ASSERT_TRUE(link.Adopt(HandleKind::kTelnet, c.doorIn));
-    std::int16_t status = 0;
-    link.Open(1, status, 0, 0, 0, 3, true);
-    EXPECT_TRUE(NoDelay(c.doorIn));
+  for (const HandleKind kind : {HandleKind::kTelnet, HandleKind::kSerial}) {
+    const Connection c = TcpConnection();
+    ASSERT_GE(c.doorIn, 0);
+    {
+      SystemLink link(nullptr);
+      ASSERT_TRUE(link.Adopt(kind, c.doorIn));
+      std::int16_t status = 0;
+      link.Open(1, status, 0, 0, 0, 3, kind == HandleKind::kTelnet);
+      EXPECT_TRUE(NoDelay(c.doorIn)) << static_cast<int>(kind);
+    }
+    EXPECT_FALSE(NoDelay(c.doorIn)) << "the BBS gets its socket back as it was";
+    close(c.doorIn);
+    close(c.caller);
   }
-  EXPECT_FALSE(NoDelay(c.doorIn)) << "the BBS gets its socket back as it was";
-  close(c.doorIn);
-  close(c.caller);
 }
 
 TEST(SystemLink, AdoptsOnlyAnOpenDescriptorOfTheRightKind) {
