@@ -22,10 +22,12 @@ TRACED = ("write", "sendto", "sendmsg", "writev")
 
 
 def traced_door(bbs, door, trace):
-    """A wrapper the BBS starts in the door's place: the door under strace."""
+    """A wrapper the BBS starts in the door's place: the door under strace
+    (where a sanitizer build cannot look for leaks: that needs ptrace too)."""
     wrapper = bbs.root / "traced.sh"
     wrapper.write_text(
         "#!/bin/sh\n"
+        'export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"\n'
         f"exec strace -qq -ttt -e trace={','.join(TRACED)} -o '{trace}' '{door}' \"$@\"\n")
     wrapper.chmod(0o755)
     return wrapper
