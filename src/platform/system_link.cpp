@@ -248,16 +248,13 @@ void SystemLink::OpenAdopted() {
 }
 
 // Only a TCP socket has the option; on any other the look-up fails and
-// nothing changes.
+// nothing changes. A socket that has it on already is left alone.
 void SystemLink::SetNoDelay(int fd) {
   int before = 0;
   socklen_t length = sizeof before;
-  if (getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &before, &length) != 0) return;
+  if (getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &before, &length) != 0 || before != 0) return;
   const int on = 1;
-  if (before == 0 && setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) == 0) {
-    noDelayFd_ = fd;
-    savedNoDelay_ = before;
-  }
+  if (setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) == 0) noDelayFd_ = fd;
 }
 
 void SystemLink::PrepareTerminal(int fd, bool serialLine, int flowControl) {
@@ -308,7 +305,8 @@ void SystemLink::Release() {
   savedTerminal_.reset();
   terminalFd_ = -1;
   if (noDelayFd_ >= 0) {
-    setsockopt(noDelayFd_, IPPROTO_TCP, TCP_NODELAY, &savedNoDelay_, sizeof savedNoDelay_);
+    const int off = 0;
+    setsockopt(noDelayFd_, IPPROTO_TCP, TCP_NODELAY, &off, sizeof off);
     noDelayFd_ = -1;
   }
   if (ownsReadFd_ && readFd_ >= 0) close(readFd_);

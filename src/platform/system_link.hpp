@@ -125,9 +125,8 @@ class SystemLink final : public Link {
   std::optional<TelnetCodec> telnet_;
   bool greeted_ = false;
   std::string gathered_;
-  // A socket whose TCP_NODELAY the door set, and what it was before.
+  // A socket whose TCP_NODELAY the door switched on, to be switched off.
   int noDelayFd_ = -1;
-  int savedNoDelay_ = 0;
   std::string received_;
   CallerKeys keys_;
 };
