@@ -2,8 +2,9 @@
 # fresh game directory; `make test` builds and runs every test, also under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then every drop-file fuzzer
 # for a few seconds; `make bench` prints what an idle door costs and how fast
-# it echoes a key, and what a call over telnet costs (start-up, echo, writes
-# per hand, memory).
+# it echoes a key, and what a call over telnet costs beside `cat` over the same
+# link (the opening screen, a hand, the echo, idle CPU, writes per hand,
+# memory).
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: all deps build build-asan test bench fuzz play clean

@@ -77,6 +77,7 @@ std::int64_t SystemClock::MonotonicMs() const {
 
 void SystemClock::Sleep(std::int64_t ms) {
   if (ms <= 0) return;
+  BeforeWait();
   timespec left{static_cast<time_t>(ms / 1000), static_cast<long>((ms % 1000) * 1000000)};
   while (nanosleep(&left, &left) == -1 && errno == EINTR) {
   }
@@ -84,6 +85,12 @@ void SystemClock::Sleep(std::int64_t ms) {
 
 bool SystemClock::WaitForInput(std::initializer_list<const WaitSource*> sources,
                                std::int64_t timeoutMs) {
+  for (const WaitSource* s : sources) {
+    if (s != nullptr && s->InputPending()) return true;
+  }
+  // Sending what is gathered may find the line gone, which a hang-up watch
+  // then reports as pending: look again after it.
+  BeforeWait();
   std::vector<pollfd> fds;
   for (const WaitSource* s : sources) {
     if (s == nullptr) continue;
@@ -141,12 +148,17 @@ LocalTime FakeClock::Now() const {
 
 void FakeClock::Sleep(std::int64_t ms) {
   if (ms <= 0) return;
+  BeforeWait();
   nowMs_ += ms;
   waitedMs_ += ms;
 }
 
 bool FakeClock::WaitForInput(std::initializer_list<const WaitSource*> sources,
                              std::int64_t timeoutMs) {
+  for (const WaitSource* s : sources) {
+    if (s != nullptr && s->InputPending()) return true;
+  }
+  BeforeWait();
   std::int64_t until = timeoutMs < 0 ? -1 : nowMs_ + timeoutMs;
   for (const WaitSource* s : sources) {
     if (s == nullptr) continue;

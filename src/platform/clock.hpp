@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "platform/wait_source.hpp"
 
@@ -39,6 +41,19 @@ class Clock {
   // (timeoutMs < 0: no limit). Returns true when a source has input.
   virtual bool WaitForInput(std::initializer_list<const WaitSource*> sources,
                             std::int64_t timeoutMs) = 0;
+
+  // Run just before every wait that may block (a Sleep, or a WaitForInput
+  // with nothing pending): output gathered for the caller leaves then, so
+  // what the door said is on the line before it stops to listen or pause.
+  void SetBeforeWait(std::function<void()> hook) { beforeWait_ = std::move(hook); }
+
+ protected:
+  void BeforeWait() const {
+    if (beforeWait_) beforeWait_();
+  }
+
+ private:
+  std::function<void()> beforeWait_;
 };
 
 class SystemClock final : public Clock {

@@ -61,6 +61,7 @@ bool FakeLink::Adopt(HandleKind kind, int fd) {
 }
 
 void FakeLink::Close() {
+  Flush();
   ++closes_;
   open_ = false;
 }
@@ -92,9 +93,17 @@ void FakeLink::Send(std::string_view bytes) {
     return;
   }
   sends_.emplace_back(bytes);
-  if (answerCursorRequests_ && bytes.find("\x1b[6n") != std::string_view::npos) {
+  gathered_ += bytes;
+}
+
+void FakeLink::Flush() {
+  if (gathered_.empty()) return;
+  // A terminal answers only what has reached it.
+  if (answerCursorRequests_ && gathered_.find("\x1b[6n") != std::string::npos) {
     received_ += "\x1b[1;1R";
   }
+  writes_.push_back(std::move(gathered_));
+  gathered_.clear();
 }
 
 bool FakeLink::InputPending() const {

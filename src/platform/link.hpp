@@ -35,7 +35,12 @@ class Link : public WaitSource {
   virtual int CharWaiting() = 0;  // 1 when a received byte waits, else 0
   virtual int ReadChar() = 0;     // next byte 1..255, or 0 at once when none
   virtual int CarrierLost() = 0;  // nonzero when the carrier is gone
+  // Sends may be gathered and leave together: at the latest at the next
+  // Flush, which the door runs whenever it waits, and at Close.
   virtual void Send(std::string_view bytes) = 0;
+  // Puts what is gathered on the line now (one write where the line takes
+  // it); a line found gone raises the notification as a Send would.
+  virtual void Flush() {}
   // Carrier-loss notification: while a handler is set, a Send that cannot
   // deliver or finds the carrier gone, and a CharWaiting that finds it gone,
   // call it. An empty handler switches the notification off.
@@ -83,13 +88,21 @@ class FakeLink final : public Link {
   // doing then; the hang-up watch wakes a wait at that moment.
   void DropCarrierAfter(std::int64_t delayMs);
   void DropCarrierAfterSends(int sends) { dropAfterSends_ = sends; }
-  // Answer an ESC [6n request with a cursor report (as an ANSI terminal does).
+  // Answer an ESC [6n request with a cursor report (as an ANSI terminal
+  // does), once the request has left in a write.
   void AnswerCursorRequests(bool on) { answerCursorRequests_ = on; }
 
   // What the door sent: each Send as one entry, and all of it joined.
   const std::vector<std::string>& Sends() const { return sends_; }
   std::string SentText() const;
-  void ClearSent() { sends_.clear(); }
+  // The same bytes as they would leave a gathering link: one entry for
+  // each Flush (or Close) that had something to send.
+  const std::vector<std::string>& Writes() const { return writes_; }
+  void ClearSent() {
+    sends_.clear();
+    writes_.clear();
+    gathered_.clear();
+  }
   int Opens() const { return opens_; }
   int Closes() const { return closes_; }
   bool IsOpen() const { return open_; }
@@ -112,6 +125,7 @@ class FakeLink final : public Link {
   int ReadChar() override;
   int CarrierLost() override;
   void Send(std::string_view bytes) override;
+  void Flush() override;
   void SetCarrierHandler(std::function<void()> handler) override { handler_ = std::move(handler); }
   bool Adopt(HandleKind kind, int fd) override;
   const WaitSource* HangupWatch() const override { return &hangup_; }
@@ -144,6 +158,8 @@ class FakeLink final : public Link {
   mutable std::string received_;
   std::int64_t lastStepMs_ = -1;
   std::vector<std::string> sends_;
+  std::vector<std::string> writes_;
+  std::string gathered_;
   std::function<void()> handler_;
   bool carrierPresent_ = true;
   std::int64_t dropAtMs_ = -1;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -194,6 +195,7 @@ bool SystemLink::OpenStdio() {
     socket_ = true;
     readFd_ = 0;
     writeFd_ = 1;
+    SetNoDelay(1);
     if (IsTcpSocket(0)) {
       kind_ = Kind::kTelnet;
       telnet_.emplace();
@@ -228,6 +230,7 @@ void SystemLink::OpenAdopted() {
   fstat(fd, &st);
   socket_ = S_ISSOCK(st.st_mode);
   readFd_ = writeFd_ = fd;
+  if (socket_) SetNoDelay(fd);
   if (*adoptedKind_ == HandleKind::kTelnet) {
     kind_ = Kind::kTelnet;
     telnet_.emplace();
@@ -242,6 +245,16 @@ void SystemLink::OpenAdopted() {
     }
   }
   if (isatty(readFd_)) PrepareTerminal(readFd_, true, 3);
+}
+
+// Only a TCP socket has the option; on any other the look-up fails and
+// nothing changes. A socket that has it on already is left alone.
+void SystemLink::SetNoDelay(int fd) {
+  int before = 0;
+  socklen_t length = sizeof before;
+  if (getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &before, &length) != 0 || before != 0) return;
+  const int on = 1;
+  if (setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) == 0) noDelayFd_ = fd;
 }
 
 void SystemLink::PrepareTerminal(int fd, bool serialLine, int flowControl) {
@@ -273,6 +286,9 @@ void SystemLink::PrepareTerminal(int fd, bool serialLine, int flowControl) {
 
 void SystemLink::Close() {
   if (!open_) return;
+  // The door's last words still leave; a line found gone here raises
+  // nothing, as the door is already on its way out or re-opening.
+  WriteGathered(false);
   open_ = false;
   if (kind_ != Kind::kSerialDevice) return;  // the BBS's connection stays as it is
   // The line's own settings go back before the device is let go, with DTR
@@ -288,6 +304,11 @@ void SystemLink::Release() {
   if (savedTerminal_ && terminalFd_ >= 0) tcsetattr(terminalFd_, TCSANOW, &*savedTerminal_);
   savedTerminal_.reset();
   terminalFd_ = -1;
+  if (noDelayFd_ >= 0) {
+    const int off = 0;
+    setsockopt(noDelayFd_, IPPROTO_TCP, TCP_NODELAY, &off, sizeof off);
+    noDelayFd_ = -1;
+  }
   if (ownsReadFd_ && readFd_ >= 0) close(readFd_);
   if (ownsWriteFd_ && writeFd_ >= 0 && writeFd_ != readFd_) close(writeFd_);
   ownsReadFd_ = ownsWriteFd_ = false;
@@ -397,14 +418,27 @@ int SystemLink::ReadChar() {
 void SystemLink::Send(std::string_view bytes) {
   if (!open_ || bytes.empty()) return;
   if (carrierLost_ || (handler_ && stopSignals_ != nullptr && stopSignals_->Pending() != 0)) {
+    gathered_.clear();
     Raise();
     return;
   }
   if (telnet_) {
-    WriteRaw(telnet_->Encode(bytes), true);
+    gathered_ += telnet_->Encode(bytes);
   } else {
-    WriteRaw(bytes, true);
+    gathered_ += bytes;
   }
+  if (gathered_.size() >= kOutputBuffer) Flush();
+}
+
+void SystemLink::Flush() { WriteGathered(true); }
+
+void SystemLink::WriteGathered(bool mayRaise) {
+  if (gathered_.empty()) return;
+  // Taken out first: the notification this write may raise ends the door,
+  // whose exit closes the link, which flushes again.
+  const std::string bytes = std::move(gathered_);
+  gathered_.clear();
+  WriteRaw(bytes, mayRaise);
 }
 
 // The whole text in one write when the line takes it, which it nearly

@@ -12,6 +12,12 @@
 // connection the BBS handed over is never closed; only the kit's own state is
 // refreshed. Terminal settings changed for the call are put back when the
 // link is destroyed.
+//
+// What the door sends is gathered and leaves in one write at the next Flush
+// (the door flushes whenever it waits) or when the gathered bytes fill
+// kOutputBuffer: many small writes on a socket otherwise wait, burst after
+// burst, for the caller's delayed acknowledgement. A TCP socket gets
+// TCP_NODELAY for the call for the same reason.
 #pragma once
 
 #include <termios.h>
@@ -54,6 +60,7 @@ class SystemLink final : public Link {
   int ReadChar() override;
   int CarrierLost() override;
   void Send(std::string_view bytes) override;
+  void Flush() override;
   void SetCarrierHandler(std::function<void()> handler) override { handler_ = std::move(handler); }
   bool CarrierHandlerSet() const override { return static_cast<bool>(handler_); }
   bool Adopt(HandleKind kind, int fd) override;
@@ -69,6 +76,8 @@ class SystemLink final : public Link {
   enum class Kind { kNone, kSerialDevice, kStdio, kAdoptedSerial, kTelnet };
   Kind kind() const { return kind_; }
   bool IsOpen() const { return open_; }
+  // The most the link gathers before it writes without waiting for a Flush.
+  static constexpr std::size_t kOutputBuffer = 16 * 1024;
   // The device a serial open used, e.g. "/dev/ttyS0".
   const std::string& devicePath() const { return devicePath_; }
 
@@ -81,6 +90,8 @@ class SystemLink final : public Link {
   void PrepareTerminal(int fd, bool serialLine, int flowControl);
   void ReadAvailable();
   void WriteRaw(std::string_view bytes, bool mayRaise);
+  void WriteGathered(bool mayRaise);
+  void SetNoDelay(int fd);
   void LoseCarrier();
   void Raise();
   void Release();
@@ -113,6 +124,9 @@ class SystemLink final : public Link {
 
   std::optional<TelnetCodec> telnet_;
   bool greeted_ = false;
+  std::string gathered_;
+  // A socket whose TCP_NODELAY the door switched on, to be switched off.
+  int noDelayFd_ = -1;
   std::string received_;
   CallerKeys keys_;
 };

@@ -137,7 +137,12 @@ void Terminal::SendFile(std::string_view fileNameIn, int /*afterMode*/, int noAb
     const std::size_t length = bytes.size() - pos < 256 ? bytes.size() - pos : 256;
     const std::string_view block(bytes.data() + pos, length);
     if (caller_.localDisplay) console.Write(block);
-    if (!caller_.localMode) SendToCaller(block);
+    // Each block leaves before the look for a stop key: on a slow line the
+    // write takes the time, so the key is seen before the next block.
+    if (!caller_.localMode) {
+      SendToCaller(block);
+      platform_.link.Flush();
+    }
     pos += length;
   }
   console.SetWindow(1, 23);

@@ -155,6 +155,8 @@ void SysopConsole::DosShell() {
   term_.DisplayText("Sysop has exited to DOS ...", 12, 0, 0, 0, 0, 0, 1, 0, 0, 0);
   term_.NewLines(1);
 
+  // The caller reads the message while the sysop is away.
+  term_.platform().link.Flush();
   console.SetWindow(1, 25);
   console.ClearWindow();
   {

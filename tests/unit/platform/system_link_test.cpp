@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/socket.h>
@@ -16,6 +17,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/clock.hpp"
 #include "platform/errors.hpp"
@@ -128,6 +130,30 @@ void HangUp(const Connection& c) {
 
 std::string Check(bool ok, const std::string& what) { return ok ? "" : what + "; "; }
 
+bool NoDelay(int fd) {
+  int on = 0;
+  socklen_t length = sizeof on;
+  return getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, &length) == 0 && on != 0;
+}
+
+// What the caller's end of a SOCK_SEQPACKET connection holds, one entry for
+// each write of the door.
+std::vector<std::string> Writes(int fd) {
+  std::vector<std::string> writes;
+  std::string buffer(256 * 1024, '\0');
+  for (;;) {
+    const ssize_t n = recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+    if (n <= 0) return writes;
+    writes.emplace_back(buffer.data(), static_cast<std::size_t>(n));
+  }
+}
+
+std::string Joined(const std::vector<std::string>& writes) {
+  std::string all;
+  for (const std::string& w : writes) all += w;
+  return all;
+}
+
 TEST(SystemLink, StandardInputOutputCarriesTheCallerWhateverItIs) {
   for (const Maker& m : {kPipe, kUnixSocket, kPty}) {
     Connection c;
@@ -158,6 +184,7 @@ TEST(SystemLink, StandardInputOutputCarriesTheCallerWhateverItIs) {
         f += Check(KeysRead(link, 8) == "ab\rc\rd\r\b", "keys");
         f += Check(link.CarrierLost() == 0, "carrier lost");
         link.Send("\x1b[1;31mHello\r\n");
+        link.Flush();
         const std::string seen = ReadFor(c.callerIn, 500);
         f += Check(seen == "\x1b[1;31mHello\r\n", "sent [" + seen + "]");
         // The idle re-open refreshes the kit, never the caller's connection.
@@ -213,6 +240,7 @@ TEST(SystemLink, ATcpSocketSpeaksTelnet) {
     std::int16_t status = 0;
     link.Open(1, status, 0, 0, 0, 3, true);
     std::string f = Check(link.kind() == SystemLink::Kind::kTelnet, "not telnet");
+    f += Check(NoDelay(1), "small writes wait for the client's acknowledgement");
     TelnetCodec expected;
     f += Check(ReadFor(c.callerIn, 500) == expected.Greeting(), "greeting");
     // The client acknowledges, asks for the window size, and types Enter
@@ -221,6 +249,7 @@ TEST(SystemLink, ATcpSocketSpeaksTelnet) {
     f += Check(KeysRead(link, 6) == "a\rb\rc\xff", "keys");
     f += Check(ReadFor(c.callerIn, 300) == "\xff\xfe\x1f", "refusal of the window size");
     link.Send("\xff" "1");
+    link.Flush();
     f += Check(ReadFor(c.callerIn, 500) == "\xff\xff" "1", "0xFF not doubled");
     HangUp(c);
     for (int tries = 0; tries < 100 && link.CarrierLost() == 0; ++tries) poll(nullptr, 0, 5);
@@ -321,6 +350,97 @@ TEST(SystemLink, SigtermEndsASendStuckOnAFullLine) {
   }
 }
 
+TEST(SystemLink, OutputLeavesWholeWhenTheDoorWaitsOrTheBufferFills) {
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, sv), 0);
+  {
+    SystemClock clock;
+    SystemLink link(nullptr);
+    clock.SetBeforeWait([&] { link.Flush(); });
+    ASSERT_TRUE(link.Adopt(HandleKind::kSerial, sv[0]));
+    std::int16_t irq = 0;
+    link.Open(1, irq, 0, 0, 0, 3, false);
+
+    std::string screen;
+    for (int row = 1; row <= 23; ++row) {
+      const std::string line = "\x1b[" + std::to_string(row) + ";1fRow " + std::to_string(row);
+      link.Send(line);
+      screen += line;
+    }
+    EXPECT_TRUE(Writes(sv[1]).empty()) << "sent before the door waited";
+    clock.WaitForInput({&link}, 1);
+    EXPECT_EQ(Writes(sv[1]), std::vector<std::string>{screen}) << "a wait for a key";
+    link.Send("Press (ENTER)");
+    clock.Sleep(1);
+    EXPECT_EQ(Writes(sv[1]), std::vector<std::string>{"Press (ENTER)"}) << "a pause";
+
+    // A long output waits for no pause, in writes of at least a full buffer.
+    const std::string block(1000, 'b');
+    const int blocks = 40;
+    for (int i = 0; i < blocks; ++i) link.Send(block);
+    std::vector<std::string> writes = Writes(sv[1]);
+    EXPECT_FALSE(writes.empty()) << "a long output held back";
+    for (const std::string& w : writes) EXPECT_GE(w.size(), SystemLink::kOutputBuffer);
+    // The rest leaves when the link is closed.
+    link.Close();
+    for (const std::string& w : Writes(sv[1])) writes.push_back(w);
+    EXPECT_EQ(Joined(writes).size(), block.size() * blocks);
+  }
+  close(sv[1]);
+}
+
+// Output that is gathered still finds a hung-up line at its next write: a
+// long screen stops within one buffer, a short one at the next wait.
+TEST(SystemLink, AHangupDuringGatheredOutputRaisesTheNotification) {
+  for (const bool longOutput : {true, false}) {
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    SystemClock clock;
+    SystemLink link(nullptr);
+    clock.SetBeforeWait([&] { link.Flush(); });
+    ASSERT_TRUE(link.Adopt(HandleKind::kSerial, sv[0]));
+    std::int16_t irq = 0;
+    link.Open(1, irq, 0, 0, 0, 3, false);
+    int raised = 0;
+    link.SetCarrierHandler([&] { ++raised; });
+    close(sv[1]);
+    const std::string line(100, 'x');
+    if (longOutput) {
+      std::size_t sent = 0;
+      while (raised == 0 && sent < (1u << 20)) {
+        link.Send(line);
+        sent += line.size();
+      }
+      EXPECT_LE(sent, SystemLink::kOutputBuffer + line.size());
+    } else {
+      link.Send(line);
+      EXPECT_EQ(raised, 0);
+      EXPECT_TRUE(clock.WaitForInput({link.HangupWatch()}, 5000)) << "the wait slept on";
+    }
+    EXPECT_EQ(raised, 1) << (longOutput ? "long output" : "short output");
+    EXPECT_NE(link.CarrierLost(), 0);
+    close(sv[0]);
+  }
+}
+
+// Telnet or raw bytes alike.
+TEST(SystemLink, AnAdoptedTcpSocketGoesWithoutDelayForTheCallOnly) {
+  for (const HandleKind kind : {HandleKind::kTelnet, HandleKind::kSerial}) {
+    const Connection c = TcpConnection();
+    ASSERT_GE(c.doorIn, 0);
+    {
+      SystemLink link(nullptr);
+      ASSERT_TRUE(link.Adopt(kind, c.doorIn));
+      std::int16_t status = 0;
+      link.Open(1, status, 0, 0, 0, 3, kind == HandleKind::kTelnet);
+      EXPECT_TRUE(NoDelay(c.doorIn)) << static_cast<int>(kind);
+    }
+    EXPECT_FALSE(NoDelay(c.doorIn)) << "the BBS gets its socket back as it was";
+    close(c.doorIn);
+    close(c.caller);
+  }
+}
+
 TEST(SystemLink, AdoptsOnlyAnOpenDescriptorOfTheRightKind) {
   int p[2];
   ASSERT_EQ(pipe(p), 0);
@@ -387,6 +507,7 @@ TEST(SystemLink, SerialDeviceIsRawWithFlowControlAndKeepsDtrUpWhenClosed) {
     ASSERT_TRUE(WriteAll(master, "hi\r"));
     EXPECT_EQ(KeysRead(link, 3), "hi\r");
     link.Send("ok");
+    link.Flush();
     EXPECT_EQ(ReadFor(master, 500), "ok");
 
     // The idle re-open closes and opens the device again.
@@ -396,6 +517,7 @@ TEST(SystemLink, SerialDeviceIsRawWithFlowControlAndKeepsDtrUpWhenClosed) {
     EXPECT_NE(t.c_lflag & ICANON, 0u) << "line settings not given back";
     link.Open(1, irq, 0, 0, 0, 3, false);
     link.Send("again");
+    link.Flush();
     EXPECT_EQ(ReadFor(master, 500), "again");
   }
   close(slave);

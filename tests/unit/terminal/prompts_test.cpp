@@ -28,6 +28,8 @@ TEST(SendFile, SendsEveryByteIn256ByteBlocks) {
     rig.term.SendFile("  OPEN3.ANS ", 0, 0);  // trimmed, and found whatever its case
     ASSERT_EQ(rig.link.Sends().size(), blocks) << size;
     EXPECT_EQ(rig.link.SentText(), Bytes(size)) << size;
+    // Each block is on the line before the look for a stop key.
+    EXPECT_EQ(rig.link.Writes(), rig.link.Sends()) << size;
     if (size == 600) {
       EXPECT_EQ(rig.link.Sends()[2].size(), 88u);
     }
