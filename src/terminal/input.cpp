@@ -166,7 +166,9 @@ void Terminal::GetInput(int maxLen, std::int32_t answerTime, int echoFg, int ech
           WrapAtRightEdge(*this, store, echoFg, echoBg);
         }
         if (maxLen > 0 && fullMode == 1 && length() >= static_cast<std::size_t>(maxLen)) {
-          if (local.empty()) lineEndBelongsUntilMs_ = platform_.clock.MonotonicMs() + kLineEndGraceMs;
+          if (local.empty()) {
+            lineEndBelongsUntilMs_ = platform_.clock.MonotonicMs() + kLineEndGraceMs;
+          }
           break;
         }
       }

@@ -110,20 +110,22 @@ TEST(RemoteCall, TheDayWithEnterAndALateCursorReportPlayOnlyTheCallersWager) {
   TempDir dir;
   CopyAssets();
   TempDir::Write("DOOR.SYS", Crlf(DoorSysLines()));
-  TempDir::Write("door.cfg", Crlf({"DOOR.SYS", "The Test BBS", "Sam", "Sysop", "", "", "1", "100"}));
+  TempDir::Write("door.cfg",
+                 Crlf({"DOOR.SYS", "The Test BBS", "Sam", "Sysop", "", "", "1", "100"}));
   // The day's first deck as another caller dealt it: hand 1 pays 16 to 1.
-  std::filesystem::copy_file(std::string(ZANDOR_FIXTURES_DIR) + "/game/call/deck12.1", "deck12.1");
+  std::filesystem::copy_file(std::string(ZANDOR_FIXTURES_DIR) + "/game/call/deck12.1",
+                             "deck12.1");
   FakePlatform fake;  // the 12th
   fake.link.ReadAsTerminal();
   fake.link.AnswerCursorRequests(true);
-  fake.link.TypeAfter(5000, "n");               // no instructions
-  fake.link.TypeAfter(2000, "12\r");            // today, with Enter
-  fake.link.TypeAfter(3000, "\x1b[12;40R");     // at the wager
-  fake.link.TypeAfter(500, "5\r");              // hand 1: +80
-  fake.link.TypeAfter(1000, "\r");              // the pause
-  fake.link.TypeAfter(1000, "q\r");             // quit at hand 2
-  fake.link.TypeAfter(1000, "n");               // no other day
-  fake.link.TypeAfter(1000, "n");               // no top ten
+  fake.link.TypeAfter(5000, "n");            // no instructions
+  fake.link.TypeAfter(2000, "12\r");         // today, with Enter
+  fake.link.TypeAfter(3000, "\x1b[12;40R");  // at the wager
+  fake.link.TypeAfter(500, "5\r");           // hand 1: +80
+  fake.link.TypeAfter(1000, "\r");           // the pause
+  fake.link.TypeAfter(1000, "q\r");          // quit at hand 2
+  fake.link.TypeAfter(1000, "n");            // no other day
+  fake.link.TypeAfter(1000, "n");            // no top ten
   Door door(fake.platform, "door.cfg");
   EXPECT_EQ(door.Run(), 0);
 
