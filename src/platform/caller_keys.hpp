@@ -5,13 +5,21 @@
 // - Enter arrives as CR, CR LF, CR NUL or a lone LF: one CR each;
 // - Backspace arrives as BS or as DEL: BS each;
 // - a NUL is no key;
-// - cursor, function and editing keys arrive as escape sequences (ESC [ ...
-//   and ESC O x): they are dropped, or their letters would be typed into the
-//   caller's answers. The one sequence kept is the terminal's answer to a
-//   cursor-position request (ESC [ row ; col R), which tells the door the
-//   terminal speaks ANSI. An ESC followed by anything else is kept as it is.
+// - cursor, function and editing keys, and the terminal's own reports
+//   (cursor position, focus, mouse, bracketed-paste markers, window titles
+//   and other control strings) arrive as escape sequences: they are dropped
+//   whole, or their letters would be typed into the caller's answers. Only
+//   while the door listens for it does a cursor-position report (ESC [ row ;
+//   col R) pass, which tells the door the terminal speaks ANSI.
+//
+// A terminal sends a sequence in one go; a person does not. So a sequence is
+// a sequence only while its bytes keep coming: when the line has been looked
+// at and found quiet for kBurstGapMs after an unfinished one, it is over. An
+// Esc left alone that way is the Esc key, and whatever the caller types after
+// it counts as keys; the rest of an unfinished sequence is dropped.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,16 +27,33 @@ namespace zandor {
 
 class CallerKeys {
  public:
-  // The keys in bytes; a sequence cut between two calls is finished by the next.
-  std::string Feed(std::string_view bytes);
+  static constexpr int kBurstGapMs = 50;
+
+  // The keys in bytes read at monotonic time nowMs; a sequence cut between
+  // two reads is finished by the next.
+  std::string Feed(std::string_view bytes, std::int64_t nowMs);
+  // A look at the line at nowMs that found nothing more: an unfinished
+  // sequence whose bytes stopped kBurstGapMs ago ends, and its keys (an Esc
+  // alone gives the Esc key) come back.
+  std::string Idle(std::int64_t nowMs);
+  // Milliseconds until an unfinished sequence is over unless more comes (at
+  // least 1); -1 when none is pending.
+  int RecheckAfterMs(std::int64_t nowMs) const;
+  // While on, cursor-position reports pass as their bytes.
+  void PassCursorReports(bool on) { passReports_ = on; }
 
  private:
-  enum class State { kKey, kEscape, kCsi, kSs3 };
+  enum class State { kKey, kEscape, kCsi, kSs3, kMouse, kString, kStringEscape };
+  void Byte(char c, std::string& out);
   void Key(char c, std::string& out);
+  void EndCsi(char final, std::string& out);
 
   State state_ = State::kKey;
-  std::string sequence_;
+  std::string sequence_;  // the CSI so far, kept only while it may be a report
+  int mouseBytes_ = 0;    // still to come of an old-style mouse report
+  std::int64_t lastByteMs_ = 0;
   bool afterCr_ = false;
+  bool passReports_ = false;
 };
 
 }  // namespace zandor

@@ -17,9 +17,25 @@ void FakeLink::TypeAfter(std::int64_t delayMs, std::string_view bytes) {
 void FakeLink::Release() const {
   const std::int64_t now = clock_.MonotonicMs();
   while (!script_.empty() && script_.front().dueMs <= now) {
-    received_ += script_.front().bytes;
+    const Step& step = script_.front();
+    if (keys_) {
+      // The line was quiet up to this step's arrival.
+      received_ += keys_->Idle(step.dueMs);
+      received_ += keys_->Feed(step.bytes, step.dueMs);
+    } else {
+      received_ += step.bytes;
+    }
     script_.pop_front();
   }
+  if (keys_) received_ += keys_->Idle(now);
+}
+
+void FakeLink::ListenForCursorReport(bool on) {
+  if (keys_) keys_->PassCursorReports(on);
+}
+
+int FakeLink::RecheckAfterMs() const {
+  return keys_ ? keys_->RecheckAfterMs(clock_.MonotonicMs()) : -1;
 }
 
 std::string FakeLink::SentText() const {
@@ -100,7 +116,8 @@ void FakeLink::Flush() {
   if (gathered_.empty()) return;
   // A terminal answers only what has reached it.
   if (answerCursorRequests_ && gathered_.find("\x1b[6n") != std::string::npos) {
-    received_ += "\x1b[1;1R";
+    const std::string report = "\x1b[1;1R";
+    received_ += keys_ ? keys_->Feed(report, clock_.MonotonicMs()) : report;
   }
   writes_.push_back(std::move(gathered_));
   gathered_.clear();

@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "platform/caller_keys.hpp"
 #include "platform/wait_source.hpp"
 
 namespace zandor {
@@ -55,6 +57,10 @@ class Link : public WaitSource {
   // Something that wakes a wait when the line drops, without waking it for
   // the caller's bytes; nullptr when the link has nothing to poll.
   virtual const WaitSource* HangupWatch() const { return nullptr; }
+  // While on, the terminal's answer to a cursor-position request is read as
+  // its bytes (ESC [ row ; col R); at any other time it is no key, so an
+  // answer that comes late is never typed into a question.
+  virtual void ListenForCursorReport(bool /*on*/) {}
 };
 
 // Local mode: no caller, nothing is sent, nothing arrives.
@@ -91,6 +97,10 @@ class FakeLink final : public Link {
   // Answer an ESC [6n request with a cursor report (as an ANSI terminal
   // does), once the request has left in a write.
   void AnswerCursorRequests(bool on) { answerCursorRequests_ = on; }
+  // The scripted bytes are what a terminal sends, read through the keys
+  // layer the real links use (each step arriving at its own time); without
+  // this they are the keys themselves.
+  void ReadAsTerminal() { keys_.emplace(); }
 
   // What the door sent: each Send as one entry, and all of it joined.
   const std::vector<std::string>& Sends() const { return sends_; }
@@ -129,9 +139,11 @@ class FakeLink final : public Link {
   void SetCarrierHandler(std::function<void()> handler) override { handler_ = std::move(handler); }
   bool Adopt(HandleKind kind, int fd) override;
   const WaitSource* HangupWatch() const override { return &hangup_; }
+  void ListenForCursorReport(bool on) override;
 
   bool InputPending() const override;
   std::int64_t NextInputAtMs() const override;
+  int RecheckAfterMs() const override;
 
   int lastPort = 0;
   bool lastFossil = false;
@@ -166,6 +178,7 @@ class FakeLink final : public Link {
   Hangup hangup_{*this};
   int dropAfterSends_ = -1;
   bool answerCursorRequests_ = false;
+  mutable std::optional<CallerKeys> keys_;
   bool open_ = false;
   int opens_ = 0;
   int closes_ = 0;

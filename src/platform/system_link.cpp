@@ -316,12 +316,23 @@ void SystemLink::Release() {
   watchDcd_ = false;
 }
 
+// Everything the line holds now, up to kReadLimit: a look that empties it
+// also tells the keys layer the line is quiet.
 void SystemLink::ReadAvailable() {
   std::size_t total = 0;
   char buffer[kReadChunk];
+  const std::int64_t now = NowMs();
+  if (readPos_ == received_.size()) {
+    received_.clear();
+    readPos_ = 0;
+  }
+  bool drained = false;
   while (open_ && !carrierLost_ && total < kReadLimit) {
     pollfd p{readFd_, POLLIN, 0};
-    if (poll(&p, 1, 0) <= 0) return;
+    if (poll(&p, 1, 0) <= 0) {
+      drained = true;
+      break;
+    }
     const ssize_t n = socket_ ? recv(readFd_, buffer, sizeof buffer, MSG_DONTWAIT)
                               : read(readFd_, buffer, sizeof buffer);
     if (n == 0) {
@@ -330,7 +341,10 @@ void SystemLink::ReadAvailable() {
     }
     if (n < 0) {
       if (errno == EINTR) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        drained = true;
+        break;
+      }
       carrierLost_ = true;  // EIO after a hang-up, ECONNRESET
       return;
     }
@@ -339,12 +353,17 @@ void SystemLink::ReadAvailable() {
     std::string decoded;
     if (telnet_) {
       std::string replies;
-      decoded = telnet_->Decode(bytes, replies);
+      decoded = telnet_->Decode(bytes, now, replies);
       if (!replies.empty()) WriteRaw(replies, false);
       bytes = decoded;
     }
-    received_ += keys_.Feed(bytes);
+    received_ += keys_.Feed(bytes, now);
   }
+  if (drained) received_ += keys_.Idle(now);
+}
+
+int SystemLink::RecheckAfterMs() const {
+  return open_ && !carrierLost_ ? keys_.RecheckAfterMs(NowMs()) : -1;
 }
 
 bool SystemLink::ModemCarrierGone() const {
@@ -397,22 +416,21 @@ void SystemLink::PurgeInput() {
   if (!open_) return;
   ReadAvailable();
   received_.clear();
+  readPos_ = 0;
 }
 
 int SystemLink::CharWaiting() {
   if (!open_) return 0;
   if (handler_ && CarrierLost() != 0) Raise();
-  if (received_.empty()) ReadAvailable();
-  return received_.empty() ? 0 : 1;
+  if (readPos_ == received_.size()) ReadAvailable();
+  return readPos_ < received_.size() ? 1 : 0;
 }
 
 int SystemLink::ReadChar() {
   if (!open_) return 0;
-  if (received_.empty()) ReadAvailable();
-  if (received_.empty()) return 0;
-  const auto c = static_cast<unsigned char>(received_.front());
-  received_.erase(0, 1);
-  return c;
+  if (readPos_ == received_.size()) ReadAvailable();
+  if (readPos_ == received_.size()) return 0;
+  return static_cast<unsigned char>(received_[readPos_++]);
 }
 
 void SystemLink::Send(std::string_view bytes) {

@@ -65,9 +65,13 @@ class SystemLink final : public Link {
   bool CarrierHandlerSet() const override { return static_cast<bool>(handler_); }
   bool Adopt(HandleKind kind, int fd) override;
   const WaitSource* HangupWatch() const override;
+  void ListenForCursorReport(bool on) override { keys_.PassCursorReports(on); }
 
   int PollFd() const override;
-  bool InputPending() const override { return open_ && !received_.empty(); }
+  bool InputPending() const override { return open_ && readPos_ < received_.size(); }
+  // An unfinished escape sequence is decided by a look once the line has
+  // been quiet long enough.
+  int RecheckAfterMs() const override;
 
   // Told of every descriptor adopted, before the link uses it.
   std::function<void(int fd)> onAdopt;
@@ -127,7 +131,9 @@ class SystemLink final : public Link {
   std::string gathered_;
   // A socket whose TCP_NODELAY the door switched on, to be switched off.
   int noDelayFd_ = -1;
+  // Keys read and not yet taken: received_ from readPos_ on.
   std::string received_;
+  std::size_t readPos_ = 0;
   CallerKeys keys_;
 };
 

@@ -23,6 +23,11 @@ struct ContinuationLines {
 // answer without end; the largest 16-bit length is far beyond any real one.
 constexpr std::size_t kMaxAnswerLength = 32767;
 
+// Callers type a number or a letter and Enter, as everywhere else, also where
+// the answer is complete without it. An Enter that follows that closely is
+// part of the answer, not the next one.
+constexpr std::int64_t kLineEndGraceMs = 500;
+
 bool IsBackspace(int key) { return key == 8; }
 bool IsEnter(int key) { return key == 13; }
 bool IsPrintable(int key) { return key > 31; }
@@ -127,6 +132,11 @@ void Terminal::GetInput(int maxLen, std::int32_t answerTime, int echoFg, int ech
       remote = link.ReadChar();
       // A FOSSIL driver's callers cannot type "*"; the sysop still can.
       if (c.useFossil && remote == '*') remote = 0;
+      if (remote != 0 && lineEndBelongsUntilMs_ >= 0) {
+        // The keys layer has made every form of the line end one CR.
+        if (remote == 13 && platform_.clock.MonotonicMs() < lineEndBelongsUntilMs_) remote = 0;
+        lineEndBelongsUntilMs_ = -1;
+      }
     }
     const std::string local = console.PollKey();
     // A key from each side in one pass: the sysop's wins, the caller's is lost.
@@ -155,7 +165,12 @@ void Terminal::GetInput(int maxLen, std::int32_t answerTime, int echoFg, int ech
           DisplayText(typed, echoFg, echoBg, 0, 0, 0, 0, 0, 0, 0, 0);
           WrapAtRightEdge(*this, store, echoFg, echoBg);
         }
-        if (maxLen > 0 && fullMode == 1 && length() >= static_cast<std::size_t>(maxLen)) break;
+        if (maxLen > 0 && fullMode == 1 && length() >= static_cast<std::size_t>(maxLen)) {
+          if (local.empty()) {
+            lineEndBelongsUntilMs_ = platform_.clock.MonotonicMs() + kLineEndGraceMs;
+          }
+          break;
+        }
       }
     }
 

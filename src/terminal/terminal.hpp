@@ -122,6 +122,9 @@ class Terminal {
   // The last answer ran out of time: a question asked again goes on
   // counting the caller's idle time instead of starting it afresh.
   bool lastAnswerTimedOut_ = false;
+  // The last answer was complete by its length: the caller's Enter typed
+  // after it, read before this monotonic time, belongs to it (-1: none).
+  std::int64_t lineEndBelongsUntilMs_ = -1;
 };
 
 }  // namespace zandor

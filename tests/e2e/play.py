@@ -9,6 +9,19 @@ MONTH = time.strftime("%B")
 YELLOW, MAGENTA = 14, 5
 
 
+# An Enter within half a second of a one-key answer is taken as part of it
+# (callers type "y" and Enter out of habit); an Enter for the next question
+# comes once a person has read that question.
+LINE_END_GRACE = 0.5
+
+
+def enter_after_key(caller, key_sent):
+    """Enter for the question after a one-key answer sent at key_sent
+    (time.monotonic())."""
+    time.sleep(max(0.0, key_sent + LINE_END_GRACE + 0.1 - time.monotonic()))
+    caller.send(caller.enter)
+
+
 def number(caller, row, regex):
     text = caller.screen.row(row)
     m = re.search(regex, text)
@@ -63,8 +76,9 @@ def read_instructions(caller):
     caller.wait_for(r"Welcome to the table!")
     caller.wait_for(r"Press \(ENTER\) to Continue or \(E\) to Exit")
     caller.key("e")
+    sent = time.monotonic()
     caller.wait_for(r"^ *Press \(ENTER\) to Continue$", row=23)
-    caller.send(caller.enter)
+    enter_after_key(caller, sent)
 
 
 def skip_instructions(caller):
@@ -147,11 +161,12 @@ def leave(caller, see_top_ten, name, score):
     caller.wait_for(r"Would you like to see the Top Ten List\? \[Y/n\]")
     if see_top_ten:
         caller.key("y")
+        sent = time.monotonic()
         caller.wait_for(r"Zandor Cards Top Ten Scores", row=1)
         caller.wait_for(rf"^ +1\. {name} +{score}$")
         caller.wait_for(r"^ +10\. NO NAME +0$")
         caller.wait_for(r"Press \(ENTER\) to Continue")
-        caller.send(caller.enter)
+        enter_after_key(caller, sent)
     else:
         caller.key("n")
     goodbye(caller)

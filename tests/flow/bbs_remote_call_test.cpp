@@ -103,6 +103,49 @@ TEST(RemoteCall, DoorSysCallerPlaysAndGetsTheTimeLeftBack) {
   EXPECT_FALSE(std::filesystem::exists("TESSLY.ERR"));
 }
 
+// A caller types as callers do: the day and Enter, though two digits are the
+// whole answer; and a terminal's late answer to the ANSI check comes in while
+// the wager is asked. Neither may play a hand the caller did not ask for.
+TEST(RemoteCall, TheDayWithEnterAndALateCursorReportPlayOnlyTheCallersWager) {
+  TempDir dir;
+  CopyAssets();
+  TempDir::Write("DOOR.SYS", Crlf(DoorSysLines()));
+  TempDir::Write("door.cfg",
+                 Crlf({"DOOR.SYS", "The Test BBS", "Sam", "Sysop", "", "", "1", "100"}));
+  // The day's first deck as another caller dealt it: hand 1 pays 16 to 1.
+  std::filesystem::copy_file(std::string(ZANDOR_FIXTURES_DIR) + "/game/call/deck12.1",
+                             "deck12.1");
+  FakePlatform fake;  // the 12th
+  fake.link.ReadAsTerminal();
+  fake.link.AnswerCursorRequests(true);
+  fake.link.TypeAfter(5000, "n");            // no instructions
+  fake.link.TypeAfter(2000, "12\r");         // today, with Enter
+  fake.link.TypeAfter(3000, "\x1b[12;40R");  // at the wager
+  fake.link.TypeAfter(500, "5\r");           // hand 1: +80
+  fake.link.TypeAfter(1000, "\r");           // the pause
+  fake.link.TypeAfter(1000, "q\r");          // quit at hand 2
+  fake.link.TypeAfter(1000, "n");            // no other day
+  fake.link.TypeAfter(1000, "n");            // no top ten
+  Door door(fake.platform, "door.cfg");
+  EXPECT_EQ(door.Run(), 0);
+
+  EXPECT_TRUE(door.caller.ansi);  // the report the check asked for still counts
+  EXPECT_EQ(door.game.state.monthTotal, 180);
+  // What the caller saw, without the door's own colour and cursor sequences.
+  std::string shown;
+  const std::string sent = fake.link.SentText();
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    if (sent[i] != '\x1b' || i + 1 == sent.size() || sent[i + 1] != '[') {
+      shown += sent[i];
+      continue;
+    }
+    for (i += 2; i < sent.size() && (sent[i] < 0x40 || sent[i] > 0x7e); ++i) {
+    }
+  }
+  EXPECT_EQ(shown.find("12;40R"), std::string::npos);
+  EXPECT_NE(shown.find("Thank you for using "), std::string::npos);
+}
+
 TEST(RemoteCall, LinuxPathsAreOnlyPathsAndFoundWhateverTheirCase) {
   TempDir dir;
   CopyAssets();

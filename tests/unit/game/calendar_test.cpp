@@ -281,12 +281,15 @@ TEST(OfferInstructions, ShowsTheInstructionsOnlyOnY) {
   struct Case {
     const char* keys;
     bool shown;
+    const char* atThePause = "";
   };
-  for (const Case& c : {Case{"\r", false}, {"n", false}, {"x\rN", false}, {"y\r", true}}) {
+  for (const Case& c :
+       {Case{"\r", false}, {"n", false}, {"x\rN", false}, {"y", true, "\r"}}) {
     TempDir dir;
     TempDir::Write("player.doc", "HOW TO PLAY\r\nLine two\r\n");
     GameRig rig;
     rig.link.Type(c.keys);
+    rig.link.TypeAfter(2000, c.atThePause);
     OfferInstructions(rig.game);
     const std::string sent = rig.link.SentText();
     EXPECT_EQ(sent.find("HOW TO PLAY") != std::string::npos, c.shown) << c.keys;

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/caller_keys.hpp"
 #include "platform/clock.hpp"
 #include "platform/errors.hpp"
 #include "platform/stop_signals.hpp"
@@ -257,6 +258,56 @@ TEST(SystemLink, ATcpSocketSpeaksTelnet) {
     return f;
   });
   EXPECT_EQ(failure, "");
+}
+
+// A telnet client on the door's socket, as adopted from a drop file.
+struct TelnetPair {
+  TelnetPair() {
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0 || !link.Adopt(HandleKind::kTelnet, sv[0])) {
+      return;
+    }
+    std::int16_t irq = 0;
+    link.Open(1, irq, 0, 0, 0, 3, false);
+    ReadFor(sv[1], 300);  // the greeting
+  }
+  ~TelnetPair() {
+    link.Close();
+    for (int fd : sv) close(fd);
+  }
+  int sv[2] = {-1, -1};
+  SystemLink link{nullptr};
+};
+
+TEST(SystemLink, NoiseWithAnUnendedSubnegotiationLeavesTheCallerHeard) {
+  TelnetPair t;
+  ASSERT_TRUE(t.link.IsOpen());
+  // More than one look takes, all of it there at once; then the caller's key.
+  ASSERT_TRUE(WriteAll(t.sv[1], "\xff\xfa\x18" + std::string(100'000, '\x1f')));
+  ASSERT_TRUE(WriteAll(t.sv[1], "y"));
+  int last = 0;
+  for (int tries = 0; tries < 200'000 && last != 'y'; ++tries) {
+    const int c = t.link.ReadChar();
+    if (c != 0) last = c;
+  }
+  EXPECT_EQ(last, 'y');
+}
+
+TEST(SystemLink, ALoneEscIsAKeyOnceTheLineWasQuietAndTheNextKeysCount) {
+  TelnetPair t;
+  ASSERT_TRUE(t.link.IsOpen());
+  ASSERT_TRUE(WriteAll(t.sv[1], "\x1b"));
+  poll(nullptr, 0, 20);
+  EXPECT_EQ(t.link.ReadChar(), 0);  // the start of a sequence, maybe
+  const int recheck = t.link.RecheckAfterMs();
+  EXPECT_TRUE(recheck > 0 && recheck <= CallerKeys::kBurstGapMs) << recheck;
+  SystemClock clock;
+  clock.WaitForInput({&t.link}, 1000);  // as long as the recheck asks
+  EXPECT_EQ(t.link.ReadChar(), 0x1b);
+  EXPECT_EQ(t.link.RecheckAfterMs(), -1);
+  for (const char* key : {"O", "5"}) {
+    ASSERT_TRUE(WriteAll(t.sv[1], key));
+    EXPECT_EQ(KeysRead(t.link, 1), key);
+  }
 }
 
 TEST(SystemLink, EveryKindOfHangupIsACarrierLossAndStopsSends) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace zandor {
 namespace {
@@ -39,12 +40,15 @@ TEST(TelnetCodec, AnswersOnlyWhatChangesAnOption) {
       {"echo agreed, turned off, then asked off again",
        Cmd(kDo, kEcho) + Cmd(kDont, kEcho) + Cmd(kDont, kEcho), Cmd(kWont, kEcho)},
       {"a refusal of a request is not answered", Cmd(kWont, kBinary), ""},
+      {"an option refused is not refused again",
+       Cmd(kWill, kNaws) + Cmd(kDo, kLinemode) + Cmd(kWill, kNaws) + Cmd(kDo, kLinemode),
+       Cmd(kDont, kNaws) + Cmd(kWont, kLinemode)},
   };
   for (const Exchange& c : cases) {
     TelnetCodec codec;
     codec.Greeting();
     std::string replies;
-    EXPECT_EQ(codec.Decode(c.fromClient, replies), "") << c.what;
+    EXPECT_EQ(codec.Decode(c.fromClient, 0, replies), "") << c.what;
     EXPECT_EQ(replies, c.expectedReplies) << c.what;
   }
 }
@@ -52,7 +56,7 @@ TEST(TelnetCodec, AnswersOnlyWhatChangesAnOption) {
 TEST(TelnetCodec, AClientThatAsksFirstIsAnswered) {
   TelnetCodec codec;  // no greeting yet
   std::string replies;
-  codec.Decode(Cmd(kDo, kBinary) + Cmd(kWill, kBinary) + Cmd(kDo, kEcho), replies);
+  codec.Decode(Cmd(kDo, kBinary) + Cmd(kWill, kBinary) + Cmd(kDo, kEcho), 0, replies);
   EXPECT_EQ(replies, Cmd(kWill, kBinary) + Cmd(kDo, kBinary) + Cmd(kWill, kEcho));
   EXPECT_TRUE(codec.SendsBinary());
   EXPECT_TRUE(codec.ReceivesBinary());
@@ -70,15 +74,53 @@ TEST(TelnetCodec, CommandsAndSubnegotiationsLeaveOnlyTheCallersKeys) {
   const std::string nop = {static_cast<char>(kIac), static_cast<char>(241)};
   const std::string stream = "a" + naws + "b" + nop + "c" + Cmd(kDo, kEcho) + "\xff\xff" + "d";
   std::string replies;
-  EXPECT_EQ(codec.Decode(stream, replies), "abc\xff" "d");
+  EXPECT_EQ(codec.Decode(stream, 0, replies), "abc\xff" "d");
   // The same bytes cut anywhere give the same keys.
   for (std::size_t cut = 1; cut < stream.size(); ++cut) {
     TelnetCodec split;
     split.Greeting();
     std::string r;
-    std::string keys = split.Decode(stream.substr(0, cut), r);
-    keys += split.Decode(stream.substr(cut), r);
+    std::string keys = split.Decode(stream.substr(0, cut), 0, r);
+    keys += split.Decode(stream.substr(cut), 0, r);
     EXPECT_EQ(keys, "abc\xff" "d") << "cut at " << cut;
+  }
+}
+
+// A client's bytes as they arrive (milliseconds, bytes), and the keys that
+// must come out of them.
+TEST(TelnetCodec, NoSubnegotiationOrBadCommandKeepsTheCallersKeysAway) {
+  const std::string sb = {static_cast<char>(kIac), static_cast<char>(kSb)};
+  const std::string se = {static_cast<char>(kIac), static_cast<char>(kSe)};
+  const std::string type = sb + static_cast<char>(kTerminalType);
+  struct Piece {
+    std::int64_t ms;
+    std::string bytes;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Piece> pieces;
+    std::string keys;
+    std::string replies = "";
+  };
+  const Case cases[] = {
+      {"one that ends, in pieces",
+       {{0, type + std::string(1, '\0') + "AN"}, {900, "SI" + se + "k"}}, "k"},
+      {"one never ended: keys a second later count", {{0, type}, {400, "x"}, {1000, "y"}}, "y"},
+      {"one never ended: keys after its 512 bytes count, read at once",
+       {{0, type + std::string(511, 'a') + "ok"}}, "ok"},
+      {"another command cuts it short and counts as itself",
+       {{0, type + "x" + Cmd(kWill, kEcho) + "k"}}, "k", Cmd(kDont, kEcho)},
+      {"an IAC before a byte that is no command", {{0, "\xff" "a" "b"}}, "b"},
+      {"an end with no beginning, go-ahead and break", {{0, se + "\xff\xf9\xff\xf3" "c"}}, "c"},
+  };
+  for (const Case& c : cases) {
+    TelnetCodec codec;
+    codec.Greeting();
+    std::string keys;
+    std::string replies;
+    for (const Piece& p : c.pieces) keys += codec.Decode(p.bytes, p.ms, replies);
+    EXPECT_EQ(keys, c.keys) << c.what;
+    EXPECT_EQ(replies, c.replies) << c.what;
   }
 }
 
@@ -87,7 +129,7 @@ TEST(TelnetCodec, EncodeDoublesIacAndPadsCrUntilBinaryIsAgreed) {
   codec.Greeting();
   EXPECT_EQ(codec.Encode("x\xffy\r\nz\r"), std::string("x\xff\xffy\r\nz\r\0", 9));
   std::string replies;
-  codec.Decode(Cmd(kDo, kBinary), replies);
+  codec.Decode(Cmd(kDo, kBinary), 0, replies);
   EXPECT_EQ(codec.Encode("x\xffy\r\nz\r"), "x\xff\xffy\r\nz\r");
 }
 

@@ -44,6 +44,37 @@ TEST(GetInput, YesNoReturnsAtOnceAndWagerWaitsForEnter) {
   EXPECT_EQ(rig.term.inputAnswer, "");
 }
 
+// The day at the calendar ends after two keys; callers press Enter after it
+// all the same. Then the wager: what reaches it?
+TEST(GetInput, AnEnterRightAfterAnAnswerCompleteByItsLengthBelongsToIt) {
+  struct Case {
+    const char* what;
+    const char* typed;
+    std::int64_t afterMs;
+    const char* then;
+    const char* day;
+    const char* wager;
+  };
+  const Case cases[] = {
+      {"Enter with the day", "24", 0, "\r", "24", "5"},
+      {"Enter soon after", "24", 300, "\r", "24", "5"},
+      {"Enter long after is an answer of its own", "24", 800, "\r", "24", ""},
+      {"only one Enter belongs to the day", "24", 0, "\r\r", "24", ""},
+      {"a key that is no Enter counts", "24", 0, "7", "24", "75"},
+      {"a day ended by Enter takes no second one", "2\r", 0, "\r", "2", ""},
+  };
+  for (const Case& c : cases) {
+    EndingRig rig;
+    rig.link.Type(c.typed);
+    rig.link.TypeAfter(c.afterMs, c.then);
+    rig.link.TypeAfter(2000, "5\r");
+    rig.term.GetInput(2, 180, 15, 5, 1, "Select the day you wish to play:", 0, 5, 22, 24, 1);
+    EXPECT_EQ(rig.term.inputAnswer, c.day) << c.what;
+    rig.term.GetInput(1, 180, 15, 5, 5, "Enter Wager (0-100):", 14, 5, 22, 1, 1);
+    EXPECT_EQ(rig.term.inputAnswer, c.wager) << c.what;
+  }
+}
+
 TEST(GetInput, RefusesKeysPastTheLimitWithABellAndBackspaceFreesOne) {
   EndingRig rig;
   rig.link.Type("abc\bd\x01\xe9");
