@@ -195,8 +195,8 @@ bool SystemLink::OpenStdio() {
     readFd_ = 0;
     writeFd_ = 1;
     if (IsTcpSocket(0)) {
-      kind_ = Kind::kTelnet;
-      telnet_.emplace();
+      kind_ = plainSocket_ ? Kind::kPlainSocket : Kind::kTelnet;
+      if (!plainSocket_) telnet_.emplace();
     }
     return true;
   }
@@ -229,8 +229,8 @@ void SystemLink::OpenAdopted() {
   socket_ = S_ISSOCK(st.st_mode);
   readFd_ = writeFd_ = fd;
   if (*adoptedKind_ == HandleKind::kTelnet) {
-    kind_ = Kind::kTelnet;
-    telnet_.emplace();
+    kind_ = plainSocket_ ? Kind::kPlainSocket : Kind::kTelnet;
+    if (!plainSocket_) telnet_.emplace();
     return;
   }
   kind_ = Kind::kAdoptedSerial;
