@@ -12,7 +12,7 @@ caller's screen as text, and a 0xFF the door doubled would arrive twice.
 
 - DOOR32.SYS with the socket, "/RAW": the caller's Enter is CR NUL;
 - DOOR.SYS, the socket as standard input/output, "/FD /RAW": Enter is CR LF,
-  and the DOOR.SYS comes back with its seconds left matching its minutes.
+  and the DOOR.SYS comes back whole, its seconds left matching its minutes.
 
     raw_socket_call.py <zandor>
 """
@@ -24,6 +24,7 @@ import threading
 
 import caller as C
 import door32_call
+import door_files
 import play
 
 IAC = 0xFF
@@ -142,6 +143,11 @@ def call(door, how):
             line = C.raw_telnet_caller(relay.caller_port)
             bbs.callers.append(line)
             relay.accept_caller()
+            if how == "stdio":
+                # Seconds that do not match the minutes: they come back from
+                # the minutes left, as the BBS may read either.
+                bbs.drop_lines[17] = "3599"
+                bbs.new_call()
             line.enter = b"\r\0" if how == "door32" else b"\r\n"
             drop, given = bridge(bbs, relay, "/RAW" if how == "door32" else "/FD /RAW",
                                  how == "stdio")
@@ -160,10 +166,7 @@ def call(door, how):
             if how == "door32":
                 assert drop.read_bytes() == given, "DOOR32.SYS was written to"
             else:
-                back = bbs.drop.read_bytes().decode("cp437").split("\r\n")
-                assert len(back) == 53 and back[52] == "", f"DOOR.SYS has {len(back) - 1} lines"
-                assert int(back[17]) == 60 * int(back[18]), \
-                    f"seconds left {back[17]} beside minutes left {back[18]}"
+                door_files.check_drop_written_back(bbs)
             print(f"ok: {how}: plain data on the socket, one 0xFF, Enter as "
                   f"{line.enter!r} once")
         finally:

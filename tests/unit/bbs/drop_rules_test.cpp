@@ -181,7 +181,10 @@ TEST(Sfdoors, LocalSpeedAndLogonSeconds) {
   EXPECT_EQ(rig.caller.logonTime, "9:0");
   EXPECT_FALSE(rig.caller.errorCorrected);
   const auto lines = rig.WrittenLines("SFDOORS.DAT");
-  ASSERT_EQ(lines.size(), 32u);  // no line 33 when it was empty
+  // The BBS wrote a line 33, empty: it comes back (a 32-line file, the
+  // round-trip fixture, gets no line 33).
+  ASSERT_EQ(lines.size(), 33u);
+  EXPECT_EQ(lines[32], "");
   EXPECT_EQ(lines[4], "0");
   EXPECT_EQ(lines[14], "32400");
   EXPECT_EQ(lines[20], "FALSE");
