@@ -103,15 +103,49 @@ TEST(DoorSys, LastCallDateAndWrittenLength) {
     rig.Read("door52", "DOOR.SYS", {{17, date}});
     EXPECT_EQ(rig.caller.lastCallDate, "12-24-93") << date;
   }
-  // 33 lines when only the main directory is known; conference without its blanks.
+  // The conference goes back without its blanks.
   LineRig rig;
   rig.Read("door52", "DOOR.SYS", {{24, "  2"}});
-  rig.caller.genDir.clear();
   rig.caller.conference = "  2";
-  const auto lines = rig.WrittenLines("DOOR.SYS");
-  ASSERT_EQ(lines.size(), 33u);
-  EXPECT_EQ(lines[23], "2");
-  EXPECT_EQ(lines[32], "C:\\BBS\\MAIN\\");
+  EXPECT_EQ(rig.WrittenLines("DOOR.SYS")[23], "2");
+}
+
+// As many lines come back as the BBS wrote, and the short forms keep their
+// directory lines; a form with both directories is the long one.
+TEST(DoorSys, WrittenBackWithEveryLineTheBbsWrote) {
+  struct Case {
+    std::size_t linesGiven;
+    const char* mainDir;
+    const char* genDir;
+    std::size_t linesBack;
+  };
+  const Case cases[] = {
+      {31, "", "", 32},          {33, "C:\\MAIN\\", "", 33},
+      {52, "C:\\MAIN\\", "", 52}, {34, "", "C:\\GEN\\", 34},
+      {52, "", "", 52},          {34, "C:\\MAIN\\", "C:\\GEN\\", 52},
+      {52, "C:\\MAIN\\", "C:\\GEN\\", 52},
+  };
+  for (const Case& t : cases) {
+    const std::string name = std::to_string(t.linesGiven) + " lines, main '" + t.mainDir +
+                             "', gen '" + t.genDir + "'";
+    std::vector<std::string> given = files::SplitLines(WithLines(
+        files::ReadAll(FixturePath("door52/DOOR.SYS")), {{33, t.mainDir}, {34, t.genDir}}));
+    given.resize(t.linesGiven);
+    std::string bytes;
+    for (const std::string& line : given) bytes += line + "\r\n";
+    LineRig rig;
+    rig.Put("DOOR.SYS", bytes);
+    rig.DropRig::Read("DOOR.SYS");
+    const auto lines = rig.WrittenLines("DOOR.SYS");
+    ASSERT_EQ(lines.size(), t.linesBack) << name;
+    for (std::size_t i = 0; i < t.linesGiven; ++i) {
+      // The seconds left, line 18, go back from the minutes.
+      if (i != 17) {
+        EXPECT_EQ(lines[i], given[i]) << name << " line " << i + 1;
+      }
+    }
+    EXPECT_EQ(lines[17], "3540") << name;
+  }
 }
 
 TEST(Callinfo, SpeedCodesBothWays) {
