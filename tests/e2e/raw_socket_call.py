@@ -11,8 +11,9 @@ telnet commands taken out. A telnet negotiation from the door would reach the
 caller's screen as text, and a 0xFF the door doubled would arrive twice.
 
 - DOOR32.SYS with the socket, "/RAW": the caller's Enter is CR NUL;
-- DOOR.SYS, the socket as standard input/output, "/FD /RAW": Enter is CR LF,
-  and the DOOR.SYS comes back whole, its seconds left matching its minutes.
+- DOOR.SYS, socat as the bridge handing the socket over as standard
+  input/output, "/FD /RAW": Enter is CR LF, and the DOOR.SYS comes back
+  whole, its seconds left matching its minutes.
 
     raw_socket_call.py <zandor>
 """
@@ -107,13 +108,7 @@ class RelayingBbs:
         self.door_listener.close()
 
 
-def bridge(bbs, relay, args, on_stdio):
-    """Connects to the BBS's door port and starts the door with that socket:
-    on its standard input/output, or named in DOOR32.SYS (returned, as
-    written)."""
-    sock = socket.create_connection(("127.0.0.1", relay.door_port), timeout=5)
-    fd = sock.fileno()
-    drop = None if on_stdio else door32_call.door32(bbs, 2, fd)
+def door_script(bbs, args):
     script = bbs.root / "door-raw.sh"
     script.write_text(
         "#!/bin/sh\n"
@@ -121,16 +116,33 @@ def bridge(bbs, relay, args, on_stdio):
         f"cd '{bbs.game}' || exit 1\n"
         f"exec '{bbs.door}' '{bbs.cfg}' {args}\n")
     script.chmod(0o755)
+    return script
+
+
+def door32_bridge(bbs, relay):
+    """Connects to the BBS's door port and starts the door with that socket
+    named in DOOR32.SYS; returns the drop file and its bytes as written."""
+    sock = socket.create_connection(("127.0.0.1", relay.door_port), timeout=5)
+    fd = sock.fileno()
+    drop = door32_call.door32(bbs, 2, fd)
     log = open(bbs.root / "door.log", "wb")
-    io = {"stdin": fd, "stdout": fd} if on_stdio else {"stdin": subprocess.DEVNULL,
-                                                        "stdout": log, "pass_fds": (fd,)}
-    proc = subprocess.Popen([str(script)], stderr=log, start_new_session=True,
-                            preexec_fn=C._die_with_parent, **io)
+    proc = subprocess.Popen([str(door_script(bbs, "/RAW"))], stdin=subprocess.DEVNULL,
+                            stdout=log, stderr=log, pass_fds=(fd,), start_new_session=True,
+                            preexec_fn=C._die_with_parent)
     log.close()
     bbs.procs.append(proc)
     # The door holds the socket now; the BBS sees its end when the door ends.
     sock.close()
-    return drop, drop.read_bytes() if drop else None
+    return drop, drop.read_bytes()
+
+
+def socat_bridge(bbs, relay):
+    """socat as the bridge, as the sysop's guide has it: it connects and runs
+    the door with the socket as standard input/output."""
+    script = door_script(bbs, "/FD /RAW")
+    bbs._spawn(["socat", f"TCP:127.0.0.1:{relay.door_port}", f"EXEC:{script},nofork"],
+               "socat-bridge.log")
+    return None, None
 
 
 def call(door, how):
@@ -149,8 +161,7 @@ def call(door, how):
                 bbs.drop_lines[17] = "3599"
                 bbs.new_call()
             line.enter = b"\r\0" if how == "door32" else b"\r\n"
-            drop, given = bridge(bbs, relay, "/RAW" if how == "door32" else "/FD /RAW",
-                                 how == "stdio")
+            drop, given = (door32_bridge if how == "door32" else socat_bridge)(bbs, relay)
             relay.relay()
             door32_call.short_game(line)
             line.wait_closed()
@@ -174,6 +185,7 @@ def call(door, how):
 
 
 def main():
+    C.require_tools("socat")
     call(sys.argv[1], "door32")
     call(sys.argv[1], "stdio")
 
