@@ -83,7 +83,8 @@ struct TextFormat {
   std::span<const LineSpec> lines;  // lines 1 to N, in order
   FormatHook beforeRead = nullptr;
   FormatHook afterRead = nullptr;
-  // Lines written back, when that depends on the caller (default: all).
+  // Lines written back, when that depends on the caller (default: all); never
+  // fewer than the file had when it was read.
   int (*linesToWrite)(const CallerInfo& c) = nullptr;
   unsigned traits = 0;  // format options above
 
