@@ -219,7 +219,11 @@ void DorinfoRate(C& c, const std::string& line) {
   if (blank != std::string::npos) c.baudRate = line.substr(0, blank);
 }
 
-void DorinfoFullName(C& c, const std::string&) { c.fullName = c.firstName + " " + c.lastName; }
+// A package that knows one user name writes it as first and last name both.
+void DorinfoFullName(C& c, const std::string&) {
+  const bool oneName = !c.firstName.empty() && SameIgnoringCase(c.firstName, c.lastName);
+  c.fullName = oneName ? c.firstName : c.firstName + " " + c.lastName;
+}
 void DorinfoGraphics(C& c, const std::string& line) { c.colour = line != "0"; }
 
 std::string DorinfoPort(const C& c) { return c.localMode ? "COM0" : c.comPortName; }

@@ -182,6 +182,31 @@ TEST(Callinfo, OptionalTailLinesKeepEarlierValues) {
   EXPECT_EQ(empty.caller.nodeNumber, 1);  // line 30's default stays
 }
 
+// Some packages put the one user name on both name lines; the caller is
+// then known by it once. The lines go back as they came.
+TEST(Dorinfo, FullNameOfTheTwoNameLines) {
+  struct Case {
+    const char* first;
+    const char* last;
+    const char* fullName;
+  };
+  const Case cases[] = {
+      {"JOHN", "PUBLIC", "JOHN PUBLIC"},
+      {"Night Owl", "Night Owl", "Night Owl"},
+      {"jqp", "JQP", "jqp"},
+      {"JOHN", "", "JOHN "},
+      {"", "", " "},
+  };
+  for (const Case& t : cases) {
+    LineRig rig;
+    rig.Read("dorinfo", "DORINFO1.DEF", {{7, t.first}, {8, t.last}});
+    EXPECT_EQ(rig.caller.fullName, t.fullName) << t.first << "/" << t.last;
+    const auto lines = rig.WrittenLines("DORINFO1.DEF");
+    EXPECT_EQ(lines[6], t.first);
+    EXPECT_EQ(lines[7], t.last);
+  }
+}
+
 TEST(Dorinfo, LocalPortAndSignedNumbers) {
   LineRig rig;
   rig.Read("dorinfo", "DORINFO1.DEF", {{4, "COM0"}, {5, "0 BAUD,N,8,1"}});
