@@ -28,6 +28,8 @@ bool TailAsksLocal(std::string_view tail) {
 
 bool TailAsksFossil(std::string_view tail) { return Contains(Switches(tail), "/FD"); }
 
+bool TailAsksPlainSocket(std::string_view tail) { return Contains(Switches(tail), "/RAW"); }
+
 std::int16_t TailIrq(std::string_view tail, std::string_view irqVariable) {
   const std::string_view switches = Switches(tail);
   const auto slash = switches.find('/');

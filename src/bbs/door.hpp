@@ -34,6 +34,10 @@ inline constexpr std::string_view kErrorLogName = "TESSLY.ERR";
 // interrupt line by accident. The first word counts only as a whole LOCAL.
 bool TailAsksLocal(std::string_view tail);
 bool TailAsksFossil(std::string_view tail);
+// "/RAW": a TCP socket to the caller carries plain data, not telnet. Some BBS
+// packages speak telnet to the caller themselves and relay the door's bytes
+// as data; a negotiation from the door would show on the caller's screen.
+bool TailAsksPlainSocket(std::string_view tail);
 // The interrupt line: "%IRQ%" takes irqVariable (the environment's IRQ);
 // otherwise the two characters after the first "/" of the switches, or the
 // tail's own first two with a "*" but no "/"; 0 without either.

@@ -252,6 +252,7 @@ void BbsLink::DoorStart() {
     const std::string& tail = commandTail_;
     c.commandLine = tail;
     c.useFossil = TailAsksFossil(tail);
+    term_.platform().link.SetPlainSocket(TailAsksPlainSocket(tail));
     c.irq = TailIrq(tail, environment_("IRQ"));
     const auto blank = c.commandLine.find(' ');
     if (blank != std::string::npos) c.commandLine.erase(blank);

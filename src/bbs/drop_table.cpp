@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -112,13 +113,17 @@ std::vector<std::string> ReadFirstLines(std::string_view path, std::size_t count
 void ReadTextFormat(const TextFormat& format, CallerInfo& c, const DropFileContext& context) {
   c.dropFileType = format.type;
   CheckDropFile(c.dropFilePath, format.place);
-  std::vector<std::string> lines = ReadFirstLines(c.dropFilePath, format.lines.size());
-  if ((format.traits & kEveryLineNeeded) != 0 && lines.size() < format.lines.size()) {
+  const std::size_t tableLines = format.lines.size();
+  const std::size_t kept = format.WrittenBack() ? kTailLinesKept : 0;
+  std::vector<std::string> lines = ReadFirstLines(c.dropFilePath, tableLines + kept);
+  if ((format.traits & kEveryLineNeeded) != 0 && lines.size() < tableLines) {
     throw DoorError{err::kIllegalFunctionCall, 0,
                     std::string(format.name) + " has " + std::to_string(lines.size()) + " of its " +
-                        std::to_string(format.lines.size()) + " lines"};
+                        std::to_string(tableLines) + " lines"};
   }
-  lines.resize(format.lines.size());
+  c.dropFileLines = static_cast<std::int16_t>(std::min(lines.size(), tableLines));
+  c.dropFileTail.assign(lines.begin() + static_cast<std::ptrdiff_t>(c.dropFileLines), lines.end());
+  lines.resize(tableLines);
   if (format.beforeRead != nullptr) format.beforeRead(c, context);
   for (const LineSpec& entry : format.lines) {
     std::string text = lines[static_cast<std::size_t>(entry.line - 1)];
@@ -132,8 +137,10 @@ void ReadTextFormat(const TextFormat& format, CallerInfo& c, const DropFileConte
 }
 
 std::string WriteTextFormat(const TextFormat& format, const CallerInfo& c) {
-  const int count = format.linesToWrite != nullptr ? format.linesToWrite(c)
-                                                   : static_cast<int>(format.lines.size());
+  // Lines after the table's go back, so every line before them must too.
+  const int count = !c.dropFileTail.empty() || format.linesToWrite == nullptr
+                        ? static_cast<int>(format.lines.size())
+                        : std::max(format.linesToWrite(c), static_cast<int>(c.dropFileLines));
   std::string out;
   for (const LineSpec& entry : format.lines) {
     if (entry.line > count) break;
@@ -147,8 +154,15 @@ std::string WriteTextFormat(const TextFormat& format, const CallerInfo& c) {
     }
     if ((entry.options & kTrimOnWrite) != 0) text = TrimBlanks(text);
     if ((entry.options & kLeftTrimOnWrite) != 0) text = LeftTrimmed(text);
-    if ((entry.options & kWriteIfNotEmpty) != 0 && text.empty()) continue;
+    // A line the BBS wrote empty is kept; one it never wrote is not added.
+    if ((entry.options & kWriteIfNotEmpty) != 0 && text.empty() && entry.line > c.dropFileLines) {
+      continue;
+    }
     out += text;
+    out += "\r\n";
+  }
+  for (const std::string& line : c.dropFileTail) {
+    out += line;
     out += "\r\n";
   }
   return out;

@@ -83,7 +83,8 @@ struct TextFormat {
   std::span<const LineSpec> lines;  // lines 1 to N, in order
   FormatHook beforeRead = nullptr;
   FormatHook afterRead = nullptr;
-  // Lines written back, when that depends on the caller (default: all).
+  // Lines written back, when that depends on the caller (default: all); never
+  // fewer than the file had when it was read.
   int (*linesToWrite)(const CallerInfo& c) = nullptr;
   unsigned traits = 0;  // format options above
 
@@ -113,6 +114,9 @@ void CheckDropFile(std::string_view path, std::int16_t place);
 // line longer than any BBS writes is error 7 rather than a runaway read.
 std::vector<std::string> ReadFirstLines(std::string_view path, std::size_t count);
 inline constexpr std::size_t kLongestLine = 32767;
+// Lines after a format's own that are kept for the write-back; a file longer
+// still is no drop file a BBS writes, and the rest of it is not carried.
+inline constexpr std::size_t kTailLinesKept = 64;
 
 // Shared conversions.
 // comPort from a port text such as COM2: (error 5 when the text is shorter

@@ -48,12 +48,18 @@ void DoorSysAfter(C& c, const DropFileContext& context) {
   if (c.logonTime.empty()) SetLogonTimeNow(c, context.now);
 }
 
-// The old short form has no directories; its writer keeps it short.
+// The old short form has no directories; its writer keeps it short. A file
+// the BBS wrote longer keeps its length (the engine takes the larger count),
+// however its directory lines are filled.
 int DoorSysLines(const C& c) {
   if (c.mainDir.empty()) return 32;
   if (c.genDir.empty()) return 33;
   return 52;
 }
+
+// The seconds go with the minutes of line 19, so a BBS that reads either
+// finds the time now left.
+std::string DoorSysSeconds(const C& c) { return TextOfNumber(c.minutesLeft * 60LL); }
 
 constexpr LineSpec kDoorSys[] = {
     {1, &C::comPortName, 0, DoorSysPort},
@@ -73,7 +79,7 @@ constexpr LineSpec kDoorSys[] = {
     {15, &C::securityLevel},
     {16, &C::timesOn},
     {17, &C::lastCallDate, 0, DoorSysDate},
-    {18, &C::secondsLeft},
+    {18, &C::secondsLeft, 0, nullptr, DoorSysSeconds},
     {19, &C::timeLeft, 0, nullptr, nullptr, &C::minutesLeft},
     {20, &C::graphicsMode, kUpperOnRead, DoorSysGraphics},
     {21, &C::pageLength},
@@ -213,7 +219,11 @@ void DorinfoRate(C& c, const std::string& line) {
   if (blank != std::string::npos) c.baudRate = line.substr(0, blank);
 }
 
-void DorinfoFullName(C& c, const std::string&) { c.fullName = c.firstName + " " + c.lastName; }
+// A package that knows one user name writes it as first and last name both.
+void DorinfoFullName(C& c, const std::string&) {
+  const bool oneName = !c.firstName.empty() && SameIgnoringCase(c.firstName, c.lastName);
+  c.fullName = oneName ? c.firstName : c.firstName + " " + c.lastName;
+}
 void DorinfoGraphics(C& c, const std::string& line) { c.colour = line != "0"; }
 
 std::string DorinfoPort(const C& c) { return c.localMode ? "COM0" : c.comPortName; }

@@ -54,6 +54,9 @@ class Link : public WaitSource {
   virtual bool Adopt(HandleKind kind, int fd) = 0;
   // Whether the carrier-loss notification is on.
   virtual bool CarrierHandlerSet() const = 0;
+  // Before the first Open: a TCP socket (standard input/output or adopted)
+  // is plain data both ways, with no telnet spoken on it.
+  virtual void SetPlainSocket(bool) {}
   // Something that wakes a wait when the line drops, without waking it for
   // the caller's bytes; nullptr when the link has nothing to poll.
   virtual const WaitSource* HangupWatch() const { return nullptr; }
@@ -124,6 +127,8 @@ class FakeLink final : public Link {
   // was adopted (kind and descriptor), if anything.
   void OfferHandle(HandleKind kind, int fd) { offered_.push_back({kind, fd}); }
   bool Adopted() const { return adopted_; }
+  void SetPlainSocket(bool on) override { plainSocket_ = on; }
+  bool PlainSocket() const { return plainSocket_; }
   HandleKind AdoptedKind() const { return adoptedKind_; }
   int AdoptedFd() const { return adoptedFd_; }
 
@@ -187,6 +192,7 @@ class FakeLink final : public Link {
   bool adopted_ = false;
   HandleKind adoptedKind_ = HandleKind::kSerial;
   int adoptedFd_ = -1;
+  bool plainSocket_ = false;
 };
 
 }  // namespace zandor

@@ -197,8 +197,8 @@ bool SystemLink::OpenStdio() {
     writeFd_ = 1;
     SetNoDelay(1);
     if (IsTcpSocket(0)) {
-      kind_ = Kind::kTelnet;
-      telnet_.emplace();
+      kind_ = plainSocket_ ? Kind::kPlainSocket : Kind::kTelnet;
+      if (!plainSocket_) telnet_.emplace();
     }
     return true;
   }
@@ -232,8 +232,8 @@ void SystemLink::OpenAdopted() {
   readFd_ = writeFd_ = fd;
   if (socket_) SetNoDelay(fd);
   if (*adoptedKind_ == HandleKind::kTelnet) {
-    kind_ = Kind::kTelnet;
-    telnet_.emplace();
+    kind_ = plainSocket_ ? Kind::kPlainSocket : Kind::kTelnet;
+    if (!plainSocket_) telnet_.emplace();
     return;
   }
   kind_ = Kind::kAdoptedSerial;

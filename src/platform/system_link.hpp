@@ -6,7 +6,8 @@
 // - the connection the BBS hands over on standard input and output (with
 //   "/FD", where a FOSSIL driver used to be): a pty, a pipe or a socket;
 // - telnet, when that connection (or a descriptor adopted from the drop file)
-//   is a TCP socket to the caller's client.
+//   is a TCP socket to the caller's client, unless the socket is to carry
+//   plain data (a BBS that relays the door's bytes to its own telnet caller).
 // Neither the idle re-open nor the door's exit may drop the caller: the BBS
 // takes the caller back. A serial device is closed with DTR left up, and a
 // connection the BBS handed over is never closed; only the kit's own state is
@@ -64,6 +65,7 @@ class SystemLink final : public Link {
   void SetCarrierHandler(std::function<void()> handler) override { handler_ = std::move(handler); }
   bool CarrierHandlerSet() const override { return static_cast<bool>(handler_); }
   bool Adopt(HandleKind kind, int fd) override;
+  void SetPlainSocket(bool on) override { plainSocket_ = on; }
   const WaitSource* HangupWatch() const override;
   void ListenForCursorReport(bool on) override { keys_.PassCursorReports(on); }
 
@@ -77,7 +79,7 @@ class SystemLink final : public Link {
   std::function<void(int fd)> onAdopt;
 
   // What the link is talking to, for the sysop's guide and for tests.
-  enum class Kind { kNone, kSerialDevice, kStdio, kAdoptedSerial, kTelnet };
+  enum class Kind { kNone, kSerialDevice, kStdio, kAdoptedSerial, kTelnet, kPlainSocket };
   Kind kind() const { return kind_; }
   bool IsOpen() const { return open_; }
   // The most the link gathers before it writes without waiting for a Flush.
@@ -126,6 +128,7 @@ class SystemLink final : public Link {
   std::optional<HandleKind> adoptedKind_;
   int adoptedFd_ = -1;
 
+  bool plainSocket_ = false;
   std::optional<TelnetCodec> telnet_;
   bool greeted_ = false;
   std::string gathered_;

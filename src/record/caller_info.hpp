@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zandor {
 
@@ -99,6 +100,10 @@ struct CallerInfo {
   // BBS, configuration and drop file.
   std::string dropFilePath;
   std::int16_t dropFileType = 0;
+  // How many lines of its format the text drop file had, and the lines after
+  // them as read: a BBS gets back every line it wrote.
+  std::int16_t dropFileLines = 0;
+  std::vector<std::string> dropFileTail;
   std::string bbsName;
   std::string sysopFirstName;
   std::string sysopLastName;

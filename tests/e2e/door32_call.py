@@ -9,6 +9,10 @@
   be on it; the status rows never show and F5 (the sysop's shell) does
   nothing.
 
+- comm type 2 with handle -1 and "/FD", as a BBS that runs the door on a pty
+  writes it: the socket is not the door's, standard input/output is, and the
+  real telnet client plays a hand through socat's pty.
+
 Nothing is written back to DOOR32.SYS.
 
     door32_call.py <zandor>
@@ -106,10 +110,28 @@ def serial_on_the_doors_own_terminal(door):
         print("ok: serial on the door's own terminal, without the sysop's screen or keys")
 
 
+def telnet_type_without_a_handle_on_stdio(door):
+    with C.Bbs(door) as bbs:
+        drop = door32(bbs, 2, -1)
+        given = drop.read_bytes()
+        bbs.listen("pty")
+        # socat does no telnet on a pty: the client's terminal answers the
+        # cursor request only at Enter, and DOOR32.SYS says ANSI already.
+        telnet = bbs.telnet(answer_cursor_requests=False)
+        short_game(telnet)
+        telnet.wait_closed()
+        bbs.wait_door_gone()
+        bbs.check_door_ended_cleanly()
+        assert drop.read_bytes() == given, "DOOR32.SYS was written to"
+        assert not (bbs.game / "TESSLY.ERR").exists(), (bbs.game / "TESSLY.ERR").read_text()
+        print("ok: comm type 2, handle -1 and /FD: the call on standard input/output")
+
+
 def main():
     C.require_tools("telnet", "socat")
     telnet_on_a_named_socket(sys.argv[1])
     serial_on_the_doors_own_terminal(sys.argv[1])
+    telnet_type_without_a_handle_on_stdio(sys.argv[1])
 
 
 if __name__ == "__main__":

@@ -5,7 +5,8 @@ import re
 import time
 from pathlib import Path
 
-TIME_LEFT_LINE = 19  # DOOR.SYS: minutes left, the one line the door changes
+SECONDS_LEFT_LINE = 18  # DOOR.SYS: the time left, the two lines the door changes
+TIME_LEFT_LINE = 19
 USER_RECORD = 30
 PLAYER_LINES = 124
 DECK_LINES = 156
@@ -32,17 +33,20 @@ def check_call_ended(bbs, line, caller, day, credits):
 
 def check_drop_written_back(bbs):
     """DOOR.SYS came back whole: every line as the BBS wrote it but the time
-    left, which is what the BBS gave less the minutes spent in the door."""
+    left, which is what the BBS gave less the minutes spent in the door, in
+    minutes and in seconds."""
     stat = bbs.drop.stat()
     assert stat.st_mtime > bbs.drop_mtime, "DOOR.SYS was not written back"
     lines = text_lines(bbs.drop)
     given = bbs.drop_lines
     assert len(lines) == len(given), f"DOOR.SYS has {len(lines)} lines, not {len(given)}"
     for n, (got, want) in enumerate(zip(lines, given), 1):
-        if n != TIME_LEFT_LINE:
+        if n not in (SECONDS_LEFT_LINE, TIME_LEFT_LINE):
             assert got == want, f"DOOR.SYS line {n}: {got!r}, given {want!r}"
     left, given_left = lines[TIME_LEFT_LINE - 1], int(given[TIME_LEFT_LINE - 1])
     assert re.fullmatch(r"\d+", left), f"time left {left!r}"
+    seconds = lines[SECONDS_LEFT_LINE - 1]
+    assert seconds == str(60 * int(left)), f"{seconds} seconds left beside {left} minutes"
     spent = (time.time() - bbs.started) / 60 + 1  # whole minutes of the clock crossed
     assert given_left - spent <= int(left) <= given_left, \
         f"time left {left} after {spent - 1:.1f} minutes with {given_left} given"

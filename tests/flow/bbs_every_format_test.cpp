@@ -172,9 +172,9 @@ std::vector<FileChange> UsersSysChanges(bool withAlias) {
 // clang-format off
 const FormatCall kCalls[] = {
     {"DoorSys52", "door52", "DOOR.SYS", kDropDoorSys, "JOHN Q PUBLIC", {},
-     {{kNodeFile + "door.sys", {{19, "52"}}, {}}}},
+     {{kNodeFile + "door.sys", {{18, "3120"}, {19, "52"}}, {}}}},
     {"DoorSys31", "door31", "DOOR.SYS", kDropDoorSys, "JOHN Q PUBLIC", {},
-     {{kNodeFile + "door.sys", {{17, "01-02-94"}, {19, "52"}, {32, ""}}, {}}}},
+     {{kNodeFile + "door.sys", {{17, "01-02-94"}, {18, "3120"}, {19, "52"}, {32, ""}}, {}}}},
     {"Callinfo", "callinfo", "CALLINFO.BBS", kDropCallinfoBbs, "JOHN Q PUBLIC", {},
      {{kNodeFile + "callinfo.bbs", {{5, "52"}, {9, "10"}}, {}}}},
     {"Dorinfo", "dorinfo", "DORINFO1.DEF", kDropDorinfoDef, "JOHN PUBLIC", {},
@@ -302,7 +302,7 @@ TEST(EveryFormatCall, CallAcrossMidnightGivesBackTheMinutesInTheDoor) {
 
   // 23:58 to 00:01 are three minutes, not a day gone.
   EXPECT_FALSE(fs::exists("TESSLY.ERR")) << TempDir::Read("TESSLY.ERR");
-  ExpectSameFiles(FilesUnder(bbsDirs), Changed(before, {{"node3/door.sys", {{19, "56"}}, {}}}));
+  ExpectSameFiles(FilesUnder(bbsDirs), Changed(before, {{"node3/door.sys", {{18, "3360"}, {19, "56"}}, {}}}));
 }
 
 // The sysop goes to the shell during the call and removes a file of the
@@ -340,7 +340,7 @@ TEST(EveryFormatCall, TextDropFileGoneDuringTheCallIsWrittenAgainWhole) {
   const FileMap after = FilesUnder(bbsDirs);
   ASSERT_EQ(after.size(), 1u);
   EXPECT_EQ(LowerCase(after.begin()->first), "node3/door.sys");
-  EXPECT_EQ(after.begin()->second, WithLines(before.at("node3/door.sys"), {{19, "58"}}));
+  EXPECT_EQ(after.begin()->second, WithLines(before.at("node3/door.sys"), {{18, "3480"}, {19, "58"}}));
   EXPECT_FALSE(fs::exists("TESSLY.ERR")) << TempDir::Read("TESSLY.ERR");
   std::string screen;
   for (int row = 1; row <= 25; ++row) screen += rig.fake.console.Cells().RowText(row) + "\n";

@@ -96,8 +96,10 @@ TEST(RemoteCall, DoorSysCallerPlaysAndGetsTheTimeLeftBack) {
   EXPECT_NE(sent.find("Thank you for using "), std::string::npos);
   EXPECT_NE(sent.find("The Test BBS"), std::string::npos);
 
-  // Started at 14:05, left at 14:08: 45 minutes less the three in the door.
+  // Started at 14:05, left at 14:08: 45 minutes less the three in the door,
+  // in minutes and in seconds.
   std::vector<std::string> expected = DoorSysLines();
+  expected[17] = "2520";
   expected[18] = "42";
   EXPECT_EQ(TempDir::Read("node2/door.sys"), Crlf(expected));
   EXPECT_FALSE(std::filesystem::exists("TESSLY.ERR"));

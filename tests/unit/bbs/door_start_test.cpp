@@ -56,9 +56,11 @@ TEST(DoorStart, CommandTailGivesFossilAndInterruptLine) {
     const char* tail;
     bool fossil;
     int irq;
+    bool plain = false;  // the link is told before it opens
   };
   const Case cases[] = {
       {"C:\\DOORS\\CARDS.CFG /FD LOCAL", true, 0},  // the two characters after "/" are FD
+      {"C:\\DOORS\\CARDS.CFG /FD /RAW LOCAL", true, 0, true},
       {"C:\\DOORS\\CARDS.CFG /5 LOCAL", false, 5},
       {"CARDS.CFG /10 LOCAL", false, 10},
       {"CARDS.CFG * %IRQ% LOCAL", false, 7},
@@ -73,6 +75,7 @@ TEST(DoorStart, CommandTailGivesFossilAndInterruptLine) {
     rig.bbs.DoorStart();
     EXPECT_EQ(rig.caller.useFossil, c.fossil) << c.tail;
     EXPECT_EQ(rig.caller.irq, c.irq) << c.tail;
+    EXPECT_EQ(rig.link.PlainSocket(), c.plain) << c.tail;
   }
 }
 
@@ -82,6 +85,7 @@ TEST(CommandTail, SwitchesAreTheWordsAfterTheConfigurationFile) {
     bool local;
     bool fossil;
     int irq;
+    bool plain = false;
   };
   const Case cases[] = {
       {"DOOR.CFG LOCAL", true, false, 0},
@@ -91,6 +95,9 @@ TEST(CommandTail, SwitchesAreTheWordsAfterTheConfigurationFile) {
       {"DOOR.CFG /FD LOCAL /5", true, true, 0},  // the first "/" decides
       {"DOOR.CFG * %IRQ%", false, false, 7},
       {"DOOR.CFG", false, false, 0},
+      {"DOOR.CFG /FD /RAW", false, true, 0, true},
+      {"DOOR.CFG /RAW", false, false, 0, true},
+      {"DOOR.CFG /5 /RAW", false, false, 5, true},
       // Linux paths: nothing in the path is a switch.
       {"/USR/LOCAL/BBS/ZANDOR.CFG", false, false, 0},
       {"/USR/LOCAL/BBS/ZANDOR.CFG LOCAL", true, false, 0},
@@ -99,11 +106,13 @@ TEST(CommandTail, SwitchesAreTheWordsAfterTheConfigurationFile) {
       {"/12/ZANDOR.CFG", false, false, 0},
       {"/HOME/BBS/ZANDOR.CFG /FD", false, true, 0},
       {"C:\\LOCAL\\ZANDOR.CFG", false, false, 0},
+      {"/SRV/RAW/ZANDOR.CFG /FD", false, true, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(TailAsksLocal(c.tail), c.local) << c.tail;
     EXPECT_EQ(TailAsksFossil(c.tail), c.fossil) << c.tail;
     EXPECT_EQ(TailIrq(c.tail, "7"), c.irq) << c.tail;
+    EXPECT_EQ(TailAsksPlainSocket(c.tail), c.plain) << c.tail;
   }
   EXPECT_THROW(TailIrq("DOOR.CFG * %IRQ%", "40000"), DoorError);  // Overflow
 }

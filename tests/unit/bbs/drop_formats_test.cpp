@@ -64,7 +64,34 @@ const RoundTrip kRoundTrips[] = {
        EXPECT_EQ(c.uploadKTotal, 300);
        EXPECT_EQ(c.messagesLeft, 12);
      },
-     {{"DOOR.SYS", {{19, "45"}}, {}}}},
+     {{"DOOR.SYS", {{18, "2700"}, {19, "45"}}, {}}}},
+    // Every line the BBS wrote comes back, however the directory lines are
+    // filled, and so do lines of its own after line 52.
+    {"DoorSysWithoutGenDir",
+     "door52-no-gen-dir",
+     "DOOR.SYS",
+     kDropDoorSys,
+     [](const CallerInfo& c) {
+       EXPECT_EQ(c.timeLeft, 256);
+       EXPECT_EQ(c.genDir, "");
+       EXPECT_EQ(c.dropSysopName, "Jane Sysop");
+     },
+     {{"DOOR.SYS", {{18, "2700"}, {19, "45"}}, {}}}},
+    {"DoorSysWithoutMainDir",
+     "door34-no-main-dir",
+     "DOOR.SYS",
+     kDropDoorSys,
+     [](const CallerInfo& c) {
+       EXPECT_EQ(c.mainDir, "");
+       EXPECT_EQ(c.genDir, "C:\\BBS\\GEN\\");
+     },
+     {{"DOOR.SYS", {{18, "2700"}, {19, "45"}}, {}}}},
+    {"DoorSysLongerThan52",
+     "door-longer",
+     "DOOR.SYS",
+     kDropDoorSys,
+     [](const CallerInfo& c) { EXPECT_EQ(c.messagesLeft, 12); },
+     {{"DOOR.SYS", {{18, "2700"}, {19, "45"}}, {}}}},
     // The old short form goes back with the birth-date line it never had.
     {"DoorSys31",
      "door31",
@@ -79,7 +106,7 @@ const RoundTrip kRoundTrips[] = {
        EXPECT_EQ(c.logonTime, "14:05");
        EXPECT_EQ(c.logonMinute, 14 * 60 + 5);
      },
-     {{"DOOR.SYS", {{17, "01-02-94"}, {19, "45"}, {32, ""}}, {}}}},
+     {{"DOOR.SYS", {{17, "01-02-94"}, {18, "2700"}, {19, "45"}, {32, ""}}, {}}}},
     {"Callinfo",
      "callinfo",
      "CALLINFO.BBS",
@@ -119,6 +146,12 @@ const RoundTrip kRoundTrips[] = {
        EXPECT_EQ(c.logonTime, "14:05");
        EXPECT_TRUE(c.localDisplay);
      },
+     {{"DORINFO1.DEF", {{12, " 45"}}, {}}}},
+    {"DorinfoOfThirteenLines",
+     "dorinfo13",
+     "DORINFO1.DEF",
+     kDropDorinfoDef,
+     [](const CallerInfo& c) { EXPECT_EQ(c.sfdoorsLine33, ""); },
      {{"DORINFO1.DEF", {{12, " 45"}}, {}}}},
     {"Sfdoors",
      "sfdoors",

@@ -103,15 +103,49 @@ TEST(DoorSys, LastCallDateAndWrittenLength) {
     rig.Read("door52", "DOOR.SYS", {{17, date}});
     EXPECT_EQ(rig.caller.lastCallDate, "12-24-93") << date;
   }
-  // 33 lines when only the main directory is known; conference without its blanks.
+  // The conference goes back without its blanks.
   LineRig rig;
   rig.Read("door52", "DOOR.SYS", {{24, "  2"}});
-  rig.caller.genDir.clear();
   rig.caller.conference = "  2";
-  const auto lines = rig.WrittenLines("DOOR.SYS");
-  ASSERT_EQ(lines.size(), 33u);
-  EXPECT_EQ(lines[23], "2");
-  EXPECT_EQ(lines[32], "C:\\BBS\\MAIN\\");
+  EXPECT_EQ(rig.WrittenLines("DOOR.SYS")[23], "2");
+}
+
+// As many lines come back as the BBS wrote, and the short forms keep their
+// directory lines; a form with both directories is the long one.
+TEST(DoorSys, WrittenBackWithEveryLineTheBbsWrote) {
+  struct Case {
+    std::size_t linesGiven;
+    const char* mainDir;
+    const char* genDir;
+    std::size_t linesBack;
+  };
+  const Case cases[] = {
+      {31, "", "", 32},          {33, "C:\\MAIN\\", "", 33},
+      {52, "C:\\MAIN\\", "", 52}, {34, "", "C:\\GEN\\", 34},
+      {52, "", "", 52},          {34, "C:\\MAIN\\", "C:\\GEN\\", 52},
+      {52, "C:\\MAIN\\", "C:\\GEN\\", 52},
+  };
+  for (const Case& t : cases) {
+    const std::string name = std::to_string(t.linesGiven) + " lines, main '" + t.mainDir +
+                             "', gen '" + t.genDir + "'";
+    std::vector<std::string> given = files::SplitLines(WithLines(
+        files::ReadAll(FixturePath("door52/DOOR.SYS")), {{33, t.mainDir}, {34, t.genDir}}));
+    given.resize(t.linesGiven);
+    std::string bytes;
+    for (const std::string& line : given) bytes += line + "\r\n";
+    LineRig rig;
+    rig.Put("DOOR.SYS", bytes);
+    rig.DropRig::Read("DOOR.SYS");
+    const auto lines = rig.WrittenLines("DOOR.SYS");
+    ASSERT_EQ(lines.size(), t.linesBack) << name;
+    for (std::size_t i = 0; i < t.linesGiven; ++i) {
+      // The seconds left, line 18, go back from the minutes.
+      if (i != 17) {
+        EXPECT_EQ(lines[i], given[i]) << name << " line " << i + 1;
+      }
+    }
+    EXPECT_EQ(lines[17], "3540") << name;
+  }
 }
 
 TEST(Callinfo, SpeedCodesBothWays) {
@@ -148,6 +182,31 @@ TEST(Callinfo, OptionalTailLinesKeepEarlierValues) {
   EXPECT_EQ(empty.caller.nodeNumber, 1);  // line 30's default stays
 }
 
+// Some packages put the one user name on both name lines; the caller is
+// then known by it once. The lines go back as they came.
+TEST(Dorinfo, FullNameOfTheTwoNameLines) {
+  struct Case {
+    const char* first;
+    const char* last;
+    const char* fullName;
+  };
+  const Case cases[] = {
+      {"JOHN", "PUBLIC", "JOHN PUBLIC"},
+      {"Night Owl", "Night Owl", "Night Owl"},
+      {"jqp", "JQP", "jqp"},
+      {"JOHN", "", "JOHN "},
+      {"", "", " "},
+  };
+  for (const Case& t : cases) {
+    LineRig rig;
+    rig.Read("dorinfo", "DORINFO1.DEF", {{7, t.first}, {8, t.last}});
+    EXPECT_EQ(rig.caller.fullName, t.fullName) << t.first << "/" << t.last;
+    const auto lines = rig.WrittenLines("DORINFO1.DEF");
+    EXPECT_EQ(lines[6], t.first);
+    EXPECT_EQ(lines[7], t.last);
+  }
+}
+
 TEST(Dorinfo, LocalPortAndSignedNumbers) {
   LineRig rig;
   rig.Read("dorinfo", "DORINFO1.DEF", {{4, "COM0"}, {5, "0 BAUD,N,8,1"}});
@@ -181,7 +240,10 @@ TEST(Sfdoors, LocalSpeedAndLogonSeconds) {
   EXPECT_EQ(rig.caller.logonTime, "9:0");
   EXPECT_FALSE(rig.caller.errorCorrected);
   const auto lines = rig.WrittenLines("SFDOORS.DAT");
-  ASSERT_EQ(lines.size(), 32u);  // no line 33 when it was empty
+  // The BBS wrote a line 33, empty: it comes back (a 32-line file, the
+  // round-trip fixture, gets no line 33).
+  ASSERT_EQ(lines.size(), 33u);
+  EXPECT_EQ(lines[32], "");
   EXPECT_EQ(lines[4], "0");
   EXPECT_EQ(lines[14], "32400");
   EXPECT_EQ(lines[20], "FALSE");

@@ -310,6 +310,34 @@ TEST(SystemLink, ALoneEscIsAKeyOnceTheLineWasQuietAndTheNextKeysCount) {
   }
 }
 
+// A BBS that speaks telnet to the caller itself and relays the door's bytes
+// as data: on its socket a negotiation would reach the caller as text, and
+// every 0xFF doubled would show twice.
+TEST(SystemLink, APlainTcpSocketCarriesDataNotTelnet) {
+  for (const bool adopted : {false, true}) {
+    const std::string failure = InChild([&] {
+      const Connection c = TcpConnection();
+      if (c.doorIn < 0 || (!adopted && !HandOver(c))) return std::string("no connection");
+      SystemLink link(nullptr);
+      link.SetPlainSocket(true);
+      if (adopted && !link.Adopt(HandleKind::kTelnet, c.doorIn)) return std::string("adopt");
+      std::int16_t status = 0;
+      link.Open(1, status, 0, 0, 0, 3, !adopted);
+      std::string f = Check(link.kind() == SystemLink::Kind::kPlainSocket, "not a plain socket");
+      link.Send("\xff" "1\r\n");
+      link.Flush();
+      f += Check(ReadFor(c.callerIn, 500) == "\xff" "1\r\n", "not sent as it is");
+      // What would be telnet commands are the caller's bytes; Enter as CR NUL
+      // and as CR LF is still one Enter each.
+      WriteAll(c.caller, "\xff\xfb\x01" "a\r" + std::string(1, '\0') + "b\r\n");
+      f += Check(KeysRead(link, 7) == "\xff\xfb\x01" "a\rb\r", "keys");
+      f += Check(ReadFor(c.callerIn, 200).empty(), "answered as telnet");
+      return f;
+    });
+    EXPECT_EQ(failure, "") << (adopted ? "adopted from the drop file" : "standard input/output");
+  }
+}
+
 TEST(SystemLink, EveryKindOfHangupIsACarrierLossAndStopsSends) {
   for (const Maker& m : {kPipe, kUnixSocket, kPty, kTcp}) {
     Connection c;
