@@ -242,7 +242,9 @@ void ShuffleDeck(Game& game) {
   files::WriteFileAtomic(name, DeckFileText(deck));
 }
 
-int PrepareDeck(Game& game) {
+namespace {
+
+int PrepareDeckOf(Game& game, bool resume) {
   GameState& state = game.state;
   DeckTables& deck = game.deck;
   deck.deckFromFile = false;
@@ -252,24 +254,31 @@ int PrepareDeck(Game& game) {
     deck.deckFromFile = true;
     LoadDeck(game);
   }
-  LoadSavedGame(game);
+  if (resume) LoadSavedGame(game);
   if (state.currentDeck != deckLoaded) {
     // The saved game is of another deck: play that deck's cards.
     deck.deckFromFile = files::Exists(DeckFileName(state.chosenDay, state.currentDeck));
     if (deck.deckFromFile) LoadDeck(game);
   }
+  // A day's game goes on after its hands played; a next deck starts afresh.
+  const int played = std::max(0, state.currentWon + state.currentLost);
+  const int hand = resume ? played % kHandsPerDeck + 1 : 1;
   if (!deck.deckFromFile) {
-    // A new deck starts at its first hand with no card seen, even when a
-    // saved game marked cards of a deck file that has since gone.
-    state.cardSeen.fill(0);
+    // A deck file that has gone gets a new shuffle, yet the hands played of
+    // the deck stay played: the day goes on at the same hand, the cards
+    // before it out of play, so the day's decks are still counted right.
     ShuffleDeck(game);
-    return 1;
+    state.cardSeen.fill(0);
+    for (int j = 0; j < 3 * (hand - 1); ++j) state.cardSeen[static_cast<std::size_t>(j)] = 1;
   }
-  int n = state.currentWon + state.currentLost + 1;
-  while (n > kHandsPerDeck) n -= kHandsPerDeck;
-  const int position = 3 * n - 2;
-  return position < 1 ? 1 : position;
+  return 3 * hand - 2;
 }
+
+}  // namespace
+
+int PrepareDeck(Game& game) { return PrepareDeckOf(game, true); }
+
+int PrepareNextDeck(Game& game) { return PrepareDeckOf(game, false); }
 
 std::array<std::string, kFaceRows> CardFaceLines(CardFaceGrid& face, std::string_view name) {
   const unsigned char sym = name.empty() ? ' ' : static_cast<unsigned char>(name.back());
