@@ -205,18 +205,40 @@ void LoadDeck(Game& game) {
   }
   DeckTables& deck = game.deck;
   std::array<bool, kDeckSize + 1> present{};
+  int damaged = -1;  // the one position whose code cannot be read
   for (int i = 0; i < kDeckSize; ++i) {
-    const std::int16_t code = Int16OfText(lines[3 * i]);
+    const double value = ValueOfText(lines[3 * i]);
+    const int code = value >= 1 && value <= kDeckSize ? static_cast<int>(value) : 0;
     // The hand's rules rest on 52 different cards; a damaged file must not
-    // deal a hand that neither wins nor loses.
-    if (code < 1 || code > kDeckSize || present[code]) {
-      BadDeckFile(name, "bad card code at position " + std::to_string(i + 1));
+    // deal a hand that neither wins nor loses. A card twice cannot tell
+    // which of the two is wrong.
+    if (code != 0 && present[code]) BadDeckFile(name, "card twice at " + std::to_string(i + 1));
+    if (code == 0 || code != value) {
+      if (damaged >= 0) BadDeckFile(name, "bad card codes at " + std::to_string(i + 1));
+      damaged = i;
+      continue;
     }
     present[code] = true;
-    deck.deckCard[i] = code;
+    deck.deckCard[i] = static_cast<std::int16_t>(code);
     deck.cardName[i] = NameAsRead(lines[3 * i + 1]);
-    deck.cardSuit[i] = Int16OfText(lines[3 * i + 2]);
+    deck.cardSuit[i] = RoundToInt16(ValueOfText(lines[3 * i + 2]));
   }
+  if (damaged < 0) return;
+  // One code lost and 51 sound: the lost one is the card missing, and the
+  // day's deck deals on for every caller of it.
+  std::int16_t missing = 1;
+  while (present[missing]) ++missing;
+  deck.deckCard[damaged] = missing;
+  deck.cardName[damaged] = NameAsRead(CardName(missing));
+  deck.cardSuit[damaged] = static_cast<std::int16_t>(CardSuit(missing));
+  game.bbs().LogWarning(name + " damaged, card at position " + std::to_string(damaged + 1) +
+                        " restored");
+  std::array<std::int16_t, kDeckSize> codes{};
+  std::copy(deck.deckCard.begin(), deck.deckCard.end(), codes.begin());
+  DeckTables whole;
+  FillDeck(whole, codes);
+  files::DirLock lock;
+  files::WriteFileAtomic(name, DeckFileText(whole));
 }
 
 void ShuffleDeck(Game& game) {
