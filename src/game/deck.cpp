@@ -290,13 +290,18 @@ int PrepareDeckOf(Game& game, bool resume) {
     // the deck stay played: the day goes on at the same hand, the cards
     // before it out of play, so the day's decks are still counted right.
     ShuffleDeck(game);
-    state.cardSeen.fill(0);
-    for (int j = 0; j < 3 * (hand - 1); ++j) state.cardSeen[static_cast<std::size_t>(j)] = 1;
+    state.cardSeen = SeenBeforeHand(hand);
   }
   return 3 * hand - 2;
 }
 
 }  // namespace
+
+std::array<std::int16_t, kDeckSize> SeenBeforeHand(int hand) {
+  std::array<std::int16_t, kDeckSize> seen{};
+  for (int j = 0; j < 3 * (hand - 1) && j < kDeckSize; ++j) seen[static_cast<std::size_t>(j)] = 1;
+  return seen;
+}
 
 int PrepareDeck(Game& game) { return PrepareDeckOf(game, true); }
 

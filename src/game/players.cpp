@@ -180,17 +180,10 @@ std::vector<std::string> PlayerFileLines(const PlayerTables& players, std::int32
   return lines;
 }
 
-// Deck positions dealt before the given hand of a deck: seen.
-std::array<std::int16_t, 52> SeenBeforeHand(int hand) {
-  std::array<std::int16_t, 52> seen{};
-  for (int j = 0; j < 3 * (hand - 1) && j < 52; ++j) seen[static_cast<std::size_t>(j)] = 1;
-  return seen;
-}
-
 // A saved game's marks fit the hand it resumes: every card of the earlier
 // hands seen, at most the hand's two outer cards besides, nothing after.
-bool SeenFitsHand(const std::array<std::int16_t, 52>& seen, int hand) {
-  for (int j = 0; j < 52; ++j) {
+bool SeenFitsHand(const std::array<std::int16_t, kDeckSize>& seen, int hand) {
+  for (int j = 0; j < kDeckSize; ++j) {
     const std::int16_t mark = seen[static_cast<std::size_t>(j)];
     if (j < 3 * (hand - 1) && mark != 1) return false;
     if (j >= 3 * hand - 1 && mark != 0) return false;
@@ -256,7 +249,7 @@ void LoadSavedGame(Game& game) {
   const std::vector<std::string> lines = files::ReadLines(name);
   const auto handRead = FigureOfLine(lines, 0);
   bool sound = lines.size() >= kSavedGameLines && handRead && *handRead >= 1 && *handRead <= 14;
-  std::array<std::int16_t, 52> seen{};
+  std::array<std::int16_t, kDeckSize> seen{};
   for (std::size_t i = 0; sound && i < seen.size(); ++i) {
     const auto mark = FigureOfLine(lines, i + 1);
     sound = mark && (*mark == 0 || *mark == 1);
@@ -281,8 +274,11 @@ void WriteUserRecordBack(Game& game) {
 
 void WritePlayerFile(Game& game, bool dayChosen) {
   GameState& s = game.state;
-  if (dayChosen) game.players.Day(s.chosenDay) = {s.currentDeck, s.currentWon, s.currentLost, s.credits};
-  files::WriteLinesAtomic(PlayerFileName(s.playerNumber), PlayerFileLines(game.players, s.monthTotal));
+  if (dayChosen) {
+    game.players.Day(s.chosenDay) = {s.currentDeck, s.currentWon, s.currentLost, s.credits};
+  }
+  files::WriteLinesAtomic(PlayerFileName(s.playerNumber),
+                          PlayerFileLines(game.players, s.monthTotal));
 }
 
 void WriteSavedGame(Game& game) {

@@ -58,8 +58,8 @@ void PrepareResumedDay(const std::string& minutesLeft) {
 // The caller's keys: no instructions, day 12, hand 13 for 10, the pause,
 // hand 14 for 5, the pause, the new deck's pause, Q at deck 2's first hand,
 // no other day, no top ten.
-const std::vector<std::string> kKeys = {"n",  "12", "10\r", "\r", "5\r", "\r",
-                                        "\r", "q\r", "n",   "n"};
+const std::vector<std::string> kKeys = {"n",  "12", "10\r", "\r", "5\r",
+                                        "\r", "\r", "q\r",  "n",  "n"};
 // How many of them a caller types before the Q: at hand 13, 14, deck 2.
 constexpr std::size_t kQuitAt13 = 2, kQuitAt14 = 4, kQuitAtDeck2 = 7;
 // The next call: day 12 and Q at its first wager.
@@ -152,10 +152,11 @@ TEST(ResumedDay, EveryEndOfTheCallKeepsTheDayAsAQuitAtTheWagerWould) {
     const char* name;
     Call call;
     std::string minutesLeft;
-    const char* farewell;   // what the door says on its way out; "" for nothing
-    std::size_t quitAt;     // the caller who typed Q instead
+    const char* farewell;             // what the door says on its way out; "" for nothing
+    std::size_t quitAt;               // the caller who typed Q instead
     std::int16_t hand, deck, played;  // where the next call stands
   };
+  // clang-format off
   const std::vector<Ending> endings = {
       {"hang-up at the wager", {kKeys, "Enter Wager", 1, Turn::kHangup}, "59", "", kQuitAt13,
        13, 1, 12},
@@ -175,6 +176,7 @@ TEST(ResumedDay, EveryEndOfTheCallKeepsTheDayAsAQuitAtTheWagerWould) {
       {"hang-up while the deck changes", {kKeys, "Shuffling a new Deck", 1, Turn::kHangup},
        "59", "", kQuitAtDeck2, 1, 2, 14},
   };
+  // clang-format on
   for (const Ending& e : endings) {
     SCOPED_TRACE(e.name);
     std::vector<std::string> quitKeys = First(e.quitAt);
