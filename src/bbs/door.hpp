@@ -22,6 +22,9 @@ namespace zandor {
 std::string_view ErrorText(int code);
 // The line appended to TESSLY.ERR.
 std::string ErrorLogLine(int code, int place, const LocalTime& when);
+// The line for damage the door worked around: "Tessaly: WARNING " + what +
+// " ON " + date + " AT " + time.
+std::string WarningLogLine(std::string_view what, const LocalTime& when);
 // PC attribute of a colour pair; foreground 16..31 blinks.
 int AttributeOf(int fg, int bg);
 
@@ -58,6 +61,9 @@ class BbsLink {
   void DetectAnsi();
   [[noreturn]] void DoorExit(std::string_view mode);
   [[noreturn]] void LogError(int errorCode, int place);
+  // One warning line in TESSLY.ERR; the call goes on, even when the log
+  // cannot be written.
+  void LogWarning(std::string_view what);
   void DrawBigText(std::string_view text, std::string_view dot, int row, int col, int attribute);
 
   // The door configuration file, left open after start-up for the game's

@@ -41,6 +41,11 @@ std::string ErrorLogLine(int code, int place, const LocalTime& when) {
          " ON " + DateText(when) + " AT " + TimeText(when);
 }
 
+std::string WarningLogLine(std::string_view what, const LocalTime& when) {
+  return "Tessaly: WARNING " + std::string(what) + " ON " + DateText(when) + " AT " +
+         TimeText(when);
+}
+
 int AttributeOf(int fg, int bg) { return ((fg & 16) << 3) + ((bg & 15) << 4) + (fg & 15); }
 
 void BbsLink::DrawBigText(std::string_view text, std::string_view dot, int row, int col,
@@ -97,6 +102,15 @@ void BbsLink::LogError(int errorCode, int place) {
   }
   term_.platform().link.SetCarrierHandler(nullptr);
   throw DoorEnd{};
+}
+
+void BbsLink::LogWarning(std::string_view what) {
+  try {
+    files::AppendLine(kErrorLogName, WarningLogLine(what, term_.platform().clock.Now()));
+  } catch (const DoorError&) {
+    // The damage was worked around; a log that cannot be written must not
+    // end the call as well.
+  }
 }
 
 }  // namespace zandor

@@ -205,18 +205,40 @@ void LoadDeck(Game& game) {
   }
   DeckTables& deck = game.deck;
   std::array<bool, kDeckSize + 1> present{};
+  int damaged = -1;  // the one position whose code cannot be read
   for (int i = 0; i < kDeckSize; ++i) {
-    const std::int16_t code = Int16OfText(lines[3 * i]);
+    const double value = ValueOfText(lines[3 * i]);
+    const int code = value >= 1 && value <= kDeckSize ? static_cast<int>(value) : 0;
     // The hand's rules rest on 52 different cards; a damaged file must not
-    // deal a hand that neither wins nor loses.
-    if (code < 1 || code > kDeckSize || present[code]) {
-      BadDeckFile(name, "bad card code at position " + std::to_string(i + 1));
+    // deal a hand that neither wins nor loses. A card twice cannot tell
+    // which of the two is wrong.
+    if (code != 0 && present[code]) BadDeckFile(name, "card twice at " + std::to_string(i + 1));
+    if (code == 0 || code != value) {
+      if (damaged >= 0) BadDeckFile(name, "bad card codes at " + std::to_string(i + 1));
+      damaged = i;
+      continue;
     }
     present[code] = true;
-    deck.deckCard[i] = code;
+    deck.deckCard[i] = static_cast<std::int16_t>(code);
     deck.cardName[i] = NameAsRead(lines[3 * i + 1]);
-    deck.cardSuit[i] = Int16OfText(lines[3 * i + 2]);
+    deck.cardSuit[i] = RoundToInt16(ValueOfText(lines[3 * i + 2]));
   }
+  if (damaged < 0) return;
+  // One code lost and 51 sound: the lost one is the card missing, and the
+  // day's deck deals on for every caller of it.
+  std::int16_t missing = 1;
+  while (present[missing]) ++missing;
+  deck.deckCard[damaged] = missing;
+  deck.cardName[damaged] = NameAsRead(CardName(missing));
+  deck.cardSuit[damaged] = static_cast<std::int16_t>(CardSuit(missing));
+  game.bbs().LogWarning(name + " damaged, card at position " + std::to_string(damaged + 1) +
+                        " restored");
+  std::array<std::int16_t, kDeckSize> codes{};
+  std::copy(deck.deckCard.begin(), deck.deckCard.end(), codes.begin());
+  DeckTables whole;
+  FillDeck(whole, codes);
+  files::DirLock lock;
+  files::WriteFileAtomic(name, DeckFileText(whole));
 }
 
 void ShuffleDeck(Game& game) {
@@ -242,7 +264,9 @@ void ShuffleDeck(Game& game) {
   files::WriteFileAtomic(name, DeckFileText(deck));
 }
 
-int PrepareDeck(Game& game) {
+namespace {
+
+int PrepareDeckOf(Game& game, bool resume) {
   GameState& state = game.state;
   DeckTables& deck = game.deck;
   deck.deckFromFile = false;
@@ -252,24 +276,36 @@ int PrepareDeck(Game& game) {
     deck.deckFromFile = true;
     LoadDeck(game);
   }
-  LoadSavedGame(game);
+  if (resume) LoadSavedGame(game);
   if (state.currentDeck != deckLoaded) {
     // The saved game is of another deck: play that deck's cards.
     deck.deckFromFile = files::Exists(DeckFileName(state.chosenDay, state.currentDeck));
     if (deck.deckFromFile) LoadDeck(game);
   }
+  // A day's game goes on after its hands played; a next deck starts afresh.
+  const int played = std::max(0, state.currentWon + state.currentLost);
+  const int hand = resume ? played % kHandsPerDeck + 1 : 1;
   if (!deck.deckFromFile) {
-    // A new deck starts at its first hand with no card seen, even when a
-    // saved game marked cards of a deck file that has since gone.
-    state.cardSeen.fill(0);
+    // A deck file that has gone gets a new shuffle, yet the hands played of
+    // the deck stay played: the day goes on at the same hand, the cards
+    // before it out of play, so the day's decks are still counted right.
     ShuffleDeck(game);
-    return 1;
+    state.cardSeen = SeenBeforeHand(hand);
   }
-  int n = state.currentWon + state.currentLost + 1;
-  while (n > kHandsPerDeck) n -= kHandsPerDeck;
-  const int position = 3 * n - 2;
-  return position < 1 ? 1 : position;
+  return 3 * hand - 2;
 }
+
+}  // namespace
+
+std::array<std::int16_t, kDeckSize> SeenBeforeHand(int hand) {
+  std::array<std::int16_t, kDeckSize> seen{};
+  for (int j = 0; j < 3 * (hand - 1) && j < kDeckSize; ++j) seen[static_cast<std::size_t>(j)] = 1;
+  return seen;
+}
+
+int PrepareDeck(Game& game) { return PrepareDeckOf(game, true); }
+
+int PrepareNextDeck(Game& game) { return PrepareDeckOf(game, false); }
 
 std::array<std::string, kFaceRows> CardFaceLines(CardFaceGrid& face, std::string_view name) {
   const unsigned char sym = name.empty() ? ' ' : static_cast<unsigned char>(name.back());

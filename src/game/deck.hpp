@@ -56,8 +56,13 @@ void FillCardFrame(Game& game);
 
 // Makes the deck of chosenDay and currentDeck ready (from its deck file, or a
 // new shuffle), restores a saved game of the day and returns the deck
-// position of the first hand to play (1, 4, ..., 40).
+// position of the first hand to play (1, 4, ..., 40). For the start of a
+// day's game.
 int PrepareDeck(Game& game);
+// The same for the next deck of the day in play, which has no saved game.
+int PrepareNextDeck(Game& game);
+// Marks of the deck positions dealt before the given hand (1..14): seen.
+std::array<std::int16_t, kDeckSize> SeenBeforeHand(int hand);
 // Shuffles from the time of day, names the cards and writes the deck file.
 // When another node wrote the deck file meanwhile, that deck is loaded
 // instead, so every player of the day and deck meets the same cards.

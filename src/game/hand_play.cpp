@@ -7,6 +7,7 @@
 
 #include "game/deck.hpp"
 #include "game/game.hpp"
+#include "game/players.hpp"
 #include "platform/errors.hpp"
 #include "record/number_text.hpp"
 
@@ -86,36 +87,57 @@ bool AskWager(Game& game, std::int16_t& wager) {
   }
 }
 
-// Third card against the outer ones: lines 19 and 20, the counts and credits.
-void SettleHand(Game& game, int p, int payoff, std::int16_t wager) {
+// Third card against the outer ones: the credits, the counts and the card
+// seen. Nothing is shown here, so the hand is settled before the caller can
+// see how it went.
+struct Settlement {
+  bool won = false;
+  bool belowLow = false;
+  std::int64_t winnings = 0;
+};
+
+Settlement SettleHand(Game& game, int p, int payoff, std::int16_t wager) {
   GameState& state = game.state;
   const DeckTables& deck = game.deck;
   const int low = deck.deckCard[p - 1];
   const int high = deck.deckCard[p];
   const int third = deck.deckCard[p + 1];
+  SetSeen(game, p + 2);
+  Settlement result;
+  if (third < low || third > high) {
+    state.credits = static_cast<std::int16_t>(state.credits - wager);
+    ++state.currentLost;
+    result.belowLow = third < low;
+    return result;
+  }
+  // The credit fields are 16 bits wide: a win stops at their top.
+  result.won = true;
+  result.winnings =
+      std::min<std::int64_t>(std::int64_t{payoff} * wager, kMaxCredits - state.credits);
+  state.credits = static_cast<std::int16_t>(state.credits + result.winnings);
+  ++state.currentWon;
+  return result;
+}
+
+// Lines 19 and 20: how the hand went.
+void ShowResult(Game& game, int p, const Settlement& result) {
+  const DeckTables& deck = game.deck;
   const std::string thirdName = Coloured(WithoutLeadingBlanks(deck.cardName[p + 1], 99));
   const std::string lowName = WithoutLeadingBlanks(deck.cardName[p - 1], 2);
   const std::string highName = WithoutLeadingBlanks(deck.cardName[p], 2);
-  if (third < low || third > high) {
-    state.credits = static_cast<std::int16_t>(state.credits - wager);
+  if (!result.won) {
     Show(game, "You lose!  ", 7, 19, 1);
-    const std::string text = third < low
+    const std::string text = result.belowLow
                                  ? thirdName + " }is less than} " + Coloured(lowName) + "}.}"
                                  : thirdName + " }is greater than} " + Coloured(highName) + "}.}";
     Show(game, text, 0, 20, 1, 1);
-    ++state.currentLost;
     return;
   }
-  // The credit fields are 16 bits wide: a win stops at their top.
-  const std::int64_t winnings =
-      std::min<std::int64_t>(std::int64_t{payoff} * wager, kMaxCredits - state.credits);
-  state.credits = static_cast<std::int16_t>(state.credits + winnings);
-  Show(game, "}You win}" + Str(winnings) + " }credits!}", 1, 19, 1, 1);
+  Show(game, "}You win}" + Str(result.winnings) + " }credits!}", 1, 19, 1, 1);
   Show(game,
        thirdName + " }is greater than} " + Coloured(lowName) + " }and less than} " +
            Coloured(highName, true) + "}.}",
        0, 20, 1, 1);
-  ++state.currentWon;
 }
 
 void ShowNewHighLine(Game& game, bool newHigh) {
@@ -148,9 +170,12 @@ bool PlayHand(Game& game, int p) {
   std::int16_t wager = 0;
   if (!AskWager(game, wager)) return false;
 
+  // Settled and on disk before the third card shows: a caller who hangs up
+  // (or a door killed) once it is on the screen cannot take the wager back.
+  const Settlement result = SettleHand(game, p, odds.payoff, wager);
+  SaveDayInPlay(game);
   DrawCard(game, 2, p + 2);
-  SetSeen(game, p + 2);
-  SettleHand(game, p, odds.payoff, wager);
+  ShowResult(game, p, result);
   if (state.credits == 0) return false;
 
   Show(game, L6(state.credits), kFg, 5, kCreditsColumn);
@@ -198,9 +223,9 @@ void ShowPlayScreen(Game& game) {
     try {
       game.term().ShowAnsiFile("play.ans", 0, 1);
     } catch (const DoorError&) {
-      // The day's saved game is already taken: a play screen that cannot be
-      // read (a directory of that name, a file the door may not open) must
-      // not end the game and lose it. It counts as missing.
+      // A play screen that cannot be read (a directory of that name, a file
+      // the door may not open) must not end the day's game: it counts as
+      // missing.
       game.term().ReportMissingFile();
     }
     Show(game, PanelName(PlayerName(game.caller().fullName)), kFg, 2, 57);
@@ -251,7 +276,7 @@ void PlayDeck(Game& game, int firstPosition) {
     ClearMiddleCard(game);
     ++state.currentDeck;
     game.handPlay.keepPlayScreen = true;
-    p = PrepareDeck(game);
+    p = PrepareNextDeck(game);
   }
 }
 

@@ -153,12 +153,22 @@ void Game::RunStartUp() {
 }
 
 void Game::DayLoop() {
+  // Every end the terminal makes (hang-up, stop signal, time and idle limits,
+  // the sysop's drop key) passes here first, so a day in play is kept.
+  term_.exitHandler = [this, doorEnd = std::move(term_.exitHandler)](std::string_view mode) {
+    SaveDayOnDoorEnd(*this);
+    if (doorEnd) doorEnd(mode);
+  };
   for (;;) {
     ShowDailyChampions(*this);
     const DayChoice choice = SelectDay(*this);
     if (choice == DayChoice::kQuit) return;
     const bool dayChosen = choice == DayChoice::kDayChosen;
-    if (dayChosen) PlayDeck(*this, PrepareDeck(*this));
+    if (dayChosen) {
+      const int position = PrepareDeck(*this);
+      players.dayInPlay = true;
+      PlayDeck(*this, position);
+    }
     if (!EndOfGame(*this, dayChosen)) return;
   }
 }

@@ -2,6 +2,7 @@
 #include "game/players.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "game/game.hpp"
@@ -44,21 +45,6 @@ UserRecord FromRecord(const files::Record& record) {
 // next new caller.
 bool IsFree(const UserRecord& user) {
   return user.userName == Blanked("None", kNameWidth) && user.userDate.starts_with("00/00/00");
-}
-
-// Lines of a text file the game wrote, each read as a 16-bit number; a file
-// that ends early is Input Past End.
-std::vector<std::int16_t> ReadNumbers(const std::string& name, int count) {
-  const std::vector<std::string> lines = files::ReadLines(name);
-  if (static_cast<int>(lines.size()) < count) {
-    throw DoorError{err::kInputPastEnd, kPlacePlayers, name + " ends early"};
-  }
-  std::vector<std::int16_t> numbers;
-  numbers.reserve(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    numbers.push_back(Int16OfText(lines[static_cast<std::size_t>(i)]));
-  }
-  return numbers;
 }
 
 }  // namespace
@@ -130,45 +116,152 @@ void FindPlayer(Game& game) {
   game.state.playerNumber = static_cast<std::int16_t>(claimed);
 }
 
+namespace {
+
+// A figure of a player file or saved game as the game writes it: blanks, an
+// optional "-", digits, blanks; nothing for a line that holds anything else
+// or a number past 16 bits.
+std::optional<std::int16_t> FigureOfLine(const std::vector<std::string>& lines, std::size_t at) {
+  if (at >= lines.size()) return std::nullopt;
+  const std::string& line = lines[at];
+  std::size_t i = line.find_first_not_of(" \t");
+  if (i == std::string::npos) return std::nullopt;
+  const bool negative = line[i] == '-';
+  if (negative) ++i;
+  long value = 0;
+  std::size_t digits = 0;
+  for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i, ++digits) {
+    value = value * 10 + (line[i] - '0');
+    if (value > 32768) return std::nullopt;
+  }
+  if (digits == 0 || line.find_first_not_of(" \t", i) != std::string::npos) return std::nullopt;
+  if (negative) value = -value;
+  if (value > 32767) return std::nullopt;
+  return static_cast<std::int16_t>(value);
+}
+
+// A day that cannot be read counts as played out: its hands fill the day's
+// limit (the hands read as won stay won), and its credits stay when they can
+// be read. A limit the two counts cannot hold marks the credits lost instead.
+DayEntry PlayedOutDay(std::optional<std::int16_t> won, std::optional<std::int16_t> credits,
+                      std::int16_t deckLimit) {
+  const std::int32_t limit = DayHandLimit(deckLimit);
+  const std::int32_t wonRead = won.has_value() && *won >= 0 ? *won : 0;
+  DayEntry day;
+  if (limit > 0 && limit <= 2 * 32767) {
+    std::int32_t keptWon = std::min(wonRead, limit);
+    std::int32_t lost = limit - keptWon;
+    if (lost > 32767) {
+      lost = 32767;
+      keptWon = limit - lost;
+    }
+    day.handsWon = static_cast<std::int16_t>(keptWon);
+    day.handsLost = static_cast<std::int16_t>(lost);
+    day.dayCredits = credits.has_value() && *credits >= 0 ? *credits : 0;
+  } else {
+    day.handsWon = static_cast<std::int16_t>(wonRead);
+    day.handsLost = 1;
+    day.dayCredits = 0;
+  }
+  day.deckNumber = static_cast<std::int16_t>(day.HandsPlayed() / 14 + 1);
+  return day;
+}
+
+std::vector<std::string> PlayerFileLines(const PlayerTables& players, std::int32_t& monthTotal) {
+  std::vector<std::string> lines;
+  lines.reserve(kPlayerFileLines);
+  monthTotal = 0;
+  for (const DayEntry& day : players.days) {
+    for (std::int16_t value : {day.deckNumber, day.handsWon, day.handsLost, day.dayCredits}) {
+      lines.push_back(files::PrintNumber(value));
+    }
+    monthTotal += day.dayCredits;
+  }
+  return lines;
+}
+
+// A saved game's marks fit the hand it resumes: every card of the earlier
+// hands seen, at most the hand's two outer cards besides, nothing after.
+bool SeenFitsHand(const std::array<std::int16_t, kDeckSize>& seen, int hand) {
+  for (int j = 0; j < kDeckSize; ++j) {
+    const std::int16_t mark = seen[static_cast<std::size_t>(j)];
+    if (j < 3 * (hand - 1) && mark != 1) return false;
+    if (j >= 3 * hand - 1 && mark != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void ReadPlayerFile(Game& game) {
   const std::string name = PlayerFileName(game.state.playerNumber);
   if (!files::Exists(name)) return;
-  const std::vector<std::int16_t> numbers = ReadNumbers(name, kPlayerFileLines);
-  // The game never writes a number below 0 here: a file that holds one was
-  // damaged, and playing on it would start a day in debt.
-  if (std::any_of(numbers.begin(), numbers.end(), [](std::int16_t n) { return n < 0; })) {
-    throw DoorError{err::kIllegalFunctionCall, kPlacePlayers, name + " holds a negative number"};
-  }
+  const std::vector<std::string> lines = files::ReadLines(name);
+  // The deck number of each day is not read (it follows from the hands), so
+  // damage there costs nothing; the other three figures make the day.
+  std::array<DayEntry, 31> days{};
+  std::string damaged;
+  int damagedDays = 0;
   for (int d = 1; d <= 31; ++d) {
-    DayEntry& day = game.players.Day(d);
     const std::size_t at = static_cast<std::size_t>(4 * (d - 1));
-    day.handsWon = numbers[at + 1];
-    day.handsLost = numbers[at + 2];
-    day.dayCredits = numbers[at + 3];
-    day.deckNumber = static_cast<std::int16_t>(day.HandsPlayed() / 14 + 1);
+    const auto won = FigureOfLine(lines, at + 1);
+    const auto lost = FigureOfLine(lines, at + 2);
+    const auto credits = FigureOfLine(lines, at + 3);
+    DayEntry& day = days[static_cast<std::size_t>(d - 1)];
+    if (won && lost && credits && *won >= 0 && *lost >= 0 && *credits >= 0) {
+      day = {0, *won, *lost, *credits};
+      day.deckNumber = static_cast<std::int16_t>(day.HandsPlayed() / 14 + 1);
+    } else {
+      // Playing such a day again would deal its cards again, or start it in
+      // debt: it is over, with what could be read of it.
+      day = PlayedOutDay(won, credits, game.state.deckLimit);
+      damaged += " " + TextOfNumber(d);
+      ++damagedDays;
+    }
   }
+  game.players.days = days;
+  if (damaged.empty()) return;
+  game.bbs().LogWarning(name + " damaged, day" + (damagedDays > 1 ? "s" : "") + damaged +
+                        " counted as played out");
+  // Written back as read, so the sysop is told once and not on every call.
+  std::int32_t total = 0;
+  files::WriteLinesAtomic(name, PlayerFileLines(game.players, total));
 }
 
 void LoadSavedGame(Game& game) {
   GameState& s = game.state;
-  const std::string name = SavedGameFileName(s.playerNumber, s.chosenDay);
-  if (!files::Exists(name)) return;
   const DayEntry& day = game.players.Day(s.chosenDay);
-  // A saved game rests on the day's line of the player file. When that line
-  // shows no hand played (the player file was lost or replaced), there is
-  // nothing to resume: restoring would start the day with no credits.
-  if (day.HandsPlayed() <= 0) {
-    files::Remove(name);
-    return;
-  }
-  const std::vector<std::int16_t> numbers = ReadNumbers(name, kSavedGameLines);
-  s.handNumber = numbers[0];
-  for (std::size_t i = 0; i < s.cardSeen.size(); ++i) s.cardSeen[i] = numbers[i + 1];
+  // The day table counts the hands played; a saved game of a day that shows
+  // none (the player file was lost or replaced) has nothing to resume.
+  if (day.HandsPlayed() <= 0) return;
+  // The day goes on after its last settled hand, whether or not its saved
+  // game is still there: a day once dealt is never dealt again.
   s.currentDeck = day.deckNumber;
   s.currentWon = day.handsWon;
   s.currentLost = day.handsLost;
   s.credits = day.dayCredits;
-  files::Remove(name);
+  const int hand = static_cast<int>(day.HandsPlayed() % kHandsPerDeck) + 1;
+  s.handNumber = static_cast<std::int16_t>(hand);
+  s.cardSeen = SeenBeforeHand(hand);
+
+  const std::string name = SavedGameFileName(s.playerNumber, s.chosenDay);
+  if (!files::Exists(name)) return;
+  const std::vector<std::string> lines = files::ReadLines(name);
+  const auto handRead = FigureOfLine(lines, 0);
+  bool sound = lines.size() >= kSavedGameLines && handRead && *handRead >= 1 && *handRead <= 14;
+  std::array<std::int16_t, kDeckSize> seen{};
+  for (std::size_t i = 0; sound && i < seen.size(); ++i) {
+    const auto mark = FigureOfLine(lines, i + 1);
+    sound = mark && (*mark == 0 || *mark == 1);
+    if (sound) seen[i] = *mark;
+  }
+  if (!sound) {
+    game.bbs().LogWarning(name + " damaged, cards seen counted from the hands played");
+    return;
+  }
+  // Marks of a deck finished since (saved after its last hand) are not this
+  // hand's: the hand decides.
+  if (SeenFitsHand(seen, hand)) s.cardSeen = seen;
 }
 
 namespace {
@@ -181,19 +274,11 @@ void WriteUserRecordBack(Game& game) {
 
 void WritePlayerFile(Game& game, bool dayChosen) {
   GameState& s = game.state;
-  std::vector<std::string> lines;
-  lines.reserve(kPlayerFileLines);
-  s.monthTotal = 0;
-  for (int d = 1; d <= 31; ++d) {
-    DayEntry& day = game.players.Day(d);
-    if (dayChosen && d == s.chosenDay)
-      day = {s.currentDeck, s.currentWon, s.currentLost, s.credits};
-    for (std::int16_t value : {day.deckNumber, day.handsWon, day.handsLost, day.dayCredits}) {
-      lines.push_back(files::PrintNumber(value));
-    }
-    s.monthTotal += day.dayCredits;
+  if (dayChosen) {
+    game.players.Day(s.chosenDay) = {s.currentDeck, s.currentWon, s.currentLost, s.credits};
   }
-  files::WriteLinesAtomic(PlayerFileName(s.playerNumber), lines);
+  files::WriteLinesAtomic(PlayerFileName(s.playerNumber),
+                          PlayerFileLines(game.players, s.monthTotal));
 }
 
 void WriteSavedGame(Game& game) {
@@ -207,13 +292,55 @@ void WriteSavedGame(Game& game) {
 
 }  // namespace
 
+bool DayGoesOn(const Game& game) {
+  const GameState& s = game.state;
+  const std::int32_t played = std::int32_t{s.currentWon} + s.currentLost;
+  // The same tests the calendar refuses a day by.
+  if (played > 0 && s.credits == 0) return false;
+  return played != DayHandLimit(s.deckLimit);
+}
+
+void SaveDayInPlay(Game& game) {
+  const std::string saved = SavedGameFileName(game.state.playerNumber, game.state.chosenDay);
+  // In this order a door killed between the two writes never leaves a day
+  // that shows hands played without the game to go on with, nor a day over
+  // that still has one.
+  if (DayGoesOn(game)) {
+    WriteSavedGame(game);
+    WritePlayerFile(game, true);
+  } else {
+    WritePlayerFile(game, true);
+    files::RemoveIfExists(saved);
+  }
+}
+
+void SaveDayOnDoorEnd(Game& game) {
+  PlayerTables& players = game.players;
+  if (!players.dayInPlay) return;
+  // Once only, even when the end comes again while this runs.
+  players.dayInPlay = false;
+  try {
+    // The register record is left alone: it has not changed since the call
+    // found it, and the caller is gone.
+    SaveDayInPlay(game);
+    RecordDailyHigh(game, game.state.chosenDay, PlayerName(game.caller().fullName),
+                    game.state.credits);
+  } catch (const DoorError&) {
+    // Every settled hand is on disk already; the door's end goes on.
+  }
+}
+
 bool EndOfGame(Game& game, bool dayChosen) {
   GameState& s = game.state;
   Terminal& term = game.term();
   WriteUserRecordBack(game);
-  WritePlayerFile(game, dayChosen);
-  if (dayChosen && s.currentWon + s.currentLost < DayHandLimit(s.deckLimit)) WriteSavedGame(game);
-  if (dayChosen) RecordDailyHigh(game, s.chosenDay, PlayerName(game.caller().fullName), s.credits);
+  if (dayChosen) {
+    SaveDayInPlay(game);
+    RecordDailyHigh(game, s.chosenDay, PlayerName(game.caller().fullName), s.credits);
+  } else {
+    WritePlayerFile(game, false);
+  }
+  game.players.dayInPlay = false;
 
   term.DisplayText(std::string(41, ' '), 15, 5, 0, 0, 22, 1, 0, 0, 0, 0);
   for (;;) {

@@ -42,6 +42,9 @@ struct PlayerTables {
   std::array<DayEntry, 31> days{};  // days[d - 1] is day d
   UserRecord user;
   std::int16_t firstFreeRecord = 0;
+  // A day's game has been dealt and is not yet saved by the end of the game:
+  // whatever ends the call now must keep it as a Q at the wager would.
+  bool dayInPlay = false;
 
   DayEntry& Day(int d) { return days.at(static_cast<std::size_t>(d - 1)); }
   const DayEntry& Day(int d) const { return days.at(static_cast<std::size_t>(d - 1)); }
@@ -65,10 +68,28 @@ bool CreateUserFile(Game& game);
 // playerNumber.
 void FindPlayer(Game& game);
 // Reads the caller's player file into the day table when it exists; the
-// stored deck numbers are replaced by handsPlayed \ 14 + 1.
+// stored deck numbers are replaced by handsPlayed \ 14 + 1. A day whose
+// figures cannot be right (not a number, negative, past 16 bits, missing)
+// counts as played out with what can be read of it; the file is rewritten
+// that way and TESSLY.ERR gets one warning line, so the other days play on.
 void ReadPlayerFile(Game& game);
-// Restores the saved game of chosenDay, if any, and deletes its file.
+// A day's game starts where the day table says the day stands: its credits,
+// hands won and lost, and the hand after the last one played. The saved game
+// of chosenDay gives the cards seen of that hand; without it (or when it is
+// damaged) they follow from the hand. The file stays until the day is over.
 void LoadSavedGame(Game& game);
+// True while the day of the game in play may still be played: hands left
+// and credits left.
+bool DayGoesOn(const Game& game);
+// The day in play on disk: the saved game while the day goes on (written
+// first), then the player file; once the day is over, the player file and
+// the saved game removed. Run after every settled hand and at the end of a
+// game, so a door killed outright loses at most the hand in progress.
+void SaveDayInPlay(Game& game);
+// For the door's end by a hang-up, a signal, the time or idle limit or the
+// sysop: the day in play is saved as a Q at the wager saves it (the day's
+// files and the daily high). Does nothing when no day is in play.
+void SaveDayOnDoorEnd(Game& game);
 // Saves the call's records and asks for another day; true on Y. Without a
 // chosen day the saved game and the daily high are skipped.
 bool EndOfGame(Game& game, bool dayChosen);

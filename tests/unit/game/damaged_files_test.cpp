@@ -233,11 +233,6 @@ std::set<std::string> RightlyChanged(const std::string& file, Damage damage) {
   if (file == "player1.dat" && damage == Damage::kMissing) {
     return {"SAVE1.12", "score.fil", "ZDR.BUL"};
   }
-  // Without its saved game the day goes on from the first hand of its deck
-  // with the credits last saved.
-  if (file == "SAVE1.12" && damage == Damage::kMissing) {
-    return {"player1.dat", "score.fil", "ZDR.BUL"};
-  }
   // Without its deck file the day gets new cards.
   if (file == "deck12.1" && damage == Damage::kMissing) {
     return {"player1.dat", "SAVE1.12", "score.fil", "ZDR.BUL"};
@@ -284,11 +279,22 @@ TEST_P(DamagedFile, EndsCleanlyAndLeavesTheOtherFilesGood) {
   EXPECT_EQ(result.exitCode, 0);
   // The call is a dozen keys and one idle limit of 240 seconds at most.
   EXPECT_LT(result.fakeMs, 20 * 60 * 1000);
-  if (result.errorLog.empty()) {
+  // Damage the door works around leaves a warning that names the file and
+  // the call goes on; anything else ends it with one error line.
+  std::vector<std::string> errors;
+  for (const std::string& line : result.errorLog) {
+    if (line.starts_with("Tessaly: WARNING ")) {
+      EXPECT_TRUE(line.starts_with("Tessaly: WARNING " + c.file + " damaged")) << line;
+    } else {
+      EXPECT_TRUE(line.starts_with("Tessaly: ERROR # ")) << line;
+      errors.push_back(line);
+    }
+  }
+  EXPECT_LE(result.errorLog.size() - errors.size(), 1u) << "one warning for the damaged file";
+  if (errors.empty()) {
     EXPECT_TRUE(result.saidGoodbye);
   } else {
-    EXPECT_EQ(result.errorLog.size(), 1u);
-    EXPECT_TRUE(result.errorLog[0].starts_with("Tessaly: ERROR # ")) << result.errorLog[0];
+    EXPECT_EQ(errors.size(), 1u);
   }
   const Snapshot after = TakeSnapshot();
   const std::set<std::string> rightlyChanged = RightlyChanged(c.file, c.kind.damage);

@@ -108,7 +108,7 @@ TEST(Deck, ReadBackDropsTheBlanksOfNumberedCardsOnly) {
   EXPECT_EQ(read.cardName[1], " J\x06");
 }
 
-TEST(Deck, DamagedDeckFileEndsInTheErrorTrap) {
+TEST(Deck, OneLostCardCodeIsRestoredMoreDamageEndsInTheErrorTrap) {
   TempDir dir;
   DeckRig rig;
   PrepareDeck(rig.game());
@@ -124,12 +124,29 @@ TEST(Deck, DamagedDeckFileEndsInTheErrorTrap) {
     EXPECT_EQ(e.code, err::kInputPastEnd);
   }
 
-  for (const std::string bad : {" 0 ", " 53 ", "x", ""}) {
+  files::WriteLinesAtomic("deck7.1", good);
+  LoadDeck(rig.game());
+  const DeckTables dealt = rig.game().deck;
+  for (const std::string bad : {" 0 ", " 53 ", "x", "", " 70000 ", " 5.5 "}) {
     lines = good;
-    lines[3] = bad;  // the code of position 2
+    lines[3] = bad;  // the code of position 2: the one card the others lack
     files::WriteLinesAtomic("deck7.1", lines);
-    EXPECT_THROW(LoadDeck(rig.game()), DoorError) << bad;
+    std::filesystem::remove("TESSLY.ERR");
+    rig.game().deck = DeckTables();
+    LoadDeck(rig.game());
+    EXPECT_EQ(rig.game().deck.deckCard, dealt.deckCard) << bad;
+    EXPECT_EQ(rig.game().deck.cardName, dealt.cardName) << bad;
+    EXPECT_EQ(files::ReadLines("deck7.1"), good) << bad << ": written back whole";
+    const std::vector<std::string> log = files::ReadLines("TESSLY.ERR");
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_TRUE(log[0].starts_with("Tessaly: WARNING deck7.1 damaged, card at position 2 "))
+        << log[0];
   }
+  lines = good;
+  lines[3] = " 0 ";
+  lines[6] = " 0 ";  // two codes lost
+  files::WriteLinesAtomic("deck7.1", lines);
+  EXPECT_THROW(LoadDeck(rig.game()), DoorError);
   lines = good;
   lines[3] = lines[0];  // one card twice
   files::WriteLinesAtomic("deck7.1", lines);

@@ -189,53 +189,113 @@ TEST(PlayerFile, ReadingDerivesTheDeckFromTheHandsPlayed) {
   EXPECT_EQ(rig.game.players.Day(1).dayCredits, 0);
 }
 
-TEST(PlayerFile, DamagedFilesFailWithTheirErrorNumbers) {
+TEST(PlayerFile, ADamagedDayCountsAsPlayedOutAndTheOthersPlayOn) {
+  // Every day: deck 1, 2 won, 1 lost, 50 credits; one deck a day.
   struct Case {
-    std::vector<std::string> lines;
-    std::int16_t code;
+    const char* damage;
+    std::size_t line;  // 0-based; past the end cuts the file there
+    std::string text;
+    int day;
+    DayEntry expected;  // the damaged day as it now stands
   };
-  std::vector<std::string> tooLarge(124, " 1 ");
-  tooLarge[50] = " 40000 ";
-  const Case cases[] = {{std::vector<std::string>(123, " 1 "), err::kInputPastEnd},
-                        {tooLarge, err::kOverflow}};
+  const Case cases[] = {
+      {"a negative count", 4 * 4 + 2, "-3 ", 5, {2, 2, 12, 50}},
+      {"credits past 16 bits", 4 * 8 + 3, " 40000 ", 9, {2, 2, 12, 0}},
+      {"a count that is no number", 4 * 19 + 1, " 7x ", 20, {2, 0, 14, 50}},
+      {"the file cut in day 31", 122, "", 31, {2, 2, 12, 0}},
+      {"a deck number that is no number", 4 * 2, "\x01\xfe", 3, {1, 2, 1, 50}},
+  };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.damage);
     TempDir dir;
     GameRig rig;
     rig.game.state.playerNumber = 1;
-    files::WriteLinesAtomic("player1.dat", c.lines);
-    try {
-      ReadPlayerFile(rig.game);
-      ADD_FAILURE() << "no error for code " << c.code;
-    } catch (const DoorError& e) {
-      EXPECT_EQ(e.code, c.code);
+    std::vector<std::string> lines;
+    for (int d = 1; d <= 31; ++d) lines.insert(lines.end(), {" 1 ", " 2 ", " 1 ", " 50 "});
+    if (c.text.empty()) {
+      lines.resize(c.line);
+    } else {
+      lines[c.line] = c.text;
     }
-    EXPECT_EQ(rig.game.players.Day(1).handsWon, 0) << "a damaged file leaves the table alone";
+    files::WriteLinesAtomic("player1.dat", lines);
+    const bool damaged = c.day != 3;
+
+    ReadPlayerFile(rig.game);
+    for (int d = 1; d <= 31; ++d) {
+      const DayEntry& day = rig.game.players.Day(d);
+      const DayEntry expected = d == c.day ? c.expected : DayEntry{1, 2, 1, 50};
+      EXPECT_EQ(std::vector<int>({day.deckNumber, day.handsWon, day.handsLost, day.dayCredits}),
+                std::vector<int>({expected.deckNumber, expected.handsWon, expected.handsLost,
+                                  expected.dayCredits}))
+          << "day " << d;
+    }
+    EXPECT_EQ(DayMark(rig.game.players.Day(c.day), 1), damaged ? "X  " : "!  ");
+    if (!damaged) {
+      EXPECT_FALSE(std::filesystem::exists("TESSLY.ERR"));
+      continue;
+    }
+    const std::vector<std::string> log = files::ReadLines("TESSLY.ERR");
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], "Tessaly: WARNING player1.dat damaged, day " + std::to_string(c.day) +
+                          " counted as played out ON 03-12-1994 AT 14:05:09");
+    // Written back as it now reads: the next call plays on without a word.
+    const std::string repaired = TempDir::Read("player1.dat");
+    EXPECT_EQ(files::SplitLines(repaired).size(), 124u);
+    ReadPlayerFile(rig.game);
+    EXPECT_EQ(TempDir::Read("player1.dat"), repaired);
+    EXPECT_EQ(files::ReadLines("TESSLY.ERR").size(), 1u);
+    EXPECT_EQ(rig.game.players.Day(c.day).HandsPlayed(), 14);
   }
 }
 
-TEST(SavedGame, IsRestoredWithTheDayTableAndDeleted) {
-  TempDir dir;
-  GameRig rig;
-  GameState& s = rig.game.state;
-  s.playerNumber = 12;
-  s.chosenDay = 7;
-  LoadSavedGame(rig.game);  // none: nothing changes
-  EXPECT_EQ(s.handNumber, 0);
-
-  rig.game.players.Day(7) = {1, 3, 1, 130};
-  std::vector<std::string> lines(53, " 0 ");
-  lines[0] = " 5 ";
-  for (int i = 1; i <= 14; ++i) lines[static_cast<std::size_t>(i)] = " 1 ";
-  files::WriteLinesAtomic("save12.7", lines);
-  LoadSavedGame(rig.game);
-  EXPECT_EQ(s.handNumber, 5);
-  EXPECT_EQ(s.cardSeen[13], 1);
-  EXPECT_EQ(s.cardSeen[14], 0);
-  EXPECT_EQ(s.currentDeck, 1);
-  EXPECT_EQ(s.currentWon, 3);
-  EXPECT_EQ(s.currentLost, 1);
-  EXPECT_EQ(s.credits, 130);
-  EXPECT_FALSE(std::filesystem::exists("save12.7"));
+TEST(SavedGame, TheDayGoesOnAfterItsLastHandPlayed) {
+  struct Case {
+    const char* name;
+    DayEntry day;
+    std::vector<std::string> saved;  // empty: no saved game
+    std::int16_t hand;               // 0: nothing restored
+    int seenUpTo;                    // positions 1..seenUpTo seen, no other
+    bool warned;
+  };
+  const auto save = [](const std::string& hand, int seen, const std::string& mark = " 1 ") {
+    std::vector<std::string> lines(53, " 0 ");
+    lines[0] = hand;
+    for (int i = 1; i <= seen; ++i) lines[static_cast<std::size_t>(i)] = mark;
+    return lines;
+  };
+  const Case cases[] = {
+      {"a quit at hand 5", {1, 3, 1, 130}, save(" 5 ", 14), 5, 14, false},
+      {"a hang-up after hand 4 settled", {1, 3, 1, 130}, save(" 4 ", 12), 5, 12, false},
+      {"saved game lost", {1, 3, 1, 130}, {}, 5, 12, false},
+      {"the marks of the deck just finished", {2, 9, 5, 80}, save(" 14 ", 42), 1, 0, false},
+      {"marks past the hand", {1, 3, 1, 130}, save(" 5 ", 30), 5, 12, false},
+      {"a mark that is no mark", {1, 3, 1, 130}, save(" 5 ", 14, " 7 "), 5, 12, true},
+      {"cut short", {1, 3, 1, 130}, std::vector<std::string>(20, " 1 "), 5, 12, true},
+      {"a day with no hand played", {1, 0, 0, 130}, save(" 5 ", 14), 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    GameRig rig;
+    GameState& s = rig.game.state;
+    s.playerNumber = 12;
+    s.chosenDay = 7;
+    rig.game.players.Day(7) = c.day;
+    if (!c.saved.empty()) files::WriteLinesAtomic("save12.7", c.saved);
+    LoadSavedGame(rig.game);
+    EXPECT_EQ(s.handNumber, c.hand);
+    if (c.hand != 0) {
+      EXPECT_EQ(s.currentDeck, c.day.deckNumber);
+      EXPECT_EQ(s.currentWon, c.day.handsWon);
+      EXPECT_EQ(s.currentLost, c.day.handsLost);
+      EXPECT_EQ(s.credits, c.day.dayCredits);
+    }
+    for (int p = 1; p <= 52; ++p) {
+      EXPECT_EQ(s.cardSeen[static_cast<std::size_t>(p - 1)], p <= c.seenUpTo ? 1 : 0) << p;
+    }
+    EXPECT_EQ(std::filesystem::exists("save12.7"), !c.saved.empty()) << "kept";
+    EXPECT_EQ(std::filesystem::exists("TESSLY.ERR"), c.warned);
+  }
 }
 
 TEST(PlayerName, ControlBytesInANameNeverReachTheSharedFiles) {
@@ -317,15 +377,24 @@ TEST_F(EndOfGameTest, SavesTheDayAndAsksUntilYOrN) {
             std::string::npos);
 }
 
-TEST_F(EndOfGameTest, AUsedUpDayLeavesNoSavedGame) {
-  GameState& s = rig.game.state;
-  QuitAtHandFive(s);
-  s.currentWon = 9;
-  s.currentLost = 5;  // all 14 hands of the only deck
-  rig.link.Type("n");
-  EXPECT_FALSE(EndOfGame(rig.game, true));
-  EXPECT_FALSE(files::Exists("SAVE12.7"));
-  EXPECT_EQ(s.currentWon, 9) << "N keeps the state";
+TEST_F(EndOfGameTest, ADayPlayedOutLeavesNoSavedGame) {
+  struct Case {
+    std::int16_t won, lost, credits;
+  };
+  // All 14 hands of the only deck; all credits lost at hand 5.
+  for (const Case& c : {Case{9, 5, 340}, Case{0, 5, 0}}) {
+    GameState& s = rig.game.state;
+    QuitAtHandFive(s);
+    s.currentWon = c.won;
+    s.currentLost = c.lost;
+    s.credits = c.credits;
+    files::WriteLinesAtomic("SAVE12.7", std::vector<std::string>(53, " 1 "));
+    rig.link.Type("n");
+    EXPECT_FALSE(EndOfGame(rig.game, true));
+    EXPECT_FALSE(files::Exists("SAVE12.7")) << c.credits;
+    EXPECT_EQ(s.currentWon, c.won) << "N keeps the state";
+    EXPECT_EQ(files::ReadLines("player12.dat")[27], files::PrintNumber(c.credits));
+  }
 }
 
 TEST_F(EndOfGameTest, WithoutADayOnlyThePlayerFileIsWritten) {
@@ -380,7 +449,7 @@ TEST(SavedGame, AQuitAtHandFiveResumesAtHandFiveWithTheSameCards) {
   EXPECT_EQ(game.state.currentWon + game.state.currentLost, 4);
   EXPECT_EQ(game.state.credits, quit.credits);
   EXPECT_EQ(game.state.cardSeen, quit.cardSeen);
-  EXPECT_FALSE(files::Exists("SAVE1.12")) << "read and deleted";
+  EXPECT_TRUE(files::Exists("SAVE1.12")) << "kept until the day is over";
 }
 
 }  // namespace
