@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,12 +21,22 @@ namespace zandor {
 
 // Error text shown for an error number.
 std::string_view ErrorText(int code);
-// The line appended to TESSLY.ERR.
-std::string ErrorLogLine(int code, int place, const LocalTime& when);
+// The line appended to TESSLY.ERR. Plain words, when there are any, follow
+// the time after two blanks: every field before them stays where readers of
+// the log expect it, and one failure is still one line.
+std::string ErrorLogLine(int code, int place, const LocalTime& when, std::string_view shown = {});
 // PC attribute of a colour pair; foreground 16..31 blinks.
 int AttributeOf(int fg, int bg);
 
 inline constexpr std::string_view kErrorLogName = "TESSLY.ERR";
+
+// Start-up failures that end with a message of their own instead of the
+// error screen. The classic error numbers stop below 100; these are the
+// door's own, so that each failure leaves a line no other one leaves.
+inline constexpr std::int16_t kErrNoConfigurationNamed = 101;
+inline constexpr std::int16_t kErrUnknownDropFile = 102;
+inline constexpr std::int16_t kErrPcboardSysUnreadable = 103;
+inline constexpr std::int16_t kErrNoCallerLine = 104;
 
 // The switches of the command tail (upper case, leading blanks removed). The
 // first word names the configuration file, and the switches are looked for
@@ -53,7 +64,8 @@ class BbsLink {
   void DoorStart();
   void DetectAnsi();
   [[noreturn]] void DoorExit(std::string_view mode);
-  [[noreturn]] void LogError(int errorCode, int place);
+  // shown: plain words that say what to put right (DoorError::shown).
+  [[noreturn]] void LogError(int errorCode, int place, std::string_view shown = {});
   void DrawBigText(std::string_view text, std::string_view dot, int row, int col, int attribute);
 
   // The door configuration file, left open after start-up for the game's
@@ -89,6 +101,13 @@ class BbsLink {
   // Up to ms milliseconds; a local key ends the wait early.
   void WaitOrKey(std::int64_t ms);
   void LocalPrint(std::string_view text, bool lineEnd);
+  // Whether a start-up failure can be told to the caller: the line is open,
+  // or "/FD" says it is standard input/output, which is then opened for it.
+  bool CallerLineOpen();
+  // The lines on the caller's screen, plain text where ANSI is not known.
+  void TellCaller(std::initializer_list<std::string_view> lines);
+  // The failure's line in TESSLY.ERR; a log that cannot be written is let be.
+  void AppendErrorLog(int errorCode, int place, std::string_view shown);
 
   Terminal& term_;
   CallerInfo& caller_;
@@ -97,6 +116,8 @@ class BbsLink {
   DropFile dropFile_;
   // Set once the reader has finished: only a file read whole is written back.
   bool dropFileRead_ = false;
+  // The line to the caller was opened (by start-up, or to tell of a failure).
+  bool lineOpen_ = false;
   Environment environment_ = ProcessEnvironment;
   bool exiting_ = false;
   bool logging_ = false;
