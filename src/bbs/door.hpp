@@ -108,6 +108,9 @@ class BbsLink {
   void TellCaller(std::initializer_list<std::string_view> lines);
   // The failure's line in TESSLY.ERR; a log that cannot be written is let be.
   void AppendErrorLog(int errorCode, int place, std::string_view shown);
+  // The end of a failed start: the line let go (what was said leaves), and
+  // the program ends without writing the drop file back.
+  [[noreturn]] void EndAfterFailure();
 
   Terminal& term_;
   CallerInfo& caller_;

@@ -89,7 +89,7 @@ void BbsLink::StartUpBanner(std::string_view message) {
   TellCaller({message});
   term_.Delay(3);
   AppendErrorLog(kErrNoConfigurationNamed, kPlaceCommandTail, message);
-  throw DoorEnd{};
+  EndAfterFailure();
 }
 
 void BbsLink::ShowFailure(std::string_view message, std::string_view detail) {
@@ -127,7 +127,7 @@ void BbsLink::ConfigurationError() {
   const std::string& path = caller_.dropFilePath;
   const std::string end = path.size() > 160 ? "..." + path.substr(path.size() - 160) : path;
   AppendErrorLog(kErrUnknownDropFile, kPlaceConfiguration, "no drop-file name at the end of " + end);
-  throw DoorEnd{};
+  EndAfterFailure();
 }
 
 void BbsLink::SetLocalModeValues() {
@@ -195,7 +195,7 @@ void BbsLink::ReadDropFile() {
     WaitOrKey(kFailureWaitMs);
     AppendErrorLog(kErrPcboardSysUnreadable, kPlaceUsersSys,
                    "missing or shorter than one record: " + unreadable.path);
-    throw DoorEnd{};
+    EndAfterFailure();
   }
 }
 

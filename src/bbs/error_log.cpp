@@ -174,10 +174,14 @@ void BbsLink::LogError(int errorCode, int place, std::string_view shown) {
     // The screens could not be told; the log still can.
   }
   AppendErrorLog(errorCode, place, shown);
+  EndAfterFailure();
+}
+
+void BbsLink::EndAfterFailure() {
   // The port is let go as the exit would, so that what was said leaves.
   if (lineOpen_) {
     try {
-      link.Close();
+      term_.platform().link.Close();
     } catch (...) {
     }
   }

@@ -179,6 +179,7 @@ TEST(StartUpFailures, EachEndsCleanlyWithItsOwnMessageAndLogLine) {
         EXPECT_TRUE(rig.link.lastFossil) << name;
         EXPECT_NE(sent.find(c.shown), std::string::npos) << name << ": " << sent;
         EXPECT_EQ(sent.find('\x1b'), std::string::npos) << name << ": " << sent;
+        EXPECT_FALSE(rig.link.IsOpen()) << name;  // let go, so that it all leaves
       }
       for (const auto& [file, bytes] : c.files) {
         EXPECT_EQ(TempDir::Read(file), bytes) << name << ": " << file;
