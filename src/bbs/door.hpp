@@ -93,7 +93,9 @@ class BbsLink {
   // DOOR32.SYS: the descriptor it names becomes the line to the caller, or
   // the command line decides (after the reader, before the port is opened).
   void ChooseDoor32Link();
-  void OpenPort();
+  // localLogon: the drop file said local logon and "/FD" put the call on
+  // standard input/output; with no connection there it stays local.
+  void OpenPort(bool localLogon);
   [[noreturn]] void ConfigurationError();
   // A message in bright red at row 19, column 20 of a cleared local screen,
   // shown for 4 seconds or until a key, before the failure is logged.

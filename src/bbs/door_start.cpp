@@ -227,7 +227,7 @@ void BbsLink::ChooseDoor32Link() {
   if (ValueOfText(c.baudRate) == 0.0) c.baudRate = "38400";
 }
 
-void BbsLink::OpenPort() {
+void BbsLink::OpenPort(bool localLogon) {
   CallerInfo& c = caller_;
   Link& link = term_.platform().link;
   try {
@@ -241,6 +241,12 @@ void BbsLink::OpenPort() {
     // the error screen replaces it.
     ShowFailure("Error opening the line to the caller!!", e.detail);
     LogError(e.code, e.place != 0 ? e.place : kPlacePort);
+  }
+  if (c.useFossil && c.fossilStatus != kFossilSignature && localLogon) {
+    // A local logon with nothing on standard input/output: the sysop plays
+    // on the local screen, as the drop file said.
+    c.localMode = true;
+    return;
   }
   if (c.useFossil && c.fossilStatus != kFossilSignature) {
     // No connection on standard input/output, so no caller to tell: the
@@ -298,13 +304,14 @@ void BbsLink::DoorStart() {
     // the call is played there. What the drop file said stays in the record
     // for the write-back. The sysop keys stay with the local keyboard: a
     // drop file cannot turn the caller's line into the sysop's console.
-    if (c.localMode && c.useFossil && !LocalRequested()) c.localMode = false;
+    const bool localLogon = c.localMode && c.useFossil && !LocalRequested();
+    if (localLogon) c.localMode = false;
     term_.StatusLine();
     const ScreenCells& cells = term_.platform().console.Cells();
     term_.cursorRow = static_cast<std::int16_t>(cells.CursorRow() > 23 ? 23 : cells.CursorRow());
     term_.cursorCol = static_cast<std::int16_t>(cells.CursorCol());
     place = kPlacePort;
-    if (!c.localMode) OpenPort();
+    if (!c.localMode) OpenPort(localLogon);
   } catch (const DoorError& e) {
     StartUpTrap(e, place);
   }

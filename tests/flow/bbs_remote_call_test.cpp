@@ -232,6 +232,27 @@ TEST(RemoteCall, DropFileSayingLocalPlaysOnStandardInputOutputUnderFd) {
   }
 }
 
+// The same local logon with nothing on standard input/output (a sysop who
+// starts the door by hand): the call stays on the local screen.
+TEST(RemoteCall, DropFileSayingLocalWithoutAConnectionStaysLocalUnderFd) {
+  TempDir dir;
+  CopyAssets();
+  std::vector<std::string> lines = DoorSysLines();
+  lines[0] = "COM0:";
+  TempDir::Write("DOOR.SYS", Crlf(lines));
+  WriteDoorConfig("DOOR.SYS");
+  FakePlatform fake;
+  fake.link.SetOpenStatus(0);  // standard input/output is no connection
+  for (const char* key : {"n", "q", "\r", "n"}) fake.console.PressKeyAfter(500, key);
+  Door door(fake.platform, "door.cfg /FD");
+  EXPECT_EQ(door.Run(), 0);
+  EXPECT_TRUE(door.caller.localMode);
+  EXPECT_NE(Screen(fake.console.Cells()).find("Please wait while The Test BBS reloads."),
+            std::string::npos);
+  EXPECT_EQ(TempDir::Read("DOOR.SYS"), Crlf(lines));
+  EXPECT_FALSE(std::filesystem::exists("TESSLY.ERR"));
+}
+
 TEST(RemoteCall, GtuserTakesPortAndNodeFromTheConfigurationAndWritesNothingBack) {
   TempDir dir;
   CopyAssets();
