@@ -79,7 +79,17 @@ void Game::Run() {
 void Game::ReadSettingsLines() {
   files::TextReader& config = bbs_.configFile();
   if (config.IsOpen()) {
-    for (std::string& line : settingsLines) line = config.ReadLineOrFail();
+    try {
+      for (std::string& line : settingsLines) line = config.ReadLineOrFail();
+    } catch (DoorError& e) {
+      // Many doors need only the first four lines; this one needs four more.
+      const bool gtuser = caller_.dropFileType == kDropGtuserBbs;
+      if (e.code == err::kInputPastEnd) {
+        e.shown = caller_.commandLine + " ends before the game's settings (lines " +
+                  (gtuser ? "7 to 10)" : "5 to 8)");
+      }
+      throw;
+    }
     config.Close();
     return;
   }

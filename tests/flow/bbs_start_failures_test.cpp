@@ -256,6 +256,24 @@ TEST(StartUpFailures, MissingGameFilesAreNamedWithTheirDirectory) {
   }
 }
 
+// A configuration of the four lines many doors stop at.
+TEST(StartUpFailures, ConfigurationWithoutTheGameSettingsSaysWhichLines) {
+  TempDir dir;
+  TempDir::Write("door.cfg", Crlf({"DOOR.SYS", "BBS", "Sam", "Sysop"}));
+  TempDir::Write("DOOR.SYS", kDoorSys);
+  Rig rig;
+  Door door(rig.platform, "door.cfg");
+  EXPECT_EQ(door.Run(), 0);
+  const std::string words = "DOOR.CFG ends before the game's settings (lines 5 to 8)";
+  EXPECT_NE(rig.link.SentText().find("ERROR! Input Past End  Aborting.......\r\n" + words),
+            std::string::npos)
+      << rig.link.SentText();
+  EXPECT_NE(rig.console.Cells().RowText(22).find(words), std::string::npos);
+  const std::string log = TempDir::Read("TESSLY.ERR");
+  EXPECT_EQ(log.rfind("Tessaly: ERROR #  62  in Line 10  ON ", 0), 0u) << log;
+  EXPECT_TRUE(log.ends_with("  " + words + "\r\n")) << log;
+}
+
 TEST(StartUpFailures, ExitAfterAReaderFailedLeavesTheDropFileAlone) {
   TempDir dir;
   TempDir::Write("door.cfg", kConfig);
