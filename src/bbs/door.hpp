@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,8 +21,10 @@ namespace zandor {
 
 // Error text shown for an error number.
 std::string_view ErrorText(int code);
-// The line appended to TESSLY.ERR.
-std::string ErrorLogLine(int code, int place, const LocalTime& when);
+// The line appended to TESSLY.ERR. Plain words, when there are any, follow
+// the time after two blanks: every field before them stays where readers of
+// the log expect it, and one failure is still one line.
+std::string ErrorLogLine(int code, int place, const LocalTime& when, std::string_view shown = {});
 // The line for damage the door worked around: "Tessaly: WARNING " + what +
 // " ON " + date + " AT " + time.
 std::string WarningLogLine(std::string_view what, const LocalTime& when);
@@ -29,6 +32,14 @@ std::string WarningLogLine(std::string_view what, const LocalTime& when);
 int AttributeOf(int fg, int bg);
 
 inline constexpr std::string_view kErrorLogName = "TESSLY.ERR";
+
+// Start-up failures that end with a message of their own instead of the
+// error screen. The classic error numbers stop below 100; these are the
+// door's own, so that each failure leaves a line no other one leaves.
+inline constexpr std::int16_t kErrNoConfigurationNamed = 101;
+inline constexpr std::int16_t kErrUnknownDropFile = 102;
+inline constexpr std::int16_t kErrPcboardSysUnreadable = 103;
+inline constexpr std::int16_t kErrNoCallerLine = 104;
 
 // The switches of the command tail (upper case, leading blanks removed). The
 // first word names the configuration file, and the switches are looked for
@@ -60,7 +71,8 @@ class BbsLink {
   void DoorStart();
   void DetectAnsi();
   [[noreturn]] void DoorExit(std::string_view mode);
-  [[noreturn]] void LogError(int errorCode, int place);
+  // shown: plain words that say what to put right (DoorError::shown).
+  [[noreturn]] void LogError(int errorCode, int place, std::string_view shown = {});
   // One warning line in TESSLY.ERR; the call goes on, even when the log
   // cannot be written.
   void LogWarning(std::string_view what);
@@ -91,7 +103,9 @@ class BbsLink {
   // DOOR32.SYS: the descriptor it names becomes the line to the caller, or
   // the command line decides (after the reader, before the port is opened).
   void ChooseDoor32Link();
-  void OpenPort();
+  // localLogon: the drop file said local logon and "/FD" put the call on
+  // standard input/output; with no connection there it stays local.
+  void OpenPort(bool localLogon);
   [[noreturn]] void ConfigurationError();
   // A message in bright red at row 19, column 20 of a cleared local screen,
   // shown for 4 seconds or until a key, before the failure is logged.
@@ -99,6 +113,16 @@ class BbsLink {
   // Up to ms milliseconds; a local key ends the wait early.
   void WaitOrKey(std::int64_t ms);
   void LocalPrint(std::string_view text, bool lineEnd);
+  // Whether a start-up failure can be told to the caller: the line is open,
+  // or "/FD" says it is standard input/output, which is then opened for it.
+  bool CallerLineOpen();
+  // The lines on the caller's screen, plain text where ANSI is not known.
+  void TellCaller(std::initializer_list<std::string_view> lines);
+  // The failure's line in TESSLY.ERR; a log that cannot be written is let be.
+  void AppendErrorLog(int errorCode, int place, std::string_view shown);
+  // The end of a failed start: the line let go (what was said leaves), and
+  // the program ends without writing the drop file back.
+  [[noreturn]] void EndAfterFailure();
 
   Terminal& term_;
   CallerInfo& caller_;
@@ -107,6 +131,8 @@ class BbsLink {
   DropFile dropFile_;
   // Set once the reader has finished: only a file read whole is written back.
   bool dropFileRead_ = false;
+  // The line to the caller was opened (by start-up, or to tell of a failure).
+  bool lineOpen_ = false;
   Environment environment_ = ProcessEnvironment;
   bool exiting_ = false;
   bool logging_ = false;

@@ -79,15 +79,17 @@ void BbsLink::StartUpTrap(const DoorError& e, int place) {
   Console& console = term_.platform().console;
   console.SetColour(7, 0);
   console.ClearWindow();
-  LogError(e.code, e.place != 0 ? e.place : place);
+  LogError(e.code, e.place != 0 ? e.place : place, e.shown);
 }
 
 void BbsLink::StartUpBanner(std::string_view message) {
   ErrorBanner();
   term_.platform().console.SetColour(15, 0);
   LocalPrint(message, true);
+  TellCaller({message});
   term_.Delay(3);
-  throw DoorEnd{};
+  AppendErrorLog(kErrNoConfigurationNamed, kPlaceCommandTail, message);
+  EndAfterFailure();
 }
 
 void BbsLink::ShowFailure(std::string_view message, std::string_view detail) {
@@ -117,8 +119,15 @@ void BbsLink::ConfigurationError() {
   LocalPrint("Configuration error!  You must specify the path to one of the following:", true);
   LocalPrint("USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,", true);
   LocalPrint("DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS", true);
+  TellCaller({"Configuration error!  You must specify the path to one of the following:",
+              "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,",
+              "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS"});
   term_.Delay(3);
-  throw DoorEnd{};
+  // The end of the path is what names a format; that is what the log keeps.
+  const std::string& path = caller_.dropFilePath;
+  const std::string end = path.size() > 160 ? "..." + path.substr(path.size() - 160) : path;
+  AppendErrorLog(kErrUnknownDropFile, kPlaceConfiguration, "no drop-file name at the end of " + end);
+  EndAfterFailure();
 }
 
 void BbsLink::SetLocalModeValues() {
@@ -174,15 +183,19 @@ void BbsLink::ReadDropFile() {
     dropFile_.Read(c, context);
     dropFileRead_ = true;
   } catch (const DropFileMissing& missing) {
+    TellCaller({"Error reading System File!!"});
     ShowFailure("Error reading System File!!", "");
-    LogError(err::kFileNotFound, missing.place);
-  } catch (const PcboardSysUnreadable&) {
+    LogError(err::kFileNotFound, missing.place, "not found: " + missing.path);
+  } catch (const PcboardSysUnreadable& unreadable) {
     Console& console = term_.platform().console;
     console.Beep();
     console.SetColour(15, 0);
     LocalPrint("Error reading PCBOARD.SYS", true);
+    TellCaller({"Error reading PCBOARD.SYS"});
     WaitOrKey(kFailureWaitMs);
-    throw DoorEnd{};
+    AppendErrorLog(kErrPcboardSysUnreadable, kPlaceUsersSys,
+                   "missing or shorter than one record: " + unreadable.path);
+    EndAfterFailure();
   }
 }
 
@@ -214,7 +227,7 @@ void BbsLink::ChooseDoor32Link() {
   if (ValueOfText(c.baudRate) == 0.0) c.baudRate = "38400";
 }
 
-void BbsLink::OpenPort() {
+void BbsLink::OpenPort(bool localLogon) {
   CallerInfo& c = caller_;
   Link& link = term_.platform().link;
   try {
@@ -229,12 +242,23 @@ void BbsLink::OpenPort() {
     ShowFailure("Error opening the line to the caller!!", e.detail);
     LogError(e.code, e.place != 0 ? e.place : kPlacePort);
   }
+  if (c.useFossil && c.fossilStatus != kFossilSignature && localLogon) {
+    // A local logon with nothing on standard input/output: the sysop plays
+    // on the local screen, as the drop file said.
+    c.localMode = true;
+    return;
+  }
   if (c.useFossil && c.fossilStatus != kFossilSignature) {
+    // No connection on standard input/output, so no caller to tell: the
+    // sysop's screen and the log say it.
     term_.ClearScreen(0);
     term_.DisplayText("Fossil driver not initialized!", 12, 0, 1, 0, 10, 1, 1, 1, 0, 0);
     term_.Delay(5);
+    AppendErrorLog(kErrNoCallerLine, kPlacePort,
+                   "standard input/output is no connection to a caller");
     DoorExit("Y");
   }
+  lineOpen_ = true;
   link.SetCarrierHandler([this] { term_.CarrierLost(); });
 }
 
@@ -274,12 +298,21 @@ void BbsLink::DoorStart() {
       if (space != std::string::npos) c.firstName = c.fullName.substr(0, space);
     }
     c.localMode = c.baudRate == "LOCAL";
+    // "/FD" puts the caller on standard input/output whatever port the drop
+    // file names. One that says local logon (port 0) is how a BBS on Linux
+    // starts the door for the sysop at its own terminal, and how some write
+    // it for every node: either way the person is on that connection, so
+    // the call is played there. What the drop file said stays in the record
+    // for the write-back. The sysop keys stay with the local keyboard: a
+    // drop file cannot turn the caller's line into the sysop's console.
+    const bool localLogon = c.localMode && c.useFossil && !LocalRequested();
+    if (localLogon) c.localMode = false;
     term_.StatusLine();
     const ScreenCells& cells = term_.platform().console.Cells();
     term_.cursorRow = static_cast<std::int16_t>(cells.CursorRow() > 23 ? 23 : cells.CursorRow());
     term_.cursorCol = static_cast<std::int16_t>(cells.CursorCol());
     place = kPlacePort;
-    if (!c.localMode) OpenPort();
+    if (!c.localMode) OpenPort(localLogon);
   } catch (const DoorError& e) {
     StartUpTrap(e, place);
   }

@@ -36,9 +36,29 @@ std::string_view ErrorText(int code) {
   return "Undefined error";
 }
 
-std::string ErrorLogLine(int code, int place, const LocalTime& when) {
-  return "Tessaly: ERROR # " + files::PrintNumber(code) + " in Line" + files::PrintNumber(place) +
-         " ON " + DateText(when) + " AT " + TimeText(when);
+namespace {
+
+// Words from outside (a path, a file name) kept to one line of plain text:
+// no control byte may end the log line early or reach a screen as a command,
+// and a runaway configuration line cannot flood either.
+constexpr std::size_t kShownMax = 240;
+
+std::string Printable(std::string_view text) {
+  std::string out(text.substr(0, kShownMax));
+  for (char& ch : out) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte < 0x20 || byte == 0x7F) ch = '?';
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string ErrorLogLine(int code, int place, const LocalTime& when, std::string_view shown) {
+  std::string line = "Tessaly: ERROR # " + files::PrintNumber(code) + " in Line" +
+                     files::PrintNumber(place) + " ON " + DateText(when) + " AT " + TimeText(when);
+  if (!shown.empty()) line += "  " + Printable(shown);
+  return line;
 }
 
 std::string WarningLogLine(std::string_view what, const LocalTime& when) {
@@ -83,10 +103,61 @@ void BbsLink::ErrorBanner() {
   console.MoveCursor(20, 20);
 }
 
-void BbsLink::LogError(int errorCode, int place) {
+void BbsLink::AppendErrorLog(int errorCode, int place, std::string_view shown) {
+  try {
+    files::AppendLine(kErrorLogName,
+                      ErrorLogLine(errorCode, place, term_.platform().clock.Now(), shown));
+  } catch (...) {
+    // Nothing more can be done for the log; the door still ends.
+  }
+}
+
+bool BbsLink::CallerLineOpen() {
+  if (lineOpen_) return true;
+  // With "/FD" the caller is on standard input/output from the first moment,
+  // before any drop file has named a port: a failure that early is told
+  // there too. A serial port is known only from a drop file read whole.
+  if (LocalRequested() || !TailAsksFossil(commandTail_)) return false;
+  std::int16_t status = 0;
+  try {
+    term_.platform().link.Open(caller_.comPort, status, 0, 0, 0, 3, true);
+  } catch (const DoorError&) {
+    return false;
+  }
+  lineOpen_ = status == kFossilSignature;
+  return lineOpen_;
+}
+
+void BbsLink::TellCaller(std::initializer_list<std::string_view> lines) {
+  if (!CallerLineOpen()) return;
+  // A caller whose terminal has not answered the ANSI check yet may have
+  // none: plain lines, which every terminal shows.
+  const bool colour = caller_.ansi;
+  std::string bytes(kCrLf);
+  if (colour) bytes += term_.ColourPrefix(12, 0);
+  for (std::string_view line : lines) {
+    if (line.empty()) continue;
+    bytes += Printable(line);
+    bytes += kCrLf;
+  }
+  if (colour) bytes += term_.ColourPrefix(7, 0);
+  Link& link = term_.platform().link;
+  // The failure ends the door whatever the line does: a hang-up now must not
+  // start the exit, which would hand the BBS a drop file.
+  link.SetCarrierHandler(nullptr);
+  try {
+    link.Send(bytes);
+  } catch (const DoorError&) {
+    // The caller has gone; the sysop's screen and the log still tell.
+  }
+}
+
+void BbsLink::LogError(int errorCode, int place, std::string_view shown) {
   // A failure while logging ends the door here instead of coming back.
   if (logging_) throw DoorEnd{};
   logging_ = true;
+  Link& link = term_.platform().link;
+  link.SetCarrierHandler(nullptr);
   try {
     Console& console = term_.platform().console;
     ErrorBanner();
@@ -95,12 +166,30 @@ void BbsLink::LogError(int errorCode, int place) {
     console.SetColour(15, 0);
     console.Write("  Aborting.......");
     console.LineEnd();
+    if (!shown.empty()) {
+      // Two rows of the sysop's screen: room for a long directory.
+      console.SetColour(7, 0);
+      console.MoveCursor(22, 1);
+      console.Write(Printable(shown.substr(0, 159)));  // rows 22 and 23
+    }
+    const std::string message = "ERROR! " + std::string(ErrorText(errorCode)) + "  Aborting.......";
+    TellCaller({message, shown});
     WaitOrKey(2000);
-    files::AppendLine(kErrorLogName, ErrorLogLine(errorCode, place, term_.platform().clock.Now()));
   } catch (...) {
-    // Nothing more can be done for the log; the door still ends.
+    // The screens could not be told; the log still can.
   }
-  term_.platform().link.SetCarrierHandler(nullptr);
+  AppendErrorLog(errorCode, place, shown);
+  EndAfterFailure();
+}
+
+void BbsLink::EndAfterFailure() {
+  // The port is let go as the exit would, so that what was said leaves.
+  if (lineOpen_) {
+    try {
+      term_.platform().link.Close();
+    } catch (...) {
+    }
+  }
   throw DoorEnd{};
 }
 

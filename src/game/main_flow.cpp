@@ -1,4 +1,5 @@
 // The call from start to exit: start-up, the opening, the day loop, leaving.
+#include <filesystem>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -28,6 +29,16 @@ constexpr int kPlaceScoreFiles = 40;
 constexpr int kPlacePlayer = 50;
 constexpr int kPlaceLeaving = 60;
 
+// A game file missing at start-up nearly always means the BBS started the
+// door outside its directory: say which file, and where it was looked for.
+std::string NotFoundHere(std::string_view name) {
+  std::error_code error;
+  const std::filesystem::path here = std::filesystem::current_path(error);
+  const std::string where = error ? std::string("the current directory")
+                                  : here.string() + " (the current directory)";
+  return std::string(name) + " not found in " + where;
+}
+
 }  // namespace
 
 Game::Game(Terminal& terminal, BbsLink& bbs)
@@ -38,7 +49,7 @@ int Door::Run() {
     try {
       game.Run();
     } catch (const DoorError& e) {
-      bbs.LogError(e.code, e.place);
+      bbs.LogError(e.code, e.place, e.shown);
     } catch (const std::bad_alloc&) {
       bbs.LogError(err::kOutOfMemory, 0);
     } catch (const std::exception&) {
@@ -68,7 +79,17 @@ void Game::Run() {
 void Game::ReadSettingsLines() {
   files::TextReader& config = bbs_.configFile();
   if (config.IsOpen()) {
-    for (std::string& line : settingsLines) line = config.ReadLineOrFail();
+    try {
+      for (std::string& line : settingsLines) line = config.ReadLineOrFail();
+    } catch (DoorError& e) {
+      // Many doors need only the first four lines; this one needs four more.
+      const bool gtuser = caller_.dropFileType == kDropGtuserBbs;
+      if (e.code == err::kInputPastEnd) {
+        e.shown = caller_.commandLine + " ends before the game's settings (lines " +
+                  (gtuser ? "7 to 10)" : "5 to 8)");
+      }
+      throw;
+    }
     config.Close();
     return;
   }
@@ -108,9 +129,24 @@ void Game::AskToContinueWithoutAnsi() {
 void Game::ShowOpeningScreen() {
   std::int16_t counter = 0;
   {
+    // Looked for before the lock is taken: started outside its directory the
+    // door may not be able to make its lock file there, and the missing file
+    // is what the sysop needs to hear of.
+    if (!files::Exists(kOpenCounterFile)) {
+      throw DoorError{err::kFileNotFound, kPlaceOpening, "no open.fil",
+                      NotFoundHere(kOpenCounterFile)};
+    }
     // Every node bumps the same counter: read and rewrite it under the lock.
     files::DirLock lock;
-    const std::vector<std::string> lines = files::ReadLines(kOpenCounterFile);
+    std::vector<std::string> lines;
+    try {
+      lines = files::ReadLines(kOpenCounterFile);
+    } catch (DoorError& e) {
+      if (e.code == err::kFileNotFound || e.code == err::kPathNotFound) {
+        e.shown = NotFoundHere(kOpenCounterFile);
+      }
+      throw;
+    }
     if (lines.empty()) throw DoorError{err::kInputPastEnd, kPlaceOpening, "open.fil is empty"};
     counter = Int16OfText(lines[0]);
     int next = counter + 1;
@@ -148,7 +184,7 @@ void Game::RunStartUp() {
     FindPlayer(*this);
     ComputeDateValues(*this);
   } catch (const DoorError& e) {
-    bbs_.LogError(e.code, e.place != 0 ? e.place : place);
+    bbs_.LogError(e.code, e.place != 0 ? e.place : place, e.shown);
   }
 }
 

@@ -17,6 +17,10 @@ struct DoorError {
   std::int16_t code = 0;
   std::int16_t place = 0;
   std::string detail;  // for developers only; never shown to the caller
+  // Plain words for whoever has to put it right, where the number alone
+  // would send the sysop searching (which file, in which directory): shown
+  // on both screens and added to the error log line.
+  std::string shown = {};
 };
 
 struct DoorEnd {

@@ -230,6 +230,74 @@ TEST(RemoteCall, DropFileSayingCom0RunsLocallyWithoutOpeningALine) {
   EXPECT_EQ(Screen(fake.console.Cells()).find("Returning you to DOS"), std::string::npos);
 }
 
+// With "/FD" the caller is on standard input/output whatever port the drop
+// file names: one that says local logon (port 0, or a local speed) still
+// plays there, keys read from that line, and goes back as the BBS wrote it.
+TEST(RemoteCall, DropFileSayingLocalPlaysOnStandardInputOutputUnderFd) {
+  struct Case {
+    const char* fixture;  // under tests/fixtures/drop
+    const char* file;
+    int line;  // 1-based line made to say local logon
+    const char* local;
+    const char* back;  // that line as written back
+  };
+  const Case cases[] = {
+      {"door52", "DOOR.SYS", 1, "COM0:", "COM0:"},
+      {"door52", "DOOR.SYS", 1, "LOCAL", "COM0:"},  // read as COM0:, and so written
+      {"dorinfo", "DORINFO1.DEF", 4, "COM0", "COM0"},
+      {"sfdoors", "SFDOORS.DAT", 5, "0", "0"},
+      {"tribbs", "TRIBBS.SYS", 13, "0", "0"},
+  };
+  for (const Case& c : cases) {
+    const std::string name = std::string(c.file) + " line " + std::to_string(c.line) + " " +
+                             c.local;
+    TempDir dir;
+    CopyAssets();
+    std::vector<std::string> lines = files::SplitLines(
+        TempDir::Read(std::string(ZANDOR_FIXTURES_DIR) + "/drop/" + c.fixture + "/" + c.file));
+    lines[static_cast<std::size_t>(c.line - 1)] = c.local;
+    TempDir::Write(c.file, Crlf(lines));
+    WriteDoorConfig(c.file);
+    FakePlatform fake;
+    fake.link.AnswerCursorRequests(true);
+    LeaveAtOnce(fake.link, 10'000);
+    Door door(fake.platform, "door.cfg /FD");
+    EXPECT_EQ(door.Run(), 0) << name;
+    EXPECT_FALSE(door.caller.localMode) << name;
+    EXPECT_EQ(door.caller.baudRate, "LOCAL") << name;  // the status line says what the BBS said
+    EXPECT_TRUE(fake.link.lastFossil) << name;
+    const std::string sent = fake.link.SentText();
+    EXPECT_NE(sent.find("Select the day you wish to play:"), std::string::npos) << name;
+    EXPECT_NE(sent.find("Thank you for using"), std::string::npos) << name;  // Q was read
+    EXPECT_LT(fake.clock.WaitedMs(), 60'000) << name;  // no idle limit ended it
+    const std::vector<std::string> back = files::SplitLines(TempDir::Read(c.file));
+    ASSERT_GE(back.size(), static_cast<std::size_t>(c.line)) << name;
+    EXPECT_EQ(back[static_cast<std::size_t>(c.line - 1)], c.back) << name;
+    EXPECT_FALSE(std::filesystem::exists("TESSLY.ERR")) << name;
+  }
+}
+
+// The same local logon with nothing on standard input/output (a sysop who
+// starts the door by hand): the call stays on the local screen.
+TEST(RemoteCall, DropFileSayingLocalWithoutAConnectionStaysLocalUnderFd) {
+  TempDir dir;
+  CopyAssets();
+  std::vector<std::string> lines = DoorSysLines();
+  lines[0] = "COM0:";
+  TempDir::Write("DOOR.SYS", Crlf(lines));
+  WriteDoorConfig("DOOR.SYS");
+  FakePlatform fake;
+  fake.link.SetOpenStatus(0);  // standard input/output is no connection
+  for (const char* key : {"n", "q", "\r", "n"}) fake.console.PressKeyAfter(500, key);
+  Door door(fake.platform, "door.cfg /FD");
+  EXPECT_EQ(door.Run(), 0);
+  EXPECT_TRUE(door.caller.localMode);
+  EXPECT_NE(Screen(fake.console.Cells()).find("Please wait while The Test BBS reloads."),
+            std::string::npos);
+  EXPECT_EQ(TempDir::Read("DOOR.SYS"), Crlf(lines));
+  EXPECT_FALSE(std::filesystem::exists("TESSLY.ERR"));
+}
+
 TEST(RemoteCall, GtuserTakesPortAndNodeFromTheConfigurationAndWritesNothingBack) {
   TempDir dir;
   CopyAssets();

@@ -62,18 +62,22 @@ constexpr std::int64_t kMessage = 3000;
 constexpr std::int64_t kMissingThenLogged = 4000 + 2000;
 constexpr std::int64_t kPcboardMessage = 4000;
 
-TEST(StartUpFailures, EachEndsCleanlyWithItsOwnMessage) {
+// Each start-up failure is run twice: from a serial BBS, where no line to
+// the caller is known before the drop file names its port, and with "/FD",
+// where the caller is on standard input/output from the start and hears of
+// it too, in plain text (ANSI is not known yet).
+TEST(StartUpFailures, EachEndsCleanlyWithItsOwnMessageAndLogLine) {
   struct Case {
     const char* name;
     const char* tail;
     std::vector<std::pair<std::string, std::string>> files;
-    const char* shown;  // somewhere on the sysop's screen on the way out
+    const char* shown;  // on the sysop's screen on the way out, and the caller's
     const char* log;    // the TESSLY.ERR line's start, or kNoLog for none
     std::int64_t waitMs;
   };
   const Case cases[] = {
-      {"no configuration named", "   ", {}, "No Configuration file has been specified!", kNoLog,
-       kMessage},
+      {"no configuration named", "   ", {}, "No Configuration file has been specified!",
+       "Tessaly: ERROR #  101  in Line 1 ", kMessage},
       {"missing configuration",
        "NOSUCH.CFG",
        {},
@@ -96,14 +100,12 @@ TEST(StartUpFailures, EachEndsCleanlyWithItsOwnMessage) {
        "DOOR.CFG",
        {{"door.cfg", Crlf({"C:\\BBS\\DOOR.TXT", "BBS", "Sam", "Sysop"})}},
        "Configuration error!  You must specify the path to one of the following:",
-       kNoLog,
-       kMessage},
+       "Tessaly: ERROR #  102  in Line 2 ", kMessage},
       {"garbled configuration",
        "DOOR.CFG",
        {{"door.cfg", std::string("\xff\xfe") + '\0' + "\x1b[2J\x07garbage\r\n\x01\r\n\r\n\r\n"}},
        "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS",
-       kNoLog,
-       kMessage},
+       "Tessaly: ERROR #  102  in Line 2 ", kMessage},
       {"missing drop file",
        "DOOR.CFG",
        {{"door.cfg", kConfig}},
@@ -114,8 +116,7 @@ TEST(StartUpFailures, EachEndsCleanlyWithItsOwnMessage) {
        "DOOR.CFG",
        {{"door.cfg", Crlf({"USERS.SYS", "BBS", "Sam", "Sysop"})}, {"USERS.SYS", "x"}},
        "Error reading PCBOARD.SYS",
-       kNoLog,
-       kPcboardMessage},
+       "Tessaly: ERROR #  103  in Line 60 ", kPcboardMessage},
       {"PCBOARD.SYS without a connect speed: silent",
        "DOOR.CFG",
        {{"door.cfg", Crlf({"PCBOARD.SYS", "BBS", "Sam", "Sysop"})},
@@ -139,35 +140,50 @@ TEST(StartUpFailures, EachEndsCleanlyWithItsOwnMessage) {
        "DOOR.CFG",
        {{"door.cfg", std::string(200'000, 'A') + "\r\nBBS\r\nSam\r\nSysop\r\n"}},
        "Configuration error!",
-       kNoLog,
-       kMessage},
+       "Tessaly: ERROR #  102  in Line 2 ", kMessage},
       {"configuration is a directory", "CFGDIR", {}, "Path/File access error",
        "Tessaly: ERROR #  75  in Line 2 ", kLogged},
   };
   for (const Case& c : cases) {
-    TempDir dir;
-    std::filesystem::create_directory("CFGDIR");
-    for (const auto& [name, bytes] : c.files) TempDir::Write(name, bytes);
-    Rig rig;
-    Door door(rig.platform, c.tail);
-    door.bbs.SetEnvironment([](const char* name) {
-      return std::string(name) == "IRQ" ? std::string("99999") : std::string();
-    });
-    EXPECT_EQ(door.Run(), 0) << c.name;
-    EXPECT_NE(rig.console.written.find(c.shown), std::string::npos) << c.name;
-    const std::string log =
-        std::filesystem::exists("TESSLY.ERR") ? TempDir::Read("TESSLY.ERR") : "";
-    if (std::string(c.log).empty()) {
-      EXPECT_EQ(log, "") << c.name;
-    } else {
-      EXPECT_EQ(log.rfind(c.log, 0), 0u) << c.name << ": " << log;
-      EXPECT_EQ(log.find("\r\n"), log.size() - 2) << c.name;  // one line
-    }
-    EXPECT_NEAR(rig.clock.WaitedMs(), c.waitMs, 50) << c.name;
-    EXPECT_EQ(rig.link.Opens(), 0) << c.name;
-    EXPECT_TRUE(rig.link.Sends().empty()) << c.name;  // the caller sees none of it
-    for (const auto& [name, bytes] : c.files) {
-      EXPECT_EQ(TempDir::Read(name), bytes) << c.name << ": " << name;
+    for (const bool fd : {false, true}) {
+      // A tail of blanks and "/FD" would name "/FD" as the configuration.
+      if (fd && std::string(c.tail).find_first_not_of(' ') == std::string::npos) continue;
+      const std::string name = std::string(c.name) + (fd ? " (/FD)" : "");
+      TempDir dir;
+      std::filesystem::create_directory("CFGDIR");
+      for (const auto& [file, bytes] : c.files) TempDir::Write(file, bytes);
+      Rig rig;
+      Door door(rig.platform, std::string(c.tail) + (fd ? " /FD" : ""));
+      door.bbs.SetEnvironment([](const char* variable) {
+        return std::string(variable) == "IRQ" ? std::string("99999") : std::string();
+      });
+      EXPECT_EQ(door.Run(), 0) << name;
+      EXPECT_NE(rig.console.written.find(c.shown), std::string::npos) << name;
+      const std::string log =
+          std::filesystem::exists("TESSLY.ERR") ? TempDir::Read("TESSLY.ERR") : "";
+      if (std::string(c.log).empty()) {
+        EXPECT_EQ(log, "") << name;
+      } else {
+        EXPECT_EQ(log.rfind(c.log, 0), 0u) << name << ": " << log;
+        EXPECT_EQ(log.find("\r\n"), log.size() - 2) << name;  // one line
+        EXPECT_LT(log.size(), 400u) << name;  // a runaway line is not copied whole
+      }
+      EXPECT_NEAR(rig.clock.WaitedMs(), c.waitMs, 50) << name;
+      const std::string sent = rig.link.SentText();
+      if (!fd) {
+        EXPECT_EQ(rig.link.Opens(), 0) << name;
+        EXPECT_EQ(sent, "") << name;
+      } else if (std::string(c.shown).empty()) {
+        EXPECT_EQ(sent, "") << name;
+      } else {
+        EXPECT_TRUE(rig.link.lastFossil) << name;
+        EXPECT_NE(sent.find(c.shown), std::string::npos) << name << ": " << sent;
+        EXPECT_EQ(sent.find('\x1b'), std::string::npos) << name << ": " << sent;
+        EXPECT_FALSE(rig.link.IsOpen()) << name;  // let go, so that it all leaves
+      }
+      for (const auto& [file, bytes] : c.files) {
+        EXPECT_EQ(TempDir::Read(file), bytes) << name << ": " << file;
+      }
     }
   }
 }
@@ -190,6 +206,8 @@ TEST(StartUpFailures, LineThatCannotBeOpenedIsNamedThenLogged) {
   EXPECT_EQ(TempDir::Read("DOOR.SYS"), kDoorSys);  // logged ends give nothing back
 }
 
+// "/FD" with no connection on standard input/output: no caller to tell, so
+// the sysop's screen and the log say it.
 TEST(StartUpFailures, FossilDriverNotAnsweringSaysGoodbyeAndGivesTheFileBack) {
   TempDir dir;
   TempDir::Write("door.cfg", kConfig);
@@ -203,9 +221,57 @@ TEST(StartUpFailures, FossilDriverNotAnsweringSaysGoodbyeAndGivesTheFileBack) {
   const std::string sent = rig.link.SentText();
   EXPECT_NE(sent.find("Fossil driver not initialized!"), std::string::npos);
   EXPECT_NE(sent.find("Thank you for using "), std::string::npos);
+  EXPECT_NE(rig.console.written.find("Fossil driver not initialized!"), std::string::npos);
   EXPECT_GE(rig.clock.WaitedMs(), 4900);
   EXPECT_EQ(TempDir::Read("DOOR.SYS"), doorSys);
-  EXPECT_FALSE(std::filesystem::exists("TESSLY.ERR"));
+  const std::string log = TempDir::Read("TESSLY.ERR");
+  EXPECT_EQ(log.rfind("Tessaly: ERROR #  104  in Line 4  ON 03-12-1994 AT ", 0), 0u) << log;
+  EXPECT_EQ(log.find("\r\n"), log.size() - 2);
+}
+
+// Started outside its directory (a BBS entry without a working directory),
+// the door cannot find its game files: the caller, the sysop and the log
+// are told which file and where it was looked for, whichever line it is.
+TEST(StartUpFailures, MissingGameFilesAreNamedWithTheirDirectory) {
+  for (const char* tail : {"door.cfg", "door.cfg /FD"}) {
+    TempDir dir;
+    TempDir::Write("door.cfg", kConfig);
+    TempDir::Write("DOOR.SYS", kDoorSys);
+    Rig rig;
+    rig.link.AnswerCursorRequests(true);
+    Door door(rig.platform, tail);
+    EXPECT_EQ(door.Run(), 0) << tail;
+    const std::string where = "open.fil not found in " + std::filesystem::current_path().string() +
+                              " (the current directory)";
+    const std::string sent = rig.link.SentText();
+    EXPECT_NE(sent.find("ERROR! File not found  Aborting......."), std::string::npos) << tail;
+    EXPECT_NE(sent.find(where), std::string::npos) << tail << ": " << sent;
+    EXPECT_NE(rig.console.written.find(where), std::string::npos) << tail;
+    const std::string log = TempDir::Read("TESSLY.ERR");
+    // The fields stay where the log's readers find them; the words follow.
+    const std::string fields = "Tessaly: ERROR #  53  in Line 20  ON 03-12-1994 AT ";
+    EXPECT_EQ(log.rfind(fields, 0), 0u) << log;
+    EXPECT_EQ(log.substr(fields.size() + 8), "  " + where + "\r\n") << log;  // after hh:mm:ss
+    EXPECT_EQ(TempDir::Read("DOOR.SYS"), kDoorSys) << tail;  // logged ends give nothing back
+  }
+}
+
+// A configuration of the four lines many doors stop at.
+TEST(StartUpFailures, ConfigurationWithoutTheGameSettingsSaysWhichLines) {
+  TempDir dir;
+  TempDir::Write("door.cfg", Crlf({"DOOR.SYS", "BBS", "Sam", "Sysop"}));
+  TempDir::Write("DOOR.SYS", kDoorSys);
+  Rig rig;
+  Door door(rig.platform, "door.cfg");
+  EXPECT_EQ(door.Run(), 0);
+  const std::string words = "DOOR.CFG ends before the game's settings (lines 5 to 8)";
+  EXPECT_NE(rig.link.SentText().find("ERROR! Input Past End  Aborting.......\r\n" + words),
+            std::string::npos)
+      << rig.link.SentText();
+  EXPECT_NE(rig.console.Cells().RowText(22).find(words), std::string::npos);
+  const std::string log = TempDir::Read("TESSLY.ERR");
+  EXPECT_EQ(log.rfind("Tessaly: ERROR #  62  in Line 10  ON ", 0), 0u) << log;
+  EXPECT_TRUE(log.ends_with("  " + words + "\r\n")) << log;
 }
 
 TEST(StartUpFailures, ExitAfterAReaderFailedLeavesTheDropFileAlone) {

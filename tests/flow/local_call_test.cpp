@@ -71,9 +71,12 @@ TEST(LocalCall, MissingCounterFileIsLoggedAndEndsTheCall) {
   FakePlatform fake;
   Door door(fake.platform, "LOCAL");
   EXPECT_EQ(door.Run(), 0);
+  const std::string where =
+      "open.fil not found in " + dir.path().string() + " (the current directory)";
   EXPECT_EQ(TempDir::Read("TESSLY.ERR"),
-            "Tessaly: ERROR #  53  in Line 20  ON 03-12-1994 AT 14:05:11\r\n");
+            "Tessaly: ERROR #  53  in Line 20  ON 03-12-1994 AT 14:05:11  " + where + "\r\n");
   EXPECT_NE(fake.console.Cells().RowText(20).find("File not found  Aborting"), std::string::npos);
+  EXPECT_EQ(fake.console.Cells().RowText(22).rfind(where.substr(0, 80), 0), 0u);
 }
 
 TEST(LocalCall, MissingOpeningScreenDoesNotStopTheCall) {

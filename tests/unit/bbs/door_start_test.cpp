@@ -356,7 +356,9 @@ TEST(DoorStart, NoConfigurationFileNamedEndsWithTheBanner) {
   EXPECT_EQ(rig.console.Beeps(), 1);
   // Three seconds of timer ticks, a little short of 3000 ms.
   EXPECT_NEAR(rig.clock.WaitedMs(), 3000, 50);
-  EXPECT_FALSE(std::filesystem::exists("TESSLY.ERR"));
+  EXPECT_EQ(support::TempDir::Read("TESSLY.ERR"),
+            "Tessaly: ERROR #  101  in Line 1  ON 03-12-1994 AT 14:05:11  "
+            "No Configuration file has been specified!\r\n");
 }
 
 }  // namespace

@@ -23,6 +23,14 @@ TEST(ErrorLog, LineReadsExactlyLikeTheSysopsLogAlwaysHas) {
   EXPECT_EQ(ErrorLogLine(53, 20, when),
             "Tessaly: ERROR #  53  in Line 20  ON 03-12-1994 AT 14:05:09");
   EXPECT_EQ(ErrorLogLine(6, -3, when), "Tessaly: ERROR #  6  in Line-3  ON 03-12-1994 AT 14:05:09");
+  // Words from outside follow the fields, kept to one bounded line of text.
+  EXPECT_EQ(ErrorLogLine(53, 20, when, "open.fil not found in /srv/bbs"),
+            "Tessaly: ERROR #  53  in Line 20  ON 03-12-1994 AT 14:05:09  "
+            "open.fil not found in /srv/bbs");
+  EXPECT_EQ(ErrorLogLine(53, 30, when, "not found: /a\r\nb\x1b[2J\x7f"),
+            "Tessaly: ERROR #  53  in Line 30  ON 03-12-1994 AT 14:05:09  not found: /a??b?[2J?");
+  EXPECT_EQ(ErrorLogLine(1, 1, when, std::string(5000, 'x')).size(),
+            ErrorLogLine(1, 1, when).size() + 2 + 240);
   EXPECT_EQ(ErrorText(53), "File not found");
   EXPECT_EQ(ErrorText(62), "Input Past End");
   EXPECT_EQ(ErrorText(99), "Undefined error");
