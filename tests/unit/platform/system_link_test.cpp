@@ -323,6 +323,13 @@ TEST(SystemLink, AUtf8CallerGetsGlyphsAsUtf8UnderTelnetAndTypesCodePage437) {
   EXPECT_EQ(ReadFor(t.sv[1], 500), "\x1b[31m\u2665\u00a0\u2554");
   ASSERT_TRUE(WriteAll(t.sv[1], "\xc3\xa9" "a\xe2\x82\xac" "b"));
   EXPECT_EQ(KeysRead(t.link, 3), "\x82" "ab");
+  // The time watch's re-open keeps the caller's terminal as it was found.
+  t.link.Close();
+  std::int16_t irq = 0;
+  t.link.Open(1, irq, 0, 0, 0, 3, false);
+  t.link.Send("\x04");
+  t.link.Flush();
+  EXPECT_EQ(ReadFor(t.sv[1], 500), "\u2666");
   t.link.SetCallerUtf8(false);
   t.link.Send("\x03\xff");
   t.link.Flush();
