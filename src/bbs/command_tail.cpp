@@ -1,4 +1,5 @@
 // The switches a BBS or a sysop puts after the configuration file's name.
+#include <optional>
 #include <string>
 
 #include "bbs/door.hpp"
@@ -19,6 +20,17 @@ bool Contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
 }
 
+// The door's own switches, which are words: none of them names an
+// interrupt line.
+constexpr std::string_view kWordSwitches[] = {"/RAW", "/UTF8", "/CP437"};
+
+bool WordSwitchAt(std::string_view switches, std::size_t slash) {
+  for (std::string_view word : kWordSwitches) {
+    if (switches.substr(slash, word.size()) == word) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool TailAsksLocal(std::string_view tail) {
@@ -30,9 +42,26 @@ bool TailAsksFossil(std::string_view tail) { return Contains(Switches(tail), "/F
 
 bool TailAsksPlainSocket(std::string_view tail) { return Contains(Switches(tail), "/RAW"); }
 
+std::optional<bool> TailAsksUtf8(std::string_view tail) {
+  const std::string_view switches = Switches(tail);
+  if (Contains(switches, "/UTF8")) return true;
+  if (Contains(switches, "/CP437")) return false;
+  return std::nullopt;
+}
+
+std::optional<bool> CharsetAsksUtf8(std::string_view value) {
+  const std::string word = UpperCase(TrimBlanks(value));
+  if (word == "UTF8" || word == "UTF-8") return true;
+  if (word == "CP437") return false;
+  return std::nullopt;
+}
+
 std::int16_t TailIrq(std::string_view tail, std::string_view irqVariable) {
   const std::string_view switches = Switches(tail);
-  const auto slash = switches.find('/');
+  auto slash = switches.find('/');
+  while (slash != std::string_view::npos && WordSwitchAt(switches, slash)) {
+    slash = switches.find('/', slash + 1);
+  }
   if (slash == std::string_view::npos && !Contains(switches, "*")) return 0;
   if (Contains(switches, "%IRQ%")) return Int16OfText(irqVariable);
   if (slash != std::string_view::npos) return Int16OfText(switches.substr(slash + 1, 2));

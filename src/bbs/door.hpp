@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -52,8 +53,16 @@ bool TailAsksFossil(std::string_view tail);
 // packages speak telnet to the caller themselves and relay the door's bytes
 // as data; a negotiation from the door would show on the caller's screen.
 bool TailAsksPlainSocket(std::string_view tail);
+// "/UTF8" or "/CP437": the sysop says what the caller's terminal shows, and
+// the door does not ask it; nullopt without either ("/UTF8" wins).
+std::optional<bool> TailAsksUtf8(std::string_view tail);
+// The same said by the environment variable kCharsetVariable: "UTF8" (or
+// "UTF-8") or "CP437" in any case; anything else says nothing.
+inline constexpr const char* kCharsetVariable = "ZANDOR_CHARSET";
+std::optional<bool> CharsetAsksUtf8(std::string_view value);
 // The interrupt line: "%IRQ%" takes irqVariable (the environment's IRQ);
-// otherwise the two characters after the first "/" of the switches, or the
+// otherwise the two characters after the first "/" of the switches (the
+// word switches "/RAW", "/UTF8" and "/CP437" passed over), or the
 // tail's own first two with a "*" but no "/"; 0 without either.
 std::int16_t TailIrq(std::string_view tail, std::string_view irqVariable);
 
@@ -64,12 +73,21 @@ std::string ProcessEnvironment(const char* name);
 // placeholder replaced at its first occurrence by its variable as it is.
 std::string DropFilePathOfLine(std::string_view line, const Environment& environment);
 
+// What a terminal answered to the character-set probe (a cursor-position
+// request, one character in UTF-8, another request): how many columns its
+// cursor moved between the first two answers, nullopt when there were not
+// two answers on one row. One column is a UTF-8 terminal.
+std::optional<int> ProbeColumnsMoved(std::string_view answers);
+
 class BbsLink {
  public:
   BbsLink(Terminal& terminal, std::string commandTail);
 
   void DoorStart();
   void DetectAnsi();
+  // Right after DetectAnsi: whether the caller's terminal shows UTF-8 (as
+  // the sysop says, or as its cursor tells), switched on for the link.
+  void DetectUtf8();
   [[noreturn]] void DoorExit(std::string_view mode);
   // shown: plain words that say what to put right (DoorError::shown).
   [[noreturn]] void LogError(int errorCode, int place, std::string_view shown = {});

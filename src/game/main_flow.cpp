@@ -172,6 +172,7 @@ void Game::RunStartUp() {
     ReadSettingsLines();
     FillCardFrame(*this);
     bbs_.DetectAnsi();
+    bbs_.DetectUtf8();
     if (!caller_.ansi) AskToContinueWithoutAnsi();
     caller_.ansi = true;
     place = kPlaceOpening;

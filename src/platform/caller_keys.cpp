@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/cp437.hpp"
+
 namespace zandor {
 namespace {
 
@@ -31,7 +33,31 @@ bool CursorReport(std::string_view csi) {
 
 }  // namespace
 
+bool CallerKeys::Utf8Byte(char c, std::string& out) {
+  if (static_cast<unsigned char>(c) < 0x80) {
+    // A character broken off: the byte is a key of its own.
+    utf8Pending_.clear();
+    return false;
+  }
+  utf8Pending_ += c;
+  while (!utf8Pending_.empty()) {
+    const Utf8Character ch = DecodeUtf8Character(utf8Pending_);
+    if (ch.length == 0) break;  // the rest is still to come
+    if (ch.cp != Utf8Character::kNoCharacter) {
+      const int byte = Cp437FromCodePoint(ch.cp);
+      if (byte >= 0) out += static_cast<char>(byte);
+      afterCr_ = false;
+    }
+    utf8Pending_.erase(0, ch.length);
+  }
+  return true;
+}
+
 void CallerKeys::Key(char c, std::string& out) {
+  if (utf8_ && (static_cast<unsigned char>(c) >= 0x80 || !utf8Pending_.empty()) &&
+      Utf8Byte(c, out)) {
+    return;
+  }
   if (c == '\x7f') {
     out += '\b';
     afterCr_ = false;
@@ -74,6 +100,7 @@ void CallerKeys::Byte(char c, std::string& out) {
   switch (state_) {
     case State::kKey:
       if (c == kEsc) {
+        utf8Pending_.clear();
         state_ = State::kEscape;
       } else {
         Key(c, out);

@@ -12,6 +12,10 @@
 //   while the door listens for it does a cursor-position report (ESC [ row ;
 //   col R) pass, which tells the door the terminal speaks ANSI.
 //
+// A caller whose terminal speaks UTF-8 types UTF-8: each character becomes
+// the code page 437 byte of the upper half that shows it (é is 0x82), and a
+// character with none, or one of the control-range glyphs, is no key.
+//
 // A terminal sends a sequence in one go; a person does not. So a sequence is
 // a sequence only while its bytes keep coming: when the line has been looked
 // at and found quiet for kBurstGapMs after an unfinished one, it is over. An
@@ -41,12 +45,19 @@ class CallerKeys {
   int RecheckAfterMs(std::int64_t nowMs) const;
   // While on, cursor-position reports pass as their bytes.
   void PassCursorReports(bool on) { passReports_ = on; }
+  // Whether the caller types UTF-8.
+  void SetUtf8(bool on) {
+    utf8_ = on;
+    utf8Pending_.clear();
+  }
 
  private:
   enum class State { kKey, kEscape, kCsi, kSs3, kMouse, kString, kStringEscape };
   void Byte(char c, std::string& out);
   void Key(char c, std::string& out);
   void EndCsi(char final, std::string& out);
+  // A byte of a UTF-8 character: true when it was taken as one.
+  bool Utf8Byte(char c, std::string& out);
 
   State state_ = State::kKey;
   std::string sequence_;  // the CSI so far, kept only while it may be a report
@@ -54,6 +65,8 @@ class CallerKeys {
   std::int64_t lastByteMs_ = 0;
   bool afterCr_ = false;
   bool passReports_ = false;
+  bool utf8_ = false;
+  std::string utf8Pending_;  // the start of a character cut between two reads
 };
 
 }  // namespace zandor

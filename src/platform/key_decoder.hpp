@@ -1,38 +1,19 @@
 // Bytes between the door and the sysop's own terminal, without the terminal:
-// the keys a terminal sends decoded into DOS key strings, and the door's CP437
-// output made fit for a UTF-8 terminal. Pure, so tests can feed byte strings.
+// the keys a terminal sends decoded into DOS key strings (the door's CP437
+// output for it is TerminalTranslator's). Pure, so tests can feed byte strings.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace zandor {
+#include "platform/cp437.hpp"
 
-// The glyph a PC screen shows for a CP437 byte, as UTF-8 (0x00 shows blank,
-// 0x03 a heart, 0xFF a no-break space).
-std::string Cp437ToUtf8(unsigned char byte);
+namespace zandor {
 
 // Whether a terminal with these locale variables (any may be null) expects
 // UTF-8: the first one set decides; none set means UTF-8.
 bool LocaleIsUtf8(const char* lcAll, const char* lcCtype, const char* lang);
-
-// The door's output for the terminal. Escape sequences pass untouched (also
-// when one is split across two calls), NUL and BEL are dropped (a bell rings
-// only from Beep), BS, HT, LF and CR pass, and every other byte is a glyph:
-// its UTF-8 form, or the byte itself for a terminal that is not UTF-8.
-class TerminalTranslator {
- public:
-  explicit TerminalTranslator(bool utf8) : utf8_(utf8) {}
-  std::string Translate(std::string_view bytes);
-
- private:
-  enum class State { kText, kEscape, kEscapeIntermediate, kControlSequence };
-  void Text(unsigned char byte, std::string& out);
-
-  bool utf8_;
-  State state_ = State::kText;
-};
 
 // Terminal key bytes in, DOS key strings out: one character, or character 0
 // and the PC scan code. Function and cursor keys arrive as escape sequences

@@ -4,6 +4,41 @@
 
 namespace zandor {
 
+namespace {
+
+// The cells a UTF-8 terminal fills for bytes: a character each, shown as the
+// CP437 byte with that glyph ("?" where code page 437 has none, as for a
+// broken character); of the bytes below 0x20 only those a terminal acts on
+// do anything.
+std::string CellsOfUtf8(std::string_view bytes) {
+  std::string cells;
+  while (!bytes.empty()) {
+    const Utf8Character ch = DecodeUtf8Character(bytes);
+    if (ch.length == 0) {
+      cells += '?';
+      break;
+    }
+    bytes.remove_prefix(ch.length);
+    const char32_t cp = ch.cp;
+    if (cp == Utf8Character::kNoCharacter) {
+      cells += '?';
+    } else if (cp < 0x20 || cp == 0x7F) {
+      constexpr std::string_view kActedOn = "\x07\x08\x09\x0a\x0d\x1b";
+      if (kActedOn.find(static_cast<char>(cp)) != std::string_view::npos) {
+        cells += static_cast<char>(cp);
+      }
+    } else if (cp < 0x80) {
+      cells += static_cast<char>(cp);
+    } else {
+      const int byte = Cp437OfGlyph(cp);
+      cells += byte >= 0 ? static_cast<char>(byte) : '?';
+    }
+  }
+  return cells;
+}
+
+}  // namespace
+
 void FakeLink::Type(std::string_view bytes) { TypeAfter(0, bytes); }
 
 void FakeLink::TypeAfter(std::int64_t delayMs, std::string_view bytes) {
@@ -32,6 +67,15 @@ void FakeLink::Release() const {
 
 void FakeLink::ListenForCursorReport(bool on) {
   if (keys_) keys_->PassCursorReports(on);
+}
+
+void FakeLink::SetCallerUtf8(bool on) {
+  if (on) {
+    toCaller_.emplace(true, TerminalTranslator::Viewer::kCaller);
+  } else {
+    toCaller_.reset();
+  }
+  if (keys_) keys_->SetUtf8(on);
 }
 
 int FakeLink::RecheckAfterMs() const {
@@ -108,17 +152,30 @@ void FakeLink::Send(std::string_view bytes) {
     if (handler_) handler_();
     return;
   }
-  sends_.emplace_back(bytes);
-  gathered_ += bytes;
+  sends_.push_back(toCaller_ ? toCaller_->Translate(bytes) : std::string(bytes));
+  gathered_ += sends_.back();
 }
 
 void FakeLink::Flush() {
   if (gathered_.empty()) return;
   // A terminal answers only what has reached it.
-  if (answerCursorRequests_ && gathered_.find("\x1b[6n") != std::string::npos) {
-    const std::string report = "\x1b[1;1R";
-    received_ += keys_ ? keys_->Feed(report, clock_.MonotonicMs()) : report;
+  constexpr std::string_view kRequest = "\x1b[6n";
+  std::string reports;
+  if (terminal_) {
+    std::string_view rest = gathered_;
+    for (;;) {
+      const auto at = rest.find(kRequest);
+      const std::string_view drawn = rest.substr(0, at);
+      terminal_->Feed(terminalShows_ == Shows::kUtf8 ? CellsOfUtf8(drawn) : std::string(drawn));
+      if (at == std::string_view::npos) break;
+      reports += "\x1b[" + std::to_string(terminal_->CursorRow()) + ";" +
+                 std::to_string(terminal_->CursorCol()) + "R";
+      rest.remove_prefix(at + kRequest.size());
+    }
+  } else if (answerCursorRequests_ && gathered_.find(kRequest) != std::string::npos) {
+    reports = "\x1b[1;1R";
   }
+  if (!reports.empty()) received_ += keys_ ? keys_->Feed(reports, clock_.MonotonicMs()) : reports;
   writes_.push_back(std::move(gathered_));
   gathered_.clear();
 }

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "platform/caller_keys.hpp"
+#include "platform/cp437.hpp"
+#include "platform/screen_cells.hpp"
 #include "platform/wait_source.hpp"
 
 namespace zandor {
@@ -64,6 +66,13 @@ class Link : public WaitSource {
   // its bytes (ESC [ row ; col R); at any other time it is no key, so an
   // answer that comes late is never typed into a question.
   virtual void ListenForCursorReport(bool /*on*/) {}
+  // Whether the caller's terminal shows UTF-8. While on, every byte sent
+  // leaves as the UTF-8 of the glyph code page 437 shows for it (escape
+  // sequences and the controls the door means as controls stay as they are;
+  // telnet's own encoding comes after), and what the caller types in UTF-8
+  // arrives as the code page 437 byte that shows it.
+  virtual void SetCallerUtf8(bool /*on*/) {}
+  virtual bool CallerUtf8() const { return false; }
 };
 
 // Local mode: no caller, nothing is sent, nothing arrives.
@@ -99,7 +108,22 @@ class FakeLink final : public Link {
   void DropCarrierAfterSends(int sends) { dropAfterSends_ = sends; }
   // Answer an ESC [6n request with a cursor report (as an ANSI terminal
   // does), once the request has left in a write.
-  void AnswerCursorRequests(bool on) { answerCursorRequests_ = on; }
+  void AnswerCursorRequests(bool on) {
+    answerCursorRequests_ = on;
+    terminal_.reset();
+  }
+  // A terminal on the line instead: it draws what reaches it and answers
+  // each ESC [6n with where its cursor then is, one column for each byte
+  // (code page 437) or for each character (UTF-8, where a control-range
+  // byte sent raw shows nothing).
+  enum class Shows { kCp437, kUtf8 };
+  void AnswerCursorRequestsAs(Shows shows) {
+    answerCursorRequests_ = true;
+    terminal_.emplace();
+    terminalShows_ = shows;
+  }
+  // What that terminal shows, as code page 437 cells.
+  const ScreenCells& TerminalScreen() const { return *terminal_; }
   // The scripted bytes are what a terminal sends, read through the keys
   // layer the real links use (each step arriving at its own time); without
   // this they are the keys themselves.
@@ -145,6 +169,8 @@ class FakeLink final : public Link {
   bool Adopt(HandleKind kind, int fd) override;
   const WaitSource* HangupWatch() const override { return &hangup_; }
   void ListenForCursorReport(bool on) override;
+  void SetCallerUtf8(bool on) override;
+  bool CallerUtf8() const override { return toCaller_.has_value(); }
 
   bool InputPending() const override;
   std::int64_t NextInputAtMs() const override;
@@ -183,6 +209,9 @@ class FakeLink final : public Link {
   Hangup hangup_{*this};
   int dropAfterSends_ = -1;
   bool answerCursorRequests_ = false;
+  std::optional<ScreenCells> terminal_;
+  Shows terminalShows_ = Shows::kCp437;
+  std::optional<TerminalTranslator> toCaller_;
   mutable std::optional<CallerKeys> keys_;
   bool open_ = false;
   int opens_ = 0;

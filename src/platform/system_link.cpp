@@ -440,12 +440,26 @@ void SystemLink::Send(std::string_view bytes) {
     Raise();
     return;
   }
+  std::string utf8;
+  if (toCaller_) {
+    utf8 = toCaller_->Translate(bytes);
+    bytes = utf8;
+  }
   if (telnet_) {
     gathered_ += telnet_->Encode(bytes);
   } else {
     gathered_ += bytes;
   }
   if (gathered_.size() >= kOutputBuffer) Flush();
+}
+
+void SystemLink::SetCallerUtf8(bool on) {
+  if (on) {
+    toCaller_.emplace(true, TerminalTranslator::Viewer::kCaller);
+  } else {
+    toCaller_.reset();
+  }
+  keys_.SetUtf8(on);
 }
 
 void SystemLink::Flush() { WriteGathered(true); }

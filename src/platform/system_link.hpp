@@ -19,6 +19,10 @@
 // kOutputBuffer: many small writes on a socket otherwise wait, burst after
 // burst, for the caller's delayed acknowledgement. A TCP socket gets
 // TCP_NODELAY for the call for the same reason.
+//
+// For a caller whose terminal shows UTF-8, every Send is turned into it on
+// the way in, before telnet doubles 0xFF: nothing the door sends passes
+// around the conversion.
 #pragma once
 
 #include <termios.h>
@@ -31,6 +35,7 @@
 #include <string_view>
 
 #include "platform/caller_keys.hpp"
+#include "platform/cp437.hpp"
 #include "platform/link.hpp"
 #include "platform/telnet.hpp"
 
@@ -68,6 +73,8 @@ class SystemLink final : public Link {
   void SetPlainSocket(bool on) override { plainSocket_ = on; }
   const WaitSource* HangupWatch() const override;
   void ListenForCursorReport(bool on) override { keys_.PassCursorReports(on); }
+  void SetCallerUtf8(bool on) override;
+  bool CallerUtf8() const override { return toCaller_.has_value(); }
 
   int PollFd() const override;
   bool InputPending() const override { return open_ && readPos_ < received_.size(); }
@@ -130,6 +137,8 @@ class SystemLink final : public Link {
 
   bool plainSocket_ = false;
   std::optional<TelnetCodec> telnet_;
+  // Set while the caller's terminal shows UTF-8.
+  std::optional<TerminalTranslator> toCaller_;
   bool greeted_ = false;
   std::string gathered_;
   // A socket whose TCP_NODELAY the door switched on, to be switched off.

@@ -8,6 +8,7 @@ the null-modem; whatever reaches the caller is drawn on an 80 x 25 pyte screen
 so that tests look at what a caller would see, not at raw bytes.
 """
 
+import codecs
 import ctypes
 import os
 import re
@@ -76,14 +77,20 @@ class _AnsweringScreen(pyte.Screen):
 
 
 class Screen:
-    def __init__(self, columns=80, lines=25):
+    """An 80 x 25 terminal that shows code page 437, as BBS terminals do, or
+    with utf8 UTF-8, as the terminals of Linux and macOS do (a character cut
+    between two reads is finished by the next)."""
+
+    def __init__(self, columns=80, lines=25, utf8=False):
         self._screen = _AnsweringScreen(columns, lines)
         self._stream = pyte.Stream(self._screen)
         self.raw = bytearray()
+        self.utf8 = utf8
+        self._utf8 = codecs.getincrementaldecoder("utf-8")(errors="replace")
 
     def feed(self, data):
         self.raw += data
-        self._stream.feed(cp437_text(data))
+        self._stream.feed(self._utf8.decode(data) if self.utf8 else cp437_text(data))
 
     def set_answer(self, send):
         self._screen.answer = send
@@ -123,8 +130,8 @@ class Caller:
 
     enter = b"\r"
 
-    def __init__(self, answer_cursor_requests=True):
-        self.screen = Screen()
+    def __init__(self, answer_cursor_requests=True, utf8=False):
+        self.screen = Screen(utf8=utf8)
         self.closed = False
         if answer_cursor_requests:
             self.screen.set_answer(self.send)
@@ -150,7 +157,7 @@ class Caller:
 
     def send(self, keys):
         if isinstance(keys, str):
-            keys = keys.encode("cp437")
+            keys = keys.encode("utf-8" if self.screen.utf8 else "cp437")
         self._write(keys)
 
     def key(self, k):
@@ -262,8 +269,8 @@ class TelnetCaller(PexpectCaller):
 class FdCaller(Caller):
     """A caller on a descriptor: a plain TCP socket or the far end of a null-modem."""
 
-    def __init__(self, fd, answer_cursor_requests=True):
-        super().__init__(answer_cursor_requests)
+    def __init__(self, fd, answer_cursor_requests=True, utf8=False):
+        super().__init__(answer_cursor_requests, utf8)
         self.fd = fd
 
     def _read(self, timeout):
@@ -300,8 +307,8 @@ class RawTelnetCaller(FdCaller):
 
     IAC, SB, SE = 0xFF, 0xFA, 0xF0
 
-    def __init__(self, fd, answer_cursor_requests=True):
-        super().__init__(fd, answer_cursor_requests)
+    def __init__(self, fd, answer_cursor_requests=True, utf8=False):
+        super().__init__(fd, answer_cursor_requests, utf8)
         self.commands = bytearray()  # the door's telnet commands, as received
         self._pending = b""
 
@@ -339,9 +346,9 @@ class RawTelnetCaller(FdCaller):
         return bytes(out)
 
 
-def raw_telnet_caller(port, answer_cursor_requests=True):
+def raw_telnet_caller(port, answer_cursor_requests=True, utf8=False):
     sock = socket.create_connection(("127.0.0.1", port), timeout=5)
-    caller = RawTelnetCaller(os.dup(sock.fileno()), answer_cursor_requests)
+    caller = RawTelnetCaller(os.dup(sock.fileno()), answer_cursor_requests, utf8)
     sock.close()
     os.set_blocking(caller.fd, False)
     return caller
@@ -468,11 +475,12 @@ class Bbs:
             time.sleep(0.02)
         raise AssertionError(f"{what}: socat never got ready:\n{text}")
 
-    def listen(self, how):
+    def listen(self, how, switches="", env=None):
         """socat as the BBS: listens on a free loopback port and starts the door
         for the connection, on a pty ("pty", or "cooked" without raw,echo=0) or
-        on the socket itself ("socket"). Returns the port."""
-        script = self._write_door_script("/FD")
+        on the socket itself ("socket"), with "/FD" and these switches and
+        environment variables. Returns the port."""
+        script = self._write_door_script(f"/FD {switches}".strip(), env)
         self.port = free_port()
         log = f"socat-{how}.log"
         self.socat = self._spawn(

@@ -91,7 +91,9 @@ TEST(RemoteCall, DoorSysCallerPlaysAndGetsTheTimeLeftBack) {
   EXPECT_FALSE(fake.link.IsOpen());
 
   const std::string sent = fake.link.SentText();
-  EXPECT_EQ(sent.find("\x1b[6n"), sent.rfind("\x1b[6n"));  // answered the first time
+  // The ANSI check was answered the first time: the next request is the
+  // character-set probe's.
+  EXPECT_EQ(sent.find("\x1b[6n", sent.find("\x1b[6n") + 1), sent.find("\x1b" "7\x1b[6n") + 2);
   EXPECT_NE(sent.find("Select the day you wish to play"), std::string::npos);
   EXPECT_NE(sent.find("Thank you for using "), std::string::npos);
   EXPECT_NE(sent.find("The Test BBS"), std::string::npos);

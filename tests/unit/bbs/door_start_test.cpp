@@ -86,6 +86,7 @@ TEST(CommandTail, SwitchesAreTheWordsAfterTheConfigurationFile) {
     bool fossil;
     int irq;
     bool plain = false;
+    std::optional<bool> utf8 = std::nullopt;
   };
   const Case cases[] = {
       {"DOOR.CFG LOCAL", true, false, 0},
@@ -107,12 +108,19 @@ TEST(CommandTail, SwitchesAreTheWordsAfterTheConfigurationFile) {
       {"/HOME/BBS/ZANDOR.CFG /FD", false, true, 0},
       {"C:\\LOCAL\\ZANDOR.CFG", false, false, 0},
       {"/SRV/RAW/ZANDOR.CFG /FD", false, true, 0},
+      // The character set the sysop names; the word switches name no
+      // interrupt line, wherever they stand.
+      {"DOOR.CFG /FD /UTF8", false, true, 0, false, true},
+      {"DOOR.CFG /UTF8 /5", false, false, 5, false, true},
+      {"DOOR.CFG /CP437 /RAW /10", false, false, 10, true, false},
+      {"/SRV/UTF8/ZANDOR.CFG", false, false, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(TailAsksLocal(c.tail), c.local) << c.tail;
     EXPECT_EQ(TailAsksFossil(c.tail), c.fossil) << c.tail;
     EXPECT_EQ(TailIrq(c.tail, "7"), c.irq) << c.tail;
     EXPECT_EQ(TailAsksPlainSocket(c.tail), c.plain) << c.tail;
+    EXPECT_EQ(TailAsksUtf8(c.tail), c.utf8) << c.tail;
   }
   EXPECT_THROW(TailIrq("DOOR.CFG * %IRQ%", "40000"), DoorError);  // Overflow
 }

@@ -310,6 +310,32 @@ TEST(SystemLink, ALoneEscIsAKeyOnceTheLineWasQuietAndTheNextKeysCount) {
   }
 }
 
+// A caller whose terminal shows UTF-8, on telnet: the glyphs are UTF-8 before
+// telnet sees them (so 0xFF is its no-break space, not a doubled IAC), and
+// what is typed in UTF-8 is read as code page 437 after telnet is taken out.
+TEST(SystemLink, AUtf8CallerGetsGlyphsAsUtf8UnderTelnetAndTypesCodePage437) {
+  TelnetPair t;
+  ASSERT_TRUE(t.link.IsOpen());
+  t.link.SetCallerUtf8(true);
+  EXPECT_TRUE(t.link.CallerUtf8());
+  t.link.Send("\x1b[31m\x03\xff\xc9");
+  t.link.Flush();
+  EXPECT_EQ(ReadFor(t.sv[1], 500), "\x1b[31m\u2665\u00a0\u2554");
+  ASSERT_TRUE(WriteAll(t.sv[1], "\xc3\xa9" "a\xe2\x82\xac" "b"));
+  EXPECT_EQ(KeysRead(t.link, 3), "\x82" "ab");
+  // The time watch's re-open keeps the caller's terminal as it was found.
+  t.link.Close();
+  std::int16_t irq = 0;
+  t.link.Open(1, irq, 0, 0, 0, 3, false);
+  t.link.Send("\x04");
+  t.link.Flush();
+  EXPECT_EQ(ReadFor(t.sv[1], 500), "\u2666");
+  t.link.SetCallerUtf8(false);
+  t.link.Send("\x03\xff");
+  t.link.Flush();
+  EXPECT_EQ(ReadFor(t.sv[1], 500), "\x03\xff\xff");
+}
+
 // A BBS that speaks telnet to the caller itself and relays the door's bytes
 // as data: on its socket a negotiation would reach the caller as text, and
 // every 0xFF doubled would show twice.
