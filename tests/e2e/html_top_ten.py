@@ -42,6 +42,9 @@ PLACES = [
     (500, b"Di"),
 ]
 TITLE = "Zandor Cards Top Ten Scores"
+PAGE_TAGS = {"html", "head", "meta", "title", "style", "body", "main", "h1", "p", "hr", "table",
+             "tbody", "tr", "td"}
+PAGE_ATTRIBUTES = {"lang", "charset", "name", "content", "style"}
 
 # The PC colours of the ANSI bulletin: title 15, stamp 10, rules 14, place 1
 # 12, the other places 11, all on 0.
@@ -77,7 +80,8 @@ class Dom(HTMLParser):
 
     def __init__(self):
         super().__init__()
-        self.tags, self.attributes, self.rows, self.title, self.h1 = [], [], [], "", ""
+        self.tags, self.attributes, self.rows = [], [], []
+        self.title = self.h1 = self.style = ""
         self._in = None
 
     def handle_starttag(self, tag, attrs):
@@ -99,6 +103,8 @@ class Dom(HTMLParser):
             self.title += data
         elif self._in == "h1":
             self.h1 += data
+        elif self._in == "style":
+            self.style += data
 
 
 def png_pixels(data):
@@ -175,8 +181,12 @@ def check_dom(browser, page):
     dom.feed(browse(browser, page, "--dump-dom"))
     assert dom.title == TITLE, f"page title {dom.title!r}: a name's script ran"
     assert dom.h1 == TITLE, f"heading {dom.h1!r}"
-    assert "script" not in dom.tags and "img" not in dom.tags, f"a name became markup: {dom.tags}"
-    assert "onerror" not in dom.attributes, "a name became an attribute"
+    # Self-contained and inert: nothing to run, load or follow, and no name
+    # turned into a tag or an attribute.
+    assert set(dom.tags) <= PAGE_TAGS, f"tags beyond a plain page: {set(dom.tags) - PAGE_TAGS}"
+    assert set(dom.attributes) <= PAGE_ATTRIBUTES, \
+        f"attributes beyond a plain page: {set(dom.attributes) - PAGE_ATTRIBUTES}"
+    assert not re.search(r"url\(|@import", dom.style), f"the style fetches: {dom.style}"
     expected = [[f"{p}.", name.decode("cp437"), str(score)]
                 for p, (score, name) in enumerate(PLACES, 1)]
     assert dom.rows == expected, f"the places as shown:\n{dom.rows}\nexpected:\n{expected}"

@@ -123,7 +123,7 @@ def main():
               flush=True)
 
         line.close()
-        wait_until(lambda: not [p for p in processes_in(game) if C.process_gone(p) is False
+        wait_until(lambda: not [p for p in processes_in(game) if not C.process_gone(p)
                                 and os.path.realpath(f"/proc/{p}/exe") == str(door)],
                    "the door did not end after the caller left")
         pane.keys("C-c")
