@@ -11,7 +11,6 @@ Ctrl-C ends the try and frees the port.
 import os
 import re
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
@@ -73,9 +72,15 @@ def wait_until(test, what, timeout=10):
         time.sleep(0.05)
 
 
-def port_open(port):
-    with socket.socket() as s:
-        return s.connect_ex(("127.0.0.1", port)) == 0
+def listening(port):
+    """Whether a socket listens on 127.0.0.1:port. Read from the kernel's
+    table rather than tried, since a try connection would start a door."""
+    with open("/proc/net/tcp") as table:
+        for row in table.readlines()[1:]:
+            local, state = row.split()[1], row.split()[3]
+            if local == f"0100007F:{port:04X}" and state == "0A":
+                return True
+    return False
 
 
 def status_rows(pane):
@@ -105,7 +110,7 @@ def main():
     try:
         pane.wait_for(rf"^ +telnet 127\.0\.0\.1 {port}$")
         pane.wait_for(r"UTF-8")
-        wait_until(lambda: port_open(port), f"nothing listens on port {port}")
+        wait_until(lambda: listening(port), f"nothing listens on port {port}")
 
         line = C.raw_telnet_caller(port)
         # Whichever of the ten opening screens is up: its frame and the first
@@ -128,10 +133,13 @@ def main():
                    "the door did not end after the caller left")
         pane.keys("C-c")
         wait_until(rc.exists, "Ctrl-C did not end the try")
-        wait_until(lambda: not port_open(port), f"port {port} still open after Ctrl-C")
+        wait_until(lambda: not listening(port), f"port {port} still open after Ctrl-C")
         print("ok: Ctrl-C ends the try and frees the port")
     except AssertionError:
-        print("\n".join(pane.rows()), file=sys.stderr)
+        try:
+            print("\n".join(pane.rows()), file=sys.stderr)
+        except subprocess.CalledProcessError:
+            print("(the pane is gone)", file=sys.stderr)
         raise
     finally:
         if line is not None and not line.closed:
