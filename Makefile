@@ -1,13 +1,14 @@
 # Zandor Cards: `make play` builds the door and starts it in local mode in a
-# fresh game directory; `make test` builds and runs every test, also under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then every drop-file fuzzer
-# for a few seconds; `make bench` prints what an idle door costs and how fast
-# it echoes a key, and what a call over telnet costs beside `cat` over the same
-# link (the opening screen, a hand, the echo, idle CPU, writes per hand,
-# memory).
+# fresh game directory; `make try` builds it and serves it over telnet on
+# 127.0.0.1 port 2323 (TRY_PORT=n for another) until Ctrl-C; `make test`
+# builds and runs every test, also under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then every drop-file fuzzer for a few seconds;
+# `make bench` prints what an idle door costs and how fast it echoes a key,
+# and what a call over telnet costs beside `cat` over the same link (the
+# opening screen, a hand, the echo, idle CPU, writes per hand, memory).
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build build-asan test bench fuzz play clean
+.PHONY: all deps build build-asan test bench fuzz play try clean
 
 all: build
 
@@ -47,5 +48,9 @@ play: build
 	cp -r assets play
 	cd play && ../build/zandor zandor.cfg LOCAL
 
+TRY_PORT ?= 2323
+try: build
+	ZANDOR_TRY_PORT=$(TRY_PORT) ./tools/try.sh build/zandor
+
 clean:
-	rm -rf build build-asan build-fuzz play
+	rm -rf build build-asan build-fuzz play try

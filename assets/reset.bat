@@ -15,8 +15,9 @@
 # champions (score.fil), and a new top ten with "NO NAME" in every place.
 # winners.fil, daily.fil, tscore.fil, open.fil and the screens stay.
 #
-# To keep the old top ten on your BBS, copy ZDR.BLT and ZDRG.BLT (or the
-# bulletin named on line 1 of ZDR.BUL) somewhere before they are rewritten.
+# To keep the old top ten on your BBS, copy ZDR.BLT, ZDRG.BLT and ZDR.HTM (or
+# the bulletin named on line 1 of ZDR.BUL and the two beside it) somewhere
+# before they are rewritten.
 
 last_month=$(date -d "$(date +%Y-%m-01) -1 day" +%Y-%m 2>/dev/null || date +%Y-%m)
 archive="month-$last_month"

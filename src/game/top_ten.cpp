@@ -8,6 +8,7 @@
 #include "game/game.hpp"
 #include "platform/errors.hpp"
 #include "platform/files.hpp"
+#include "platform/key_decoder.hpp"
 #include "record/number_text.hpp"
 
 namespace zandor {
@@ -96,6 +97,48 @@ std::string AnsiPlaceLine(std::size_t place, const std::string& name, std::int32
          Forward(gap) + ScoreField(score);
 }
 
+// The 16 PC text colours as a VGA screen shows them.
+constexpr std::array<std::string_view, 16> kPcColourCss = {
+    "#000000", "#0000AA", "#00AA00", "#00AAAA", "#AA0000", "#AA00AA", "#AA5500", "#AAAAAA",
+    "#555555", "#5555FF", "#55FF55", "#55FFFF", "#FF5555", "#FF55FF", "#FFFF55", "#FFFFFF"};
+
+// Each part of the page takes the colour its line has in the bulletin
+// (kShowColours: 15 title, 10 stamp, 14 rules, 12 place 1, 11 the others),
+// which are the ANSI bulletin's colours too.
+std::string ColourStyle(int pcColour) {
+  return " style=\"color:" + std::string(kPcColourCss[static_cast<std::size_t>(pcColour)]) + "\"";
+}
+
+struct CharacterReference {
+  char character;
+  std::string_view text;
+};
+constexpr CharacterReference kReferences[] = {
+    {'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"}, {'\'', "&#39;"}};
+
+// Bulletin text for a page: each CP437 byte as the glyph a PC shows for it,
+// and what HTML would take for markup as a character reference, so a name
+// can never become a tag, an attribute or a script.
+std::string HtmlText(std::string_view cp437) {
+  std::string out;
+  for (const char ch : cp437) {
+    const auto* reference =
+        std::find_if(std::begin(kReferences), std::end(kReferences),
+                     [ch](const CharacterReference& r) { return r.character == ch; });
+    out += reference != std::end(kReferences) ? std::string(reference->text)
+                                              : Cp437ToUtf8(static_cast<unsigned char>(ch));
+  }
+  return out;
+}
+
+bool HasLowerOnly(std::string_view text) {
+  const bool lower =
+      std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  const bool upper =
+      std::any_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+  return lower && !upper;
+}
+
 std::string DataName() { return TopTenDataName(kDoorAbbrev); }
 
 std::vector<std::string> NewDataLines() {
@@ -143,6 +186,18 @@ std::string AnsiBulletinName(std::string_view bulletinName) {
   return result + std::string(stem) + "G" + std::string(base.substr(dot));
 }
 
+std::string HtmlBulletinName(std::string_view bulletinName) {
+  const std::size_t slash = bulletinName.find_last_of("\\/");
+  const std::size_t baseFrom = slash == std::string_view::npos ? 0 : slash + 1;
+  const std::string_view base = bulletinName.substr(baseFrom);
+  const std::size_t dot = base.rfind('.');
+  std::string_view stem = dot == std::string_view::npos || dot == 0 ? base : base.substr(0, dot);
+  // Web servers tell zdr.htm from ZDR.HTM: the page follows the name's case.
+  const std::string_view extension = HasLowerOnly(stem) ? ".htm" : ".HTM";
+  if (UpperCase(base.substr(stem.size())) == UpperCase(extension)) stem = base;
+  return std::string(bulletinName.substr(0, baseFrom)) + std::string(stem) + std::string(extension);
+}
+
 std::string TopTenDataText(const TopTenTable& table) {
   std::vector<std::string> lines{table.bulletinName};
   for (std::size_t p = 0; p < kPlaces; ++p) {
@@ -179,6 +234,46 @@ std::string AnsiBulletinText(const TopTenTable& table, std::string_view doorTitl
   }
   lines.push_back(rule);
   return files::JoinLines(lines);
+}
+
+std::string HtmlBulletinText(const TopTenTable& table, std::string_view doorTitle,
+                             const LocalTime& stamp) {
+  const std::string title = HtmlText(Title(doorTitle));
+  const std::string rule = "<hr" + ColourStyle(kShowColours[2]) + ">";
+  std::vector<std::string> lines{
+      "<!DOCTYPE html>",
+      "<html lang=\"en\">",
+      "<head>",
+      "<meta charset=\"utf-8\">",
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
+      "<title>" + title + "</title>",
+      "<style>",
+      "body{margin:0;padding:24px 12px;background:#000000;"
+      "font:bold 18px/1.6 \"DejaVu Sans Mono\",Menlo,Consolas,\"Courier New\",monospace}",
+      "main{max-width:46em;margin:0 auto}",
+      "h1,p{margin:0;font-size:inherit;text-align:center}",
+      "hr{margin:8px 0;border:0;border-top:6px double}",
+      "table{width:100%;border-collapse:collapse}",
+      "td{padding:0 8px;vertical-align:top;white-space:pre-wrap;overflow-wrap:anywhere}",
+      "td:first-child,td:last-child{width:5em;text-align:right;white-space:nowrap}",
+      "</style>",
+      "</head>",
+      "<body>",
+      "<main>",
+      "<h1" + ColourStyle(kShowColours[0]) + ">" + title + "</h1>",
+      "<p" + ColourStyle(kShowColours[1]) + ">" + HtmlText(Stamp(stamp)) + "</p>",
+      rule,
+      "<table>"};
+  for (std::size_t p = 0; p < kPlaces; ++p) {
+    lines.push_back("<tr" + ColourStyle(kShowColours[3 + p]) + "><td>" +
+                    TextOfNumber(static_cast<long long>(p + 1)) + ".</td><td>" +
+                    HtmlText(table.name[p]) + "</td><td>" + TextOfNumber(table.score[p]) +
+                    "</td></tr>");
+  }
+  lines.insert(lines.end(), {"</table>", rule, "</main>", "</body>", "</html>"});
+  std::string page;
+  for (const std::string& line : lines) page += line + "\n";
+  return page;
 }
 
 TopTenTable ParseTopTen(const std::vector<std::string>& lines) {
@@ -245,6 +340,7 @@ void WriteTopTen(Game& game) {
   files::WriteFileAtomic(table.bulletinName, PlainBulletinText(table, title, now));
   files::WriteFileAtomic(DataName(), TopTenDataText(table));
   files::WriteFileAtomic(AnsiBulletinName(table.bulletinName), AnsiBulletinText(table, title, now));
+  files::WriteFileAtomic(HtmlBulletinName(table.bulletinName), HtmlBulletinText(table, title, now));
 }
 
 void NameCase(std::string& name) {
