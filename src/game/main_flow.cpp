@@ -109,7 +109,7 @@ void Game::ShowOpeningScreen() {
   std::int16_t counter = 0;
   {
     // Every node bumps the same counter: read and rewrite it under the lock.
-    files::DirLock lock;
+    files::DirLock lock(term_.lockWaiter());
     const std::vector<std::string> lines = files::ReadLines(kOpenCounterFile);
     if (lines.empty()) throw DoorError{err::kInputPastEnd, kPlaceOpening, "open.fil is empty"};
     counter = Int16OfText(lines[0]);
@@ -118,7 +118,7 @@ void Game::ShowOpeningScreen() {
     // The counter only picks a screen by its last digit; past the top of its
     // field it starts again on the same digit instead of failing every call.
     if (next > 32767) next -= 32760;
-    files::WriteLinesAtomic(kOpenCounterFile, {files::PrintNumber(next)});
+    files::WriteLinesAtomic(kOpenCounterFile, {files::PrintNumber(next)}, files::Sync::kNone);
   }
   const std::string digits = TextOfNumber(counter);
   term_.ClearScreen(0);

@@ -75,10 +75,10 @@ UserRecord FreeUserRecord() {
   return {Blanked("None", kNameWidth), Blanked("00/00/00", kDateWidth)};
 }
 
-bool CreateUserFile(Game& /*game*/) {
+bool CreateUserFile(Game& game) {
   // Two first callers may both find the register missing; only the first to
   // take the lock makes it, so the other's claim is not wiped out.
-  files::DirLock lock;
+  files::DirLock lock(game.term().lockWaiter());
   if (files::Exists(kUserFile)) return false;
   const std::string free = ToRecord(FreeUserRecord()).bytes();
   std::string bytes;
@@ -101,7 +101,7 @@ void FindPlayer(Game& game) {
   const std::string key = Blanked(PlayerName(game.caller().fullName), kNameWidth);
   // Looking up and claiming is one step under the lock: two new callers on
   // two nodes never get the same record.
-  files::DirLock lock;
+  files::DirLock lock(game.term().lockWaiter());
   files::RecordFile file(kUserFile, kUserRecordLength);
   // A player number is 16 bits: records past 32767 can be nobody's.
   const long count = std::min<long>(file.Count(), kMaxPlayerNumber);
@@ -174,7 +174,7 @@ void LoadSavedGame(Game& game) {
 namespace {
 
 void WriteUserRecordBack(Game& game) {
-  files::DirLock lock;
+  files::DirLock lock(game.term().lockWaiter());
   files::RecordFile file(kUserFile, kUserRecordLength);
   file.Write(game.state.playerNumber, ToRecord(game.players.user));
 }

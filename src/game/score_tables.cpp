@@ -106,7 +106,7 @@ void PrepareScoreFiles(Game& game) {
   // Everything from reading daily.fil to the end of the roll-over is one
   // step under the lock: the first node of a new month rewrites daily.fil
   // and runs the reset, and every node after it finds the month current.
-  files::DirLock lock;
+  files::DirLock lock(game.term().lockWaiter());
   if (!files::Exists(kTScoreFile)) {
     files::WriteFileAtomic(kTScoreFile, EmptyRecordBytes(kTScoreLength, kTScoreRecords));
   }
@@ -140,8 +140,8 @@ void MonthRollOver(Game& /*game*/) {
   RunResetScript(kResetScript);
 }
 
-void CreateScoreTable(Game& /*game*/) {
-  files::DirLock lock;
+void CreateScoreTable(Game& game) {
+  files::DirLock lock(game.term().lockWaiter());
   std::string bytes = EmptyRecordBytes(DailyChampion::kLength, kScoreFileRecords);
   // Only the 50 records are rewritten; anything a sysop's tool put after
   // them stays.
@@ -154,7 +154,7 @@ void CreateScoreTable(Game& /*game*/) {
 }
 
 void LoadDailyChampions(Game& game) {
-  files::DirLock lock;
+  files::DirLock lock(game.term().lockWaiter());
   const files::RecordFile file(kScoreFile, DailyChampion::kLength);
   for (int day = 1; day <= kChampionDays; ++day) {
     const DailyChampion champion = DailyChampion::FromRecord(file.Read(day));
@@ -163,10 +163,10 @@ void LoadDailyChampions(Game& game) {
   }
 }
 
-void RecordDailyHigh(Game& /*game*/, int day, std::string_view name, std::int16_t credits) {
+void RecordDailyHigh(Game& game, int day, std::string_view name, std::int16_t credits) {
   // Read, compare and write back as one step, so that a higher score another
   // node writes at the same moment is never overwritten by a lower one.
-  files::DirLock lock;
+  files::DirLock lock(game.term().lockWaiter());
   files::RecordFile file(kScoreFile, DailyChampion::kLength);
   DailyChampion champion = DailyChampion::FromRecord(file.Read(day));
   if (champion.highScore < credits) {

@@ -107,8 +107,9 @@ std::vector<std::string> NewDataLines() {
 // bulletinName from the data file when there is one. A damaged data file is
 // deleted (false). The lock keeps the delete from removing the file another
 // node is just rewriting, and is not held while the caller reads the list.
-bool ReadBulletinName(TopTenTable& table) {
-  files::DirLock lock;
+bool ReadBulletinName(Game& game) {
+  TopTenTable& table = game.topTen;
+  files::DirLock lock(game.term().lockWaiter());
   const std::string dataName = DataName();
   if (!files::Exists(dataName)) return true;
   if (files::FileSize(dataName) < kDamagedBelow) {
@@ -230,7 +231,7 @@ void LoadTopTen(Game& game) {
 }
 
 void UpdateTopTen(Game& game, std::int32_t total) {
-  files::DirLock lock;
+  files::DirLock lock(game.term().lockWaiter());
   LoadTopTen(game);
   EnterTotal(game.topTen, PlayerName(game.caller().fullName), total);
   WriteTopTen(game);
@@ -275,7 +276,7 @@ void ShowTopTen(Game& game, std::string_view ask) {
     term.GetInput(1, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
     if (UpperCase(term.inputAnswer) == "N") return;
   }
-  if (!ReadBulletinName(game.topTen)) {
+  if (!ReadBulletinName(game)) {
     term.NewLines(2);
     term.DisplayText("Sorry, couldn't find the Top Ten List!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
     term.PressEnter();

@@ -58,14 +58,21 @@ class TextReader {
   std::FILE* file_ = nullptr;
 };
 
+// Whether a rewrite waits for the disk. kToDisk for what the door cannot
+// rebuild (the register, player files, saved games, scores, decks); kNone
+// where a file lost to a power cut costs nothing (a screen counter): the
+// rename still makes the switch from the old to the new content atomic.
+enum class Sync { kToDisk, kNone };
+
 // Whole-file rewrites: the new content goes to a temporary file in the same
-// directory, is flushed to disk and renamed over the old file, so a crash or a
-// full disk never leaves a truncated file. Bytes exactly as given. A file
-// that is replaced keeps its permission bits; on failure the old file stays
-// as it was and no temporary file is left.
-void WriteFileAtomic(std::string_view path, std::string_view bytes);
+// directory, is flushed to disk (see Sync) and renamed over the old file, so
+// a crash or a full disk never leaves a truncated file. Bytes exactly as
+// given. A file that is replaced keeps its permission bits; on failure the
+// old file stays as it was and no temporary file is left.
+void WriteFileAtomic(std::string_view path, std::string_view bytes, Sync sync = Sync::kToDisk);
 // Each line followed by CR LF.
-void WriteLinesAtomic(std::string_view path, const std::vector<std::string>& lines);
+void WriteLinesAtomic(std::string_view path, const std::vector<std::string>& lines,
+                      Sync sync = Sync::kToDisk);
 std::string JoinLines(const std::vector<std::string>& lines);
 // Append one line and CR LF in a single write (O_APPEND), creating the file.
 void AppendLine(std::string_view path, std::string_view line);
@@ -124,13 +131,29 @@ class RecordFile {
   std::string path_;
 };
 
+// What a node does while another node holds the directory lock. The lock
+// is tried again after each wait; the waiter decides what a wait listens to
+// (a hang-up, a stop signal) and ends the whole wait by throwing.
+class LockWaiter {
+ public:
+  virtual ~LockWaiter() = default;
+  // The lock is busy: wait up to ms before the next try. attempt counts the
+  // waits of this one lock from 0.
+  virtual void Wait(int attempt, std::int64_t ms) = 0;
+  // The lock was taken after at least one Wait.
+  virtual void Taken() {}
+};
+
 // One advisory lock on a lock file in the door directory, held for the short
-// read-modify-write of a shared file. Blocks until the lock is free. The
-// lock file is "zandor.lck" in directory; other nodes are other processes,
-// so the lock is flock() on a descriptor of this object's own.
+// read-modify-write of a shared file (and across the month's reset script).
+// The lock file is "zandor.lck" in directory; other nodes are other
+// processes, so the lock is flock() on a descriptor of this object's own.
+// A busy lock is tried again between the waiter's waits, which start at a
+// millisecond and grow to kLockRetryMaxMs; any other failure is a DoorError.
+inline constexpr std::int64_t kLockRetryMaxMs = 50;
 class DirLock {
  public:
-  explicit DirLock(std::string_view directory = ".");
+  explicit DirLock(LockWaiter& waiter, std::string_view directory = ".");
   ~DirLock();
   DirLock(const DirLock&) = delete;
   DirLock& operator=(const DirLock&) = delete;
@@ -138,5 +161,19 @@ class DirLock {
  private:
   int fd_ = -1;
 };
+
+// Whether the directory lock can work here at all: "" when it can, else why
+// not, for the sysop (a network share without a lock service refuses every
+// lock with ENOLCK or EOPNOTSUPP). It never waits: a lock another node holds
+// shows that locks work.
+std::string DirLockProblem(std::string_view directory = ".");
+
+// Temporary files of WriteFileAtomic whose writer is gone (a door killed
+// between writing and renaming): a writer holds a lock on its temporary until
+// the rename, so a temporary nobody holds is debris. Removes them from the
+// directory, or only those of one target file, and returns how many went.
+// Call under the DirLock of the door directory, so two sweeps never meet.
+int RemoveDeadTemporaries(std::string_view directory = ".");
+int RemoveDeadTemporariesOf(std::string_view path);
 
 }  // namespace zandor::files

@@ -5,12 +5,15 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <csignal>
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +23,7 @@
 #include <vector>
 
 #include "platform/errors.hpp"
+#include "support/failing_syscall.hpp"
 
 namespace zandor::files {
 namespace {
@@ -376,6 +380,69 @@ TEST_F(FilesTest, RecordFileReadsZerosPastEndAndChecksNumbers) {
   EXPECT_EQ(f.Read(4).bytes(), std::string("xy\0\0\0\0", 6));
 }
 
+// A waiter that sleeps for real and notes each wait it was asked for; it
+// gives up the wait (by throwing) after giveUpAfter waits when that is set.
+struct NotingWaiter final : LockWaiter {
+  void Wait(int attempt, std::int64_t ms) override {
+    attempts.push_back(attempt);
+    waits.push_back(ms);
+    if (giveUpAfter >= 0 && static_cast<int>(waits.size()) > giveUpAfter) throw 42;
+    if (onWait) onWait(static_cast<int>(waits.size()));
+    usleep(static_cast<useconds_t>(ms * 1000));
+  }
+  void Taken() override { ++taken; }
+  std::vector<int> attempts;
+  std::vector<std::int64_t> waits;
+  int taken = 0;
+  int giveUpAfter = -1;
+  std::function<void(int waits)> onWait;
+};
+
+// Another node: a child that holds a lock on path until released, for as
+// long as the test wants.
+class Holder {
+ public:
+  explicit Holder(const std::string& path) {
+    int ready[2];
+    if (pipe(ready) != 0 || pipe(release_) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      close(release_[1]);
+      const int fd = open(path.c_str(), O_RDWR | O_CREAT, 0666);
+      const char ok = fd >= 0 && flock(fd, LOCK_EX) == 0 ? '1' : '0';
+      if (write(ready[1], &ok, 1) != 1) _exit(1);
+      char c;
+      while (read(release_[0], &c, 1) < 0 && errno == EINTR) {
+      }
+      _exit(0);
+    }
+    close(ready[1]);
+    close(release_[0]);
+    char ok = '0';
+    held_ = read(ready[0], &ok, 1) == 1 && ok == '1';
+    close(ready[0]);
+  }
+  ~Holder() { Release(); }
+  bool Held() const { return held_; }
+  void Release() {
+    if (pid_ <= 0) return;
+    close(release_[1]);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int release_[2] = {-1, -1};
+  bool held_ = false;
+};
+
+int OpenDescriptors() {
+  return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                        std::filesystem::directory_iterator{}));
+}
+
 // Takes the lock file the way another node would: its own descriptor.
 int TryLockInChild(const std::string& lockFile) {
   return InChild([&] {
@@ -389,7 +456,9 @@ int TryLockInChild(const std::string& lockFile) {
 TEST_F(FilesTest, DirLockExcludesAnotherProcess) {
   Make("ZANDOR.LCK");
   {
-    DirLock lock(DosDir());
+    NotingWaiter waiter;
+    DirLock lock(waiter, DosDir());
+    EXPECT_TRUE(waiter.waits.empty());
     EXPECT_EQ(TryLockInChild("ZANDOR.LCK"), 1);
   }
   EXPECT_EQ(TryLockInChild("ZANDOR.LCK"), 0);
@@ -407,7 +476,8 @@ TEST_F(FilesTest, DirLockSerialisesReadModifyWriteAcrossProcesses) {
       int code = 0;
       try {
         for (int n = 0; n < kEach; ++n) {
-          DirLock lock(".");
+          NotingWaiter waiter;
+          DirLock lock(waiter, ".");
           const int count = std::stoi(ReadAll("COUNTER.DAT"));
           WriteFileAtomic("Counter.Dat", std::to_string(count + 1));
         }
@@ -426,6 +496,112 @@ TEST_F(FilesTest, DirLockSerialisesReadModifyWriteAcrossProcesses) {
   }
   EXPECT_EQ(Raw("counter.dat"), std::to_string(kChildren * kEach));
   EXPECT_EQ(List(), (Lines{"counter.dat", "zandor.lck"}));
+}
+
+TEST_F(FilesTest, BusyLockIsTriedAgainBetweenTheWaitersWaits) {
+  Holder other("zandor.lck");
+  ASSERT_TRUE(other.Held());
+  NotingWaiter waiter;
+  waiter.onWait = [&other](int waits) {
+    if (waits == 9) other.Release();
+  };
+  {
+    DirLock lock(waiter);
+    EXPECT_EQ(TryLockInChild("zandor.lck"), 1);
+  }
+  ASSERT_GE(waiter.waits.size(), 9u);
+  EXPECT_EQ(waiter.attempts.front(), 0);
+  EXPECT_EQ(waiter.attempts.back(), static_cast<int>(waiter.attempts.size()) - 1);
+  // From a millisecond, doubling, never past the cap.
+  EXPECT_EQ(waiter.waits[0], 1);
+  EXPECT_EQ(waiter.waits[1], 2);
+  EXPECT_EQ(waiter.waits[8], kLockRetryMaxMs);
+  EXPECT_EQ(waiter.taken, 1);
+}
+
+TEST_F(FilesTest, WaiterThatGivesUpLeavesNoLockAndNoDescriptor) {
+  Holder other("zandor.lck");
+  ASSERT_TRUE(other.Held());
+  NotingWaiter waiter;
+  waiter.giveUpAfter = 2;
+  const int before = OpenDescriptors();
+  EXPECT_THROW(DirLock lock(waiter), int);
+  EXPECT_EQ(OpenDescriptors(), before);
+  EXPECT_EQ(waiter.taken, 0);
+  other.Release();
+  EXPECT_EQ(TryLockInChild("zandor.lck"), 0);
+}
+
+TEST_F(FilesTest, LockThatCannotWorkIsReportedNotWaitedFor) {
+  // Another node holding the lock shows that locks work here.
+  {
+    Holder other("zandor.lck");
+    ASSERT_TRUE(other.Held());
+    EXPECT_EQ(DirLockProblem(), "");
+  }
+  for (const int e : {ENOLCK, EOPNOTSUPP}) {
+    const int status = InChild([e] {
+      if (!support::FailSyscall(SYS_flock, e)) return 98;
+      const std::string problem = DirLockProblem(".");
+      if (problem.find("zandor.lck") == std::string::npos) return 2;
+      if (problem.find(std::strerror(e)) == std::string::npos) return 3;
+      NotingWaiter waiter;
+      if (CodeOf([&waiter] { DirLock lock(waiter); }) == 0) return 4;
+      return waiter.waits.empty() ? 0 : 5;
+    });
+    if (status == 98) GTEST_SKIP() << "seccomp filters are not allowed here";
+    EXPECT_EQ(status, 0) << std::strerror(e);
+  }
+}
+
+TEST_F(FilesTest, SweepRemovesTemporariesOfDeadWritersOnly) {
+  MakeDir("bbs");
+  const Lines dead = {"score.fil.4242-0.tmp", "player3.dat.77-12.tmp", "bbs/ZDR.BLT.9-0.tmp"};
+  // Not temporaries of ours, whatever they look like.
+  const Lines others = {"notes.tmp", "score.fil.tmp", "x.12-a.tmp", "x.-1.tmp", "x.1-.tmp",
+                        "4242-0.tmp", "bbs/other.txt"};
+  for (const std::string& name : dead) Make(name, "half a file");
+  for (const std::string& name : others) Make(name, "keep");
+  MakeDir("deck1.1.5-0.tmp");  // a directory is never debris
+  Holder liveWriter("user.zdr.31-0.tmp");
+  ASSERT_TRUE(liveWriter.Held());
+
+  EXPECT_EQ(RemoveDeadTemporariesOf("BBS/zdr.blt"), 1);
+  EXPECT_FALSE(std::filesystem::exists("bbs/ZDR.BLT.9-0.tmp"));
+  EXPECT_TRUE(std::filesystem::exists("score.fil.4242-0.tmp"));
+
+  EXPECT_EQ(RemoveDeadTemporaries(), 2);
+  for (const std::string& name : dead) EXPECT_FALSE(std::filesystem::exists(name)) << name;
+  for (const std::string& name : others) EXPECT_EQ(Raw(name), "keep") << name;
+  EXPECT_TRUE(std::filesystem::is_directory("deck1.1.5-0.tmp"));
+  EXPECT_TRUE(std::filesystem::exists("user.zdr.31-0.tmp"));
+
+  liveWriter.Release();  // the writer died without renaming
+  EXPECT_EQ(RemoveDeadTemporaries(), 1);
+  EXPECT_FALSE(std::filesystem::exists("user.zdr.31-0.tmp"));
+}
+
+TEST_F(FilesTest, SweepsNeverTakeTheTemporaryOfAWriterAtWork) {
+  constexpr int kWrites = 400;
+  const pid_t writer = fork();
+  if (writer == 0) {
+    int code = 0;
+    try {
+      for (int n = 1; n <= kWrites; ++n) WriteFileAtomic("score.fil", std::to_string(n));
+    } catch (...) {
+      code = 1;
+    }
+    _exit(code);
+  }
+  ASSERT_GT(writer, 0);
+  // A sweep may catch a temporary in the moment between its create and its
+  // lock; the writer then starts again under another name, so only the
+  // abandoned name can go.
+  int status = 0;
+  while (waitpid(writer, &status, WNOHANG) == 0) RemoveDeadTemporaries();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a rewrite failed";
+  EXPECT_EQ(Raw("score.fil"), std::to_string(kWrites));
+  EXPECT_EQ(List(), Lines{"score.fil"});
 }
 
 }  // namespace
