@@ -139,6 +139,7 @@ void Game::RunStartUp() {
     if (!caller_.ansi) AskToContinueWithoutAnsi();
     caller_.ansi = true;
     place = kPlaceOpening;
+    CheckSharedLock(*this);
     ShowOpeningScreen();
     place = kPlaceScoreFiles;
     PrepareScoreFiles(*this);

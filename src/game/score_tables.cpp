@@ -24,6 +24,7 @@ namespace zandor {
 
 namespace {
 
+constexpr std::int16_t kPlaceSharedLock = 15;
 constexpr int kScoreFileRecords = 50;
 constexpr int kChampionDays = 31;
 constexpr int kTScoreRecords = 10;
@@ -78,6 +79,22 @@ bool EndsWithLineEnd(std::string_view name) {
   return last == '\n';
 }
 
+// score.fil with all its records and top.fil, whatever became of them: a
+// missing table comes back whole, and one cut short (a full disk, a sysop's
+// tool) gets its missing records as empty days, keeping every byte it has;
+// without that a caller's high score would grow the file record by record
+// and every day before it would show a blank champion. Under the lock.
+void EnsureScoreTable() {
+  const std::string empty = EmptyRecordBytes(DailyChampion::kLength, kScoreFileRecords);
+  if (!files::Exists(kScoreFile)) {
+    files::WriteFileAtomic(kScoreFile, empty);
+  } else if (files::FileSize(kScoreFile) < static_cast<std::int64_t>(empty.size())) {
+    const std::string old = files::ReadAll(kScoreFile);
+    if (old.size() < empty.size()) files::WriteFileAtomic(kScoreFile, old + empty.substr(old.size()));
+  }
+  if (!files::Exists(kTopFile)) files::WriteFileAtomic(kTopFile, "");
+}
+
 }  // namespace
 
 DailyChampion DailyChampion::FromRecord(const files::Record& record) {
@@ -101,6 +118,23 @@ std::string_view MonthName(int month) {
   return kMonthNames[static_cast<std::size_t>(month - 1)];
 }
 
+void CheckSharedLock(Game& game) {
+  const std::string problem = files::DirLockProblem();
+  if (problem.empty()) return;
+  Terminal& term = game.term();
+  term.ClearScreen(0);
+  term.DisplayText("Sorry, this door cannot run right now: its game files cannot be locked.", 12,
+                   0, 0, 1, 10, 1, 1, 1, 0, 0);
+  term.DisplayText("Please let the sysop know.", 15, 0, 0, 0, 0, 0, 1, 1, 0, 0);
+  term.Delay(3);
+  files::AppendLine(kErrorLogName,
+                    "Tessaly: no working file locks in the door directory (" + problem +
+                        "); the door does not play where nodes could overwrite each other's "
+                        "files. On a network share it needs working locks (NFSv4, or NFSv3 with "
+                        "its lock daemon).");
+  throw DoorError{ErrorCodeFromErrno(ENOLCK), kPlaceSharedLock, problem};
+}
+
 void PrepareScoreFiles(Game& game) {
   const std::string today = DateText(game.term().platform().clock.Now());
   // Everything from reading daily.fil to the end of the roll-over is one
@@ -111,6 +145,9 @@ void PrepareScoreFiles(Game& game) {
     files::WriteFileAtomic(kTScoreFile, EmptyRecordBytes(kTScoreLength, kTScoreRecords));
   }
   if (!files::Exists(kDailyFile)) files::WriteLinesAtomic(kDailyFile, {today});
+  EnsureScoreTable();
+  // What a door killed in mid-write left behind; every start looks once.
+  files::RemoveDeadTemporaries();
 
   std::string stored = StoredDate(files::ReadLines(kDailyFile));
   const bool noDate = stored.empty();
@@ -134,7 +171,8 @@ void MonthRollOver(Game& /*game*/) {
       // A log cut short mid-line (an editor, a full disk) must not swallow
       // the month's line: it goes on a line of its own.
       if (!EndsWithLineEnd(kWinnersFile)) files::AppendLine(kWinnersFile, "");
-      files::AppendLine(kWinnersFile, *firstPlace);
+      // The log is a bulletin too: the copied name is text, like every name.
+      files::AppendLine(kWinnersFile, PlayerName(*firstPlace));
     }
   }
   RunResetScript(kResetScript);
@@ -155,10 +193,12 @@ void CreateScoreTable(Game& game) {
 
 void LoadDailyChampions(Game& game) {
   files::DirLock lock(game.term().lockWaiter());
+  EnsureScoreTable();
   const files::RecordFile file(kScoreFile, DailyChampion::kLength);
   for (int day = 1; day <= kChampionDays; ++day) {
     const DailyChampion champion = DailyChampion::FromRecord(file.Read(day));
-    game.champions.championName[static_cast<std::size_t>(day)] = champion.name;
+    // Shown to every caller: whatever a damaged file holds stays text.
+    game.champions.championName[static_cast<std::size_t>(day)] = PlayerName(champion.name);
     game.champions.championScore[static_cast<std::size_t>(day)] = champion.highScore;
   }
 }
@@ -167,6 +207,7 @@ void RecordDailyHigh(Game& game, int day, std::string_view name, std::int16_t cr
   // Read, compare and write back as one step, so that a higher score another
   // node writes at the same moment is never overwritten by a lower one.
   files::DirLock lock(game.term().lockWaiter());
+  EnsureScoreTable();
   files::RecordFile file(kScoreFile, DailyChampion::kLength);
   DailyChampion champion = DailyChampion::FromRecord(file.Read(day));
   if (champion.highScore < credits) {

@@ -193,7 +193,9 @@ TopTenTable ParseTopTen(const std::vector<std::string>& lines) {
     const std::size_t comma = line.find(',');
     if (comma == std::string::npos) continue;  // score 0, no name
     table.score[p] = Int32OfText(line.substr(0, comma));
-    table.name[p] = line.substr(comma + 1);
+    // The names go into both bulletins and onto callers' screens: a damaged
+    // data file must not carry a control byte there.
+    table.name[p] = PlayerName(line.substr(comma + 1));
   }
   return table;
 }
@@ -288,7 +290,9 @@ void ShowTopTen(Game& game, std::string_view ask) {
   }
   term.ClearScreen(0);
   for (std::size_t i = 0; i < kBulletinLines; ++i) {
-    term.DisplayText(bulletin[i], kShowColours[i], 0, 0, 0, 0, 0, 1, 0, 0, 0);
+    // The bulletin may have been written by anyone since: its names are
+    // shown as text, as the door's own are.
+    term.DisplayText(PlayerName(bulletin[i]), kShowColours[i], 0, 0, 0, 0, 0, 1, 0, 0, 0);
   }
   term.PressEnter();
 }

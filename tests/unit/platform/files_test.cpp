@@ -24,6 +24,7 @@
 
 #include "platform/errors.hpp"
 #include "support/failing_syscall.hpp"
+#include "support/lock_holder.hpp"
 
 namespace zandor::files {
 namespace {
@@ -398,46 +399,6 @@ struct NotingWaiter final : LockWaiter {
   std::function<void(int waits)> onWait;
 };
 
-// Another node: a child that holds a lock on path until released, for as
-// long as the test wants.
-class Holder {
- public:
-  explicit Holder(const std::string& path) {
-    int ready[2];
-    if (pipe(ready) != 0 || pipe(release_) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(ready[0]);
-      close(release_[1]);
-      const int fd = open(path.c_str(), O_RDWR | O_CREAT, 0666);
-      const char ok = fd >= 0 && flock(fd, LOCK_EX) == 0 ? '1' : '0';
-      if (write(ready[1], &ok, 1) != 1) _exit(1);
-      char c;
-      while (read(release_[0], &c, 1) < 0 && errno == EINTR) {
-      }
-      _exit(0);
-    }
-    close(ready[1]);
-    close(release_[0]);
-    char ok = '0';
-    held_ = read(ready[0], &ok, 1) == 1 && ok == '1';
-    close(ready[0]);
-  }
-  ~Holder() { Release(); }
-  bool Held() const { return held_; }
-  void Release() {
-    if (pid_ <= 0) return;
-    close(release_[1]);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int release_[2] = {-1, -1};
-  bool held_ = false;
-};
-
 int OpenDescriptors() {
   return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
                                         std::filesystem::directory_iterator{}));
@@ -499,7 +460,7 @@ TEST_F(FilesTest, DirLockSerialisesReadModifyWriteAcrossProcesses) {
 }
 
 TEST_F(FilesTest, BusyLockIsTriedAgainBetweenTheWaitersWaits) {
-  Holder other("zandor.lck");
+  support::LockHolder other("zandor.lck");
   ASSERT_TRUE(other.Held());
   NotingWaiter waiter;
   waiter.onWait = [&other](int waits) {
@@ -520,7 +481,7 @@ TEST_F(FilesTest, BusyLockIsTriedAgainBetweenTheWaitersWaits) {
 }
 
 TEST_F(FilesTest, WaiterThatGivesUpLeavesNoLockAndNoDescriptor) {
-  Holder other("zandor.lck");
+  support::LockHolder other("zandor.lck");
   ASSERT_TRUE(other.Held());
   NotingWaiter waiter;
   waiter.giveUpAfter = 2;
@@ -535,7 +496,7 @@ TEST_F(FilesTest, WaiterThatGivesUpLeavesNoLockAndNoDescriptor) {
 TEST_F(FilesTest, LockThatCannotWorkIsReportedNotWaitedFor) {
   // Another node holding the lock shows that locks work here.
   {
-    Holder other("zandor.lck");
+    support::LockHolder other("zandor.lck");
     ASSERT_TRUE(other.Held());
     EXPECT_EQ(DirLockProblem(), "");
   }
@@ -563,7 +524,7 @@ TEST_F(FilesTest, SweepRemovesTemporariesOfDeadWritersOnly) {
   for (const std::string& name : dead) Make(name, "half a file");
   for (const std::string& name : others) Make(name, "keep");
   MakeDir("deck1.1.5-0.tmp");  // a directory is never debris
-  Holder liveWriter("user.zdr.31-0.tmp");
+  support::LockHolder liveWriter("user.zdr.31-0.tmp");
   ASSERT_TRUE(liveWriter.Held());
 
   EXPECT_EQ(RemoveDeadTemporariesOf("BBS/zdr.blt"), 1);
