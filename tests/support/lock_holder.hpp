@@ -14,7 +14,9 @@ namespace zandor::support {
 
 class LockHolder {
  public:
-  explicit LockHolder(const std::string& path) {
+  // With releaseAfterMs the holder lets go by itself after that many real
+  // milliseconds, as a node does when its update is done.
+  explicit LockHolder(const std::string& path, int releaseAfterMs = -1) {
     int ready[2];
     if (pipe(ready) != 0 || pipe(release_) != 0) return;
     pid_ = fork();
@@ -24,6 +26,10 @@ class LockHolder {
       const int fd = open(path.c_str(), O_RDWR | O_CREAT, 0666);
       const char ok = fd >= 0 && flock(fd, LOCK_EX) == 0 ? '1' : '0';
       if (write(ready[1], &ok, 1) != 1) _exit(1);
+      if (releaseAfterMs >= 0) {
+        usleep(static_cast<useconds_t>(releaseAfterMs) * 1000);
+        _exit(0);
+      }
       char c;
       while (read(release_[0], &c, 1) < 0 && errno == EINTR) {
       }
