@@ -205,11 +205,15 @@ TEST(ResetScript, MissingScriptOrDirectoryIsNotRun) {
 TEST(ResetScript, SampleMovesLastMonthAsideAndKeepsTheRest) {
   TempDir dir;
   std::filesystem::copy_file(std::string(ZANDOR_ASSETS_DIR) + "/reset.bat", "reset.bat");
-  const char* monthFiles[] = {"user.zdr",    "score.fil", "top.fil", "ZDR.BUL",
-                              "player3.dat", "SAVE3.12",  "deck12.1"};
+  const char* monthFiles[] = {"user.zdr", "score.fil", "top.fil", "player3.dat", "SAVE3.12",
+                              "deck12.1"};
   const char* kept[] = {"winners.fil", "daily.fil", "tscore.fil", "open.fil", "open0.ans"};
   for (const char* name : monthFiles) TempDir::Write(name, name);
   for (const char* name : kept) TempDir::Write(name, name);
+  // The sysop pointed the bulletin into the BBS's own folder.
+  const std::string topTen = "C:\\BBS\\GEN\\ZDRTOP.BLT\r\n 4120 ,Anna Lee\r\n" +
+                             Repeat(" 0 ,NO NAME\r\n", 9);
+  TempDir::Write("ZDR.BUL", topTen);
   EXPECT_TRUE(RunResetScript("RESET.BAT"));
 
   std::filesystem::path archive;
@@ -224,6 +228,9 @@ TEST(ResetScript, SampleMovesLastMonthAsideAndKeepsTheRest) {
     EXPECT_EQ(TempDir::Read((archive / name).string()), name);
   }
   for (const char* name : kept) EXPECT_EQ(TempDir::Read(name), name);
+  EXPECT_EQ(TempDir::Read((archive / "ZDR.BUL").string()), topTen);
+  EXPECT_EQ(TempDir::Read("ZDR.BUL"),
+            "C:\\BBS\\GEN\\ZDRTOP.BLT\r\n" + Repeat("0,NO NAME\r\n", 10));
   EXPECT_NE(TempDir::Read("reset.log").find("month reset"), std::string::npos);
 }
 
