@@ -90,7 +90,9 @@ void EnsureScoreTable() {
     files::WriteFileAtomic(kScoreFile, empty);
   } else if (files::FileSize(kScoreFile) < static_cast<std::int64_t>(empty.size())) {
     const std::string old = files::ReadAll(kScoreFile);
-    if (old.size() < empty.size()) files::WriteFileAtomic(kScoreFile, old + empty.substr(old.size()));
+    if (old.size() < empty.size()) {
+      files::WriteFileAtomic(kScoreFile, old + empty.substr(old.size()));
+    }
   }
   if (!files::Exists(kTopFile)) files::WriteFileAtomic(kTopFile, "");
 }

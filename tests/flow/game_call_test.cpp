@@ -125,7 +125,9 @@ TEST(GameCall, TheRegisterAndScoreTableAreMadeBeforeTheInstructionsQuestion) {
       EXPECT_EQ(files::FileSize("user.zdr"), 30);
       // The register stays; the tables are completed, the champion kept.
       std::string emptyDays;
-      for (int i = 1; i < 50; ++i) emptyDays += std::string("None") + std::string(16, ' ') + '\0' + '\0';
+      for (int i = 1; i < 50; ++i) {
+        emptyDays += std::string("None") + std::string(16, ' ') + '\0' + '\0';
+      }
       EXPECT_EQ(TempDir::Read("score.fil"), champion + emptyDays);
       EXPECT_EQ(files::FileSize("top.fil"), 0);
     } else {
