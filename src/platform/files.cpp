@@ -7,12 +7,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <cstdint>
+#include <csignal>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/errors.hpp"
@@ -601,22 +606,95 @@ void RecordFile::Close() {
   }
 }
 
+namespace {
+
+// Takes the lock with a blocking flock on a thread of its own: the kernel
+// hands the lock over the moment it is let go, while the door's own thread
+// goes on listening to the line. The thread says when it is done through a
+// pipe, which is what a wait polls. A wait given up leaves the thread to
+// drop the lock and the descriptor whenever its flock returns.
+class LockTaker final : public WaitSource {
+ public:
+  enum Phase { kWaiting, kTaken, kFailed, kAbandoned };
+
+  explicit LockTaker(int fd) : state_(std::make_shared<State>()) {
+    if (pipe2(state_->wake, O_NONBLOCK | O_CLOEXEC) != 0) ThrowErrno(errno, "lock wait");
+    state_->fd = fd;
+    try {
+      std::thread([state = state_] { Take(*state); }).detach();
+    } catch (const std::system_error& e) {
+      ThrowErrno(e.code().value(), "lock wait");
+    }
+  }
+  int PollFd() const override { return state_->wake[0]; }
+  bool InputPending() const override { return state_->phase.load() != kWaiting; }
+  Phase Now() const { return static_cast<Phase>(state_->phase.load()); }
+  int Error() const { return state_->error; }
+  // True when the thread now owns the descriptor; false when it had already
+  // finished, and the descriptor is still the caller's.
+  bool Abandon() {
+    int waiting = kWaiting;
+    return state_->phase.compare_exchange_strong(waiting, kAbandoned);
+  }
+
+ private:
+  struct State {
+    ~State() {
+      for (int fd : wake) {
+        if (fd >= 0) close(fd);
+      }
+    }
+    int fd = -1;
+    int wake[2] = {-1, -1};
+    int error = 0;
+    std::atomic<int> phase{kWaiting};
+  };
+
+  static void Take(State& state) {
+    // Stop signals are for the door's own thread, whose wait they end.
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    const int result = RetryEintr([&] { return flock(state.fd, LOCK_EX); });
+    state.error = result == 0 ? 0 : errno;
+    int waiting = kWaiting;
+    if (state.phase.compare_exchange_strong(waiting, result == 0 ? kTaken : kFailed)) {
+      if (write(state.wake[1], "!", 1) < 0) {
+        // The phase alone already ends the wait.
+      }
+    } else {
+      close(state.fd);  // the wait was given up: the lock goes with it
+    }
+  }
+
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace
+
 DirLock::DirLock(LockWaiter& waiter, std::string_view directory) {
   const std::string path = Resolve(std::string(directory) + "/zandor.lck");
   fd_ = OpenOrThrow(path, O_RDWR | O_CREAT, "lock");
+  if (RetryEintr([&] { return flock(fd_, LOCK_EX | LOCK_NB); }) == 0) return;
+  if (errno != EWOULDBLOCK) {
+    const int e = errno;
+    close(fd_);
+    fd_ = -1;
+    ThrowErrno(e, "lock " + path);
+  }
+  std::optional<LockTaker> taker;
   try {
-    // A blocking flock would hear nothing but signals; trying again between
-    // the waiter's waits lets the waiter listen to the line as well.
+    taker.emplace(fd_);
     std::int64_t nextWaitMs = 1;
     int attempt = 0;
-    while (RetryEintr([&] { return flock(fd_, LOCK_EX | LOCK_NB); }) != 0) {
-      if (errno != EWOULDBLOCK) ThrowErrno(errno, "lock " + path);
-      waiter.Wait(attempt++, nextWaitMs);
+    while (taker->Now() == LockTaker::kWaiting) {
+      waiter.Wait(attempt++, nextWaitMs, &*taker);
       nextWaitMs = std::min(nextWaitMs * 2, kLockRetryMaxMs);
     }
-    if (attempt > 0) waiter.Taken();
+    if (taker->Now() == LockTaker::kFailed) ThrowErrno(taker->Error(), "lock " + path);
+    waiter.Taken();
   } catch (...) {
-    close(fd_);
+    if (!taker || !taker->Abandon()) close(fd_);
     fd_ = -1;
     throw;
   }

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/wait_source.hpp"
+
 namespace zandor::files {
 
 // "\" and "/" both separate. Each component that exists on disk is matched
@@ -137,9 +139,9 @@ class RecordFile {
 class LockWaiter {
  public:
   virtual ~LockWaiter() = default;
-  // The lock is busy: wait up to ms before the next try. attempt counts the
-  // waits of this one lock from 0.
-  virtual void Wait(int attempt, std::int64_t ms) = 0;
+  // The lock is busy: wait up to ms, or until lockTaken has input (the lock
+  // is this node's now). attempt counts the waits of this one lock from 0.
+  virtual void Wait(int attempt, std::int64_t ms, const WaitSource* lockTaken) = 0;
   // The lock was taken after at least one Wait.
   virtual void Taken() {}
 };
@@ -148,8 +150,11 @@ class LockWaiter {
 // read-modify-write of a shared file (and across the month's reset script).
 // The lock file is "zandor.lck" in directory; other nodes are other
 // processes, so the lock is flock() on a descriptor of this object's own.
-// A busy lock is tried again between the waiter's waits, which start at a
-// millisecond and grow to kLockRetryMaxMs; any other failure is a DoorError.
+// A busy lock is waited for by a thread of its own, blocked in flock so the
+// lock passes on the moment it is let go; meanwhile the door's thread waits
+// through the waiter, in waits from a millisecond growing to
+// kLockRetryMaxMs, each of which ends as soon as the lock is taken. Any other
+// failure is a DoorError.
 inline constexpr std::int64_t kLockRetryMaxMs = 50;
 class DirLock {
  public:

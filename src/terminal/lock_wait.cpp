@@ -20,7 +20,7 @@ void Terminal::EndIfGone() {
   if (!caller_.localMode && platform_.link.CarrierLost() != 0) CarrierLost();
 }
 
-void Terminal::LockWait::Wait(int attempt, std::int64_t ms) {
+void Terminal::LockWait::Wait(int attempt, std::int64_t ms, const WaitSource* lockTaken) {
   Platform& platform = term_.platform_;
   Clock& clock = platform.clock;
   if (attempt == 0) {
@@ -30,7 +30,7 @@ void Terminal::LockWait::Wait(int attempt, std::int64_t ms) {
   // A door on its way out (saving what the caller leaves behind) has no one
   // to listen to or tell: the hang-up it is ending for would wake every wait.
   if (term_.ending_) {
-    clock.Sleep(ms);
+    clock.WaitForInput({lockTaken}, ms);
     return;
   }
   term_.EndIfGone();
@@ -40,7 +40,7 @@ void Terminal::LockWait::Wait(int attempt, std::int64_t ms) {
     col_ = term_.cursorCol;
     term_.DisplayText(kLockNotice, kNoticeFg, kNoticeBg, 0, 0, kNoticeRow, 1, 0, 0, 0, 0);
   }
-  clock.WaitForInput({platform.stopSignals, platform.link.HangupWatch()}, ms);
+  clock.WaitForInput({platform.stopSignals, platform.link.HangupWatch(), lockTaken}, ms);
   term_.EndIfGone();
 }
 

@@ -131,7 +131,7 @@ class Terminal {
   class LockWait final : public files::LockWaiter {
    public:
     explicit LockWait(Terminal& term) : term_(term) {}
-    void Wait(int attempt, std::int64_t ms) override;
+    void Wait(int attempt, std::int64_t ms, const WaitSource* lockTaken) override;
     void Taken() override;
 
    private:

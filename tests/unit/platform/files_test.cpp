@@ -1,6 +1,7 @@
 #include "platform/files.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -384,7 +385,8 @@ TEST_F(FilesTest, RecordFileReadsZerosPastEndAndChecksNumbers) {
 // A waiter that sleeps for real and notes each wait it was asked for; it
 // gives up the wait (by throwing) after giveUpAfter waits when that is set.
 struct NotingWaiter final : LockWaiter {
-  void Wait(int attempt, std::int64_t ms) override {
+  void Wait(int attempt, std::int64_t ms, const WaitSource* lockTaken) override {
+    if (lockTaken != nullptr) ++watched;
     attempts.push_back(attempt);
     waits.push_back(ms);
     if (giveUpAfter >= 0 && static_cast<int>(waits.size()) > giveUpAfter) throw 42;
@@ -395,6 +397,7 @@ struct NotingWaiter final : LockWaiter {
   std::vector<int> attempts;
   std::vector<std::int64_t> waits;
   int taken = 0;
+  int watched = 0;  // waits that could hear the lock being taken
   int giveUpAfter = -1;
   std::function<void(int waits)> onWait;
 };
@@ -459,7 +462,7 @@ TEST_F(FilesTest, DirLockSerialisesReadModifyWriteAcrossProcesses) {
   EXPECT_EQ(List(), (Lines{"counter.dat", "zandor.lck"}));
 }
 
-TEST_F(FilesTest, BusyLockIsTriedAgainBetweenTheWaitersWaits) {
+TEST_F(FilesTest, BusyLockIsWaitedForThroughTheWaiter) {
   support::LockHolder other("zandor.lck");
   ASSERT_TRUE(other.Held());
   NotingWaiter waiter;
@@ -478,18 +481,39 @@ TEST_F(FilesTest, BusyLockIsTriedAgainBetweenTheWaitersWaits) {
   EXPECT_EQ(waiter.waits[1], 2);
   EXPECT_EQ(waiter.waits[8], kLockRetryMaxMs);
   EXPECT_EQ(waiter.taken, 1);
+  EXPECT_EQ(waiter.watched, static_cast<int>(waiter.waits.size()));
+}
+
+TEST_F(FilesTest, LockLetGoByAnotherNodeEndsTheWaitAtOnce) {
+  // The wait hears the lock being taken for it; nothing else would end this
+  // one before ten seconds.
+  struct Listening final : LockWaiter {
+    void Wait(int, std::int64_t, const WaitSource* lockTaken) override {
+      if (lockTaken == nullptr) return;
+      pollfd p{lockTaken->PollFd(), POLLIN, 0};
+      woken = woken || poll(&p, 1, 10'000) == 1;
+    }
+    bool woken = false;
+  };
+  support::LockHolder other("zandor.lck", 100);
+  ASSERT_TRUE(other.Held());
+  Listening waiter;
+  { DirLock lock(waiter); }
+  EXPECT_TRUE(waiter.woken);
 }
 
 TEST_F(FilesTest, WaiterThatGivesUpLeavesNoLockAndNoDescriptor) {
+  const int before = OpenDescriptors();
   support::LockHolder other("zandor.lck");
   ASSERT_TRUE(other.Held());
   NotingWaiter waiter;
   waiter.giveUpAfter = 2;
-  const int before = OpenDescriptors();
   EXPECT_THROW(DirLock lock(waiter), int);
-  EXPECT_EQ(OpenDescriptors(), before);
   EXPECT_EQ(waiter.taken, 0);
+  // The lock that comes too late is dropped with its descriptor.
   other.Release();
+  for (int i = 0; i < 500 && OpenDescriptors() != before; ++i) usleep(10'000);
+  EXPECT_EQ(OpenDescriptors(), before);
   EXPECT_EQ(TryLockInChild("zandor.lck"), 0);
 }
 
