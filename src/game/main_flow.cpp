@@ -118,7 +118,7 @@ void Game::ShowOpeningScreen() {
     // The counter only picks a screen by its last digit; past the top of its
     // field it starts again on the same digit instead of failing every call.
     if (next > 32767) next -= 32760;
-    files::WriteLinesAtomic(kOpenCounterFile, {files::PrintNumber(next)}, files::Sync::kNone);
+    files::RewriteInPlace(kOpenCounterFile, files::JoinLines({files::PrintNumber(next)}));
   }
   const std::string digits = TextOfNumber(counter);
   term_.ClearScreen(0);

@@ -456,6 +456,26 @@ void WriteFileAtomic(std::string_view path, std::string_view bytes, Sync sync) {
   }
 }
 
+void RewriteInPlace(std::string_view path, std::string_view bytes) {
+  const std::string resolved = Resolve(path);
+  const int fd = OpenOrThrow(resolved, O_WRONLY, "rewrite");
+  std::size_t done = 0;
+  int e = 0;
+  while (e == 0 && done < bytes.size()) {
+    const ssize_t n = RetryEintr([&] {
+      return pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    });
+    if (n < 0) e = errno;
+    if (n == 0) e = EIO;
+    if (n > 0) done += static_cast<std::size_t>(n);
+  }
+  if (e == 0 && RetryEintr([&] { return ftruncate(fd, static_cast<off_t>(bytes.size())); }) != 0) {
+    e = errno;
+  }
+  close(fd);
+  if (e != 0) ThrowErrno(e, "rewrite " + resolved);
+}
+
 void WriteLinesAtomic(std::string_view path, const std::vector<std::string>& lines, Sync sync) {
   WriteFileAtomic(path, JoinLines(lines), sync);
 }

@@ -72,6 +72,14 @@ enum class Sync { kToDisk, kNone };
 // given. A file that is replaced keeps its permission bits; on failure the
 // old file stays as it was and no temporary file is left.
 void WriteFileAtomic(std::string_view path, std::string_view bytes, Sync sync = Sync::kToDisk);
+// A small file rewritten where it lies, for the opening-screen counter that
+// every node bumps under the lock at every start: one write at offset 0,
+// then the file cut to the new length; no temporary, no rename and no sync,
+// so the lock is held for microseconds instead of a directory update. A
+// crash leaves the old bytes, the new ones, or the new ones followed by the
+// end of the old (a later line nobody reads); never an empty file. A
+// missing file is error 53.
+void RewriteInPlace(std::string_view path, std::string_view bytes);
 // Each line followed by CR LF.
 void WriteLinesAtomic(std::string_view path, const std::vector<std::string>& lines,
                       Sync sync = Sync::kToDisk);

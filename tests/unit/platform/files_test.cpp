@@ -280,6 +280,24 @@ TEST_F(FilesTest, AtomicRewriteReplacesInPlaceAndKeepsPermissions) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
+TEST_F(FilesTest, RewriteInPlaceKeepsTheFileAndItsModeAndCutsItToLength) {
+  Make("Open.Fil", " 9 \r\n");
+  ASSERT_EQ(chmod("Open.Fil", 0640), 0);
+  struct stat before {};
+  ASSERT_EQ(stat("Open.Fil", &before), 0);
+  for (const std::string bytes : {" 10 \r\n", " 1 \r\n", ""}) {
+    RewriteInPlace("OPEN.FIL", bytes);
+    EXPECT_EQ(Raw("Open.Fil"), bytes);
+  }
+  struct stat after {};
+  ASSERT_EQ(stat("Open.Fil", &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+  EXPECT_EQ(List(), Lines{"Open.Fil"});
+  EXPECT_EQ(CodeOf([] { RewriteInPlace("missing.fil", "x"); }), err::kFileNotFound);
+  EXPECT_EQ(List(), Lines{"Open.Fil"});
+}
+
 TEST_F(FilesTest, FailedRewriteLeavesOldFileAndNoTemporary) {
   // A file size limit holds for root too, so the write of the temporary
   // really fails part-way.
