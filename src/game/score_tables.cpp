@@ -97,6 +97,27 @@ void EnsureScoreTable() {
   if (!files::Exists(kTopFile)) files::WriteFileAtomic(kTopFile, "");
 }
 
+// The part of PrepareScoreFiles that reads and changes shared files.
+void PrepareUnderLock(Game& game, const std::string& today) {
+  if (!files::Exists(kTScoreFile)) {
+    files::WriteFileAtomic(kTScoreFile, EmptyRecordBytes(kTScoreLength, kTScoreRecords));
+  }
+  if (!files::Exists(kDailyFile)) files::WriteLinesAtomic(kDailyFile, {today});
+  EnsureScoreTable();
+
+  std::string stored = StoredDate(files::ReadLines(kDailyFile));
+  const bool noDate = stored.empty();
+  if (noDate) stored = today;
+  const double storedMonth = MonthOfDate(stored);
+  const double currentMonth = MonthOfDate(today);
+  game.state.monthName = MonthName(static_cast<int>(currentMonth));
+
+  if (today != stored || noDate) {
+    files::WriteLinesAtomic(kDailyFile, {today});
+  }
+  if (currentMonth != storedMonth) MonthRollOver(game);
+}
+
 }  // namespace
 
 DailyChampion DailyChampion::FromRecord(const files::Record& record) {
@@ -142,26 +163,13 @@ void PrepareScoreFiles(Game& game) {
   // Everything from reading daily.fil to the end of the roll-over is one
   // step under the lock: the first node of a new month rewrites daily.fil
   // and runs the reset, and every node after it finds the month current.
-  files::DirLock lock(game.term().lockWaiter());
-  if (!files::Exists(kTScoreFile)) {
-    files::WriteFileAtomic(kTScoreFile, EmptyRecordBytes(kTScoreLength, kTScoreRecords));
+  {
+    files::DirLock lock(game.term().lockWaiter());
+    PrepareUnderLock(game, today);
   }
-  if (!files::Exists(kDailyFile)) files::WriteLinesAtomic(kDailyFile, {today});
-  EnsureScoreTable();
-  // What a door killed in mid-write left behind; every start looks once.
+  // What a door killed in mid-write left behind; every start looks once,
+  // outside the shared lock that every start waits for.
   files::RemoveDeadTemporaries();
-
-  std::string stored = StoredDate(files::ReadLines(kDailyFile));
-  const bool noDate = stored.empty();
-  if (noDate) stored = today;
-  const double storedMonth = MonthOfDate(stored);
-  const double currentMonth = MonthOfDate(today);
-  game.state.monthName = MonthName(static_cast<int>(currentMonth));
-
-  if (today != stored || noDate) {
-    files::WriteLinesAtomic(kDailyFile, {today});
-  }
-  if (currentMonth != storedMonth) MonthRollOver(game);
 }
 
 void MonthRollOver(Game& /*game*/) {

@@ -244,7 +244,11 @@ void WriteTopTen(Game& game) {
   const LocalTime now = game.term().platform().clock.Now();
   const std::string& title = game.caller().doorTitle;
   // Each file is replaced whole: a BBS showing a bulletin at this moment
-  // sees the old one or the new one, never half of either.
+  // sees the old one or the new one, never half of either. The bulletins
+  // may live in the BBS's folder, which the start-up sweep never looks at:
+  // a door that died while writing them left its temporaries there.
+  files::RemoveDeadTemporariesOf(table.bulletinName);
+  files::RemoveDeadTemporariesOf(AnsiBulletinName(table.bulletinName));
   files::WriteFileAtomic(table.bulletinName, PlainBulletinText(table, title, now));
   files::WriteFileAtomic(DataName(), TopTenDataText(table));
   files::WriteFileAtomic(AnsiBulletinName(table.bulletinName), AnsiBulletinText(table, title, now));

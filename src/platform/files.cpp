@@ -741,16 +741,53 @@ std::string DirLockProblem(std::string_view directory) {
   return problem;
 }
 
-int RemoveDeadTemporaries(std::string_view directory) {
-  return RemoveDeadIn(Resolve(directory.empty() ? "." : directory), std::nullopt);
+namespace {
+
+// The sweep's own lock, taken without waiting; -1 when another node holds it
+// (or it cannot be had at all, and then no sweep is safe).
+int TakeSweepLock(std::string_view doorDirectory) {
+  const std::string path =
+      Resolve(std::string(doorDirectory.empty() ? "." : doorDirectory) + "/" +
+              std::string(kSweepLockName));
+  const int fd = RetryEintr([&] { return open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666); });
+  if (fd < 0) return -1;
+  if (RetryEintr([&] { return flock(fd, LOCK_EX | LOCK_NB); }) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
 }
 
-int RemoveDeadTemporariesOf(std::string_view path) {
+int SweepUnderItsLock(std::string_view doorDirectory, const std::string& directory,
+                      std::optional<std::string_view> onlyFor) {
+  const int lock = TakeSweepLock(doorDirectory);
+  if (lock < 0) return 0;
+  int removed = 0;
+  try {
+    removed = RemoveDeadIn(directory, onlyFor);
+  } catch (...) {
+    close(lock);
+    throw;
+  }
+  close(lock);
+  return removed;
+}
+
+}  // namespace
+
+int RemoveDeadTemporaries(std::string_view directory) {
+  return SweepUnderItsLock(directory, Resolve(directory.empty() ? "." : directory),
+                           std::nullopt);
+}
+
+int RemoveDeadTemporariesOf(std::string_view path, std::string_view doorDirectory) {
   const std::string target = Resolve(path);
   const std::size_t slash = target.rfind('/');
-  if (slash == std::string::npos) return RemoveDeadIn(".", std::string_view(target));
-  return RemoveDeadIn(slash == 0 ? "/" : target.substr(0, slash),
-                      std::string_view(target).substr(slash + 1));
+  if (slash == std::string::npos) {
+    return SweepUnderItsLock(doorDirectory, ".", std::string_view(target));
+  }
+  return SweepUnderItsLock(doorDirectory, slash == 0 ? "/" : target.substr(0, slash),
+                           std::string_view(target).substr(slash + 1));
 }
 
 }  // namespace zandor::files

@@ -185,8 +185,11 @@ std::string DirLockProblem(std::string_view directory = ".");
 // between writing and renaming): a writer holds a lock on its temporary until
 // the rename, so a temporary nobody holds is debris. Removes them from the
 // directory, or only those of one target file, and returns how many went.
-// Call under the DirLock of the door directory, so two sweeps never meet.
+// Two sweeps must never meet, yet no node should wait for one: a sweep takes
+// kSweepLockName in the door directory without waiting, and a node that finds
+// another sweeping leaves it to that one (0). Needs no DirLock.
+inline constexpr std::string_view kSweepLockName = "zandor.swp";
 int RemoveDeadTemporaries(std::string_view directory = ".");
-int RemoveDeadTemporariesOf(std::string_view path);
+int RemoveDeadTemporariesOf(std::string_view path, std::string_view doorDirectory = ".");
 
 }  // namespace zandor::files

@@ -562,13 +562,20 @@ TEST_F(FilesTest, SweepRemovesTemporariesOfDeadWritersOnly) {
   const Lines dead = {"score.fil.4242-0.tmp", "player3.dat.77-12.tmp", "bbs/ZDR.BLT.9-0.tmp"};
   // Not temporaries of ours, whatever they look like.
   const Lines others = {"notes.tmp", "score.fil.tmp", "x.12-a.tmp", "x.-1.tmp", "x.1-.tmp",
-                        "4242-0.tmp", "bbs/other.txt"};
+                        "4242-0.tmp", "bbs/other.txt", "bbs/other.1-1.tmp"};
   for (const std::string& name : dead) Make(name, "half a file");
   for (const std::string& name : others) Make(name, "keep");
   MakeDir("deck1.1.5-0.tmp");  // a directory is never debris
   support::LockHolder liveWriter("user.zdr.31-0.tmp");
   ASSERT_TRUE(liveWriter.Held());
 
+  {
+    // Another node is sweeping: this one leaves it to that one.
+    support::LockHolder sweeper{std::string(kSweepLockName)};
+    ASSERT_TRUE(sweeper.Held());
+    EXPECT_EQ(RemoveDeadTemporaries(), 0);
+    EXPECT_TRUE(std::filesystem::exists("score.fil.4242-0.tmp"));
+  }
   EXPECT_EQ(RemoveDeadTemporariesOf("BBS/zdr.blt"), 1);
   EXPECT_FALSE(std::filesystem::exists("bbs/ZDR.BLT.9-0.tmp"));
   EXPECT_TRUE(std::filesystem::exists("score.fil.4242-0.tmp"));
@@ -604,7 +611,7 @@ TEST_F(FilesTest, SweepsNeverTakeTheTemporaryOfAWriterAtWork) {
   while (waitpid(writer, &status, WNOHANG) == 0) RemoveDeadTemporaries();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a rewrite failed";
   EXPECT_EQ(Raw("score.fil"), std::to_string(kWrites));
-  EXPECT_EQ(List(), Lines{"score.fil"});
+  EXPECT_EQ(List(), (Lines{"score.fil", "zandor.swp"}));
 }
 
 }  // namespace
