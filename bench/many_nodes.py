@@ -10,7 +10,10 @@ to read the instructions") on that node's line. A lone node through the same
 gate is the yardstick.
 
 Printed (figures only, nothing passes or fails): the median and the slowest
-node of each, and the ratio of the medians, with the target beside it.
+node of each, and the ratio of the medians, with the target beside it; and
+as the floor of this machine and harness, the same crowd of nodes running a
+shell script that only makes the same exchange (asks for the cursor, reads
+the answer, sends the opening screen and the question).
 
   many_nodes.py <zandor> <assets> [nodes] [rounds]
 """
@@ -120,6 +123,15 @@ def one_round(door, game, work, count):
     return [node.asked_at - opened for node in nodes]
 
 
+FLOOR_SCRIPT = """#!/bin/sh
+printf '\\033[6n'
+head -c 8 > /dev/null
+cat open1.ans
+printf 'Do you wish to read the instructions'
+cat > /dev/null
+"""
+
+
 def main():
     if len(sys.argv) < 3:
         sys.exit(__doc__)
@@ -142,6 +154,13 @@ def main():
         print("%d nodes at once, %d rounds: median %.1f ms, slowest %.1f ms: %.2f x the lone"
               " node (target within 3 x)"
               % (count, rounds, many_median, max(many) * 1000, many_median / lone_median))
+        floor_door = os.path.join(work, "floor.sh")
+        with open(floor_door, "w") as f:
+            f.write(FLOOR_SCRIPT)
+        os.chmod(floor_door, 0o755)
+        floor = [t for _ in range(rounds) for t in one_round(floor_door, game, work, count)]
+        print("floor: %d shell scripts making the same exchange at once: median %.1f ms"
+              % (count, statistics.median(floor) * 1000))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
