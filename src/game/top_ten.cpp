@@ -249,9 +249,13 @@ void WriteTopTen(Game& game) {
   // a door that died while writing them left its temporaries there.
   files::RemoveDeadTemporariesOf(table.bulletinName);
   files::RemoveDeadTemporariesOf(AnsiBulletinName(table.bulletinName));
-  files::WriteFileAtomic(table.bulletinName, PlainBulletinText(table, title, now));
+  // The bulletins are made again from the data file by the next caller who
+  // leaves: only the data file, the month's scores, is worth a sync.
+  files::WriteFileAtomic(table.bulletinName, PlainBulletinText(table, title, now),
+                         files::Sync::kNone);
   files::WriteFileAtomic(DataName(), TopTenDataText(table));
-  files::WriteFileAtomic(AnsiBulletinName(table.bulletinName), AnsiBulletinText(table, title, now));
+  files::WriteFileAtomic(AnsiBulletinName(table.bulletinName), AnsiBulletinText(table, title, now),
+                         files::Sync::kNone);
 }
 
 void NameCase(std::string& name) {

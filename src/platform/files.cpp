@@ -703,19 +703,37 @@ DirLock::DirLock(LockWaiter& waiter, std::string_view directory) {
     ThrowErrno(e, "lock " + path);
   }
   std::optional<LockTaker> taker;
+  // Drops the claim: the thread keeps the descriptor when it is still
+  // waiting, and otherwise the lock it took goes with the descriptor.
+  const auto letGo = [&] {
+    if (!taker || !taker->Abandon()) close(fd_);
+    fd_ = -1;
+  };
+  bool givenUp = false;
   try {
     taker.emplace(fd_);
     std::int64_t nextWaitMs = 1;
     int attempt = 0;
-    while (taker->Now() == LockTaker::kWaiting) {
-      waiter.Wait(attempt++, nextWaitMs, &*taker);
+    while (!givenUp && taker->Now() == LockTaker::kWaiting) {
+      givenUp = !waiter.Wait(attempt++, nextWaitMs, &*taker);
       nextWaitMs = std::min(nextWaitMs * 2, kLockRetryMaxMs);
     }
-    if (taker->Now() == LockTaker::kFailed) ThrowErrno(taker->Error(), "lock " + path);
+    if (!givenUp && taker->Now() == LockTaker::kFailed) {
+      ThrowErrno(taker->Error(), "lock " + path);
+    }
+  } catch (...) {
+    letGo();
+    throw;
+  }
+  if (givenUp) {
+    letGo();
+    waiter.GaveUp();
+    throw DoorError{err::kDeviceUnavailable, 0, "lock wait given up: " + path};
+  }
+  try {
     waiter.Taken();
   } catch (...) {
-    if (!taker || !taker->Abandon()) close(fd_);
-    fd_ = -1;
+    letGo();
     throw;
   }
 }

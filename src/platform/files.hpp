@@ -141,15 +141,21 @@ class RecordFile {
   std::string path_;
 };
 
-// What a node does while another node holds the directory lock. The lock
-// is tried again after each wait; the waiter decides what a wait listens to
-// (a hang-up, a stop signal) and ends the whole wait by throwing.
+// What a node does while another node holds the directory lock: the
+// waiter decides what a wait listens to (a hang-up, a stop signal). A wait
+// that must end (the caller has gone) says so; the lock wait is then given
+// up and its claim dropped before GaveUp runs, so whatever GaveUp does (a
+// door ending, which may take the lock again to save) never meets it.
 class LockWaiter {
  public:
   virtual ~LockWaiter() = default;
   // The lock is busy: wait up to ms, or until lockTaken has input (the lock
   // is this node's now). attempt counts the waits of this one lock from 0.
-  virtual void Wait(int attempt, std::int64_t ms, const WaitSource* lockTaken) = 0;
+  // False gives the wait up.
+  virtual bool Wait(int attempt, std::int64_t ms, const WaitSource* lockTaken) = 0;
+  // After a wait given up, with no lock held or claimed; may throw. When it
+  // returns, the DirLock fails with a DoorError.
+  virtual void GaveUp() {}
   // The lock was taken after at least one Wait.
   virtual void Taken() {}
 };

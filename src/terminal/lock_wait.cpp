@@ -14,13 +14,21 @@ constexpr int kNoticeBg = 0;
 
 }  // namespace
 
-void Terminal::EndIfGone() {
+bool Terminal::Gone() const {
   const StopSignals* stops = platform_.stopSignals;
-  if (stops != nullptr && stops->Pending() != 0) CarrierLost();
-  if (!caller_.localMode && platform_.link.CarrierLost() != 0) CarrierLost();
+  if (stops != nullptr && stops->Pending() != 0) return true;
+  return !caller_.localMode && platform_.link.CarrierLost() != 0;
 }
 
-void Terminal::LockWait::Wait(int attempt, std::int64_t ms, const WaitSource* lockTaken) {
+void Terminal::ShowQuietly(std::string_view text, int fg, int row, int col) {
+  Link& link = platform_.link;
+  const bool armed = link.CarrierHandlerSet();
+  if (armed) link.SetCarrierHandler(nullptr);
+  DisplayText(text, fg, kNoticeBg, 0, 0, row, col, 0, 0, 0, 0);
+  if (armed) link.SetCarrierHandler([this] { CarrierLost(); });
+}
+
+bool Terminal::LockWait::Wait(int attempt, std::int64_t ms, const WaitSource* lockTaken) {
   Platform& platform = term_.platform_;
   Clock& clock = platform.clock;
   if (attempt == 0) {
@@ -31,26 +39,27 @@ void Terminal::LockWait::Wait(int attempt, std::int64_t ms, const WaitSource* lo
   // to listen to or tell: the hang-up it is ending for would wake every wait.
   if (term_.ending_) {
     clock.WaitForInput({lockTaken}, ms);
-    return;
+    return true;
   }
-  term_.EndIfGone();
+  if (term_.Gone()) return false;
   if (!shown_ && clock.MonotonicMs() - sinceMs_ >= kLockNoticeMs) {
     shown_ = true;
     row_ = term_.cursorRow;
     col_ = term_.cursorCol;
-    term_.DisplayText(kLockNotice, kNoticeFg, kNoticeBg, 0, 0, kNoticeRow, 1, 0, 0, 0, 0);
+    term_.ShowQuietly(kLockNotice, kNoticeFg, kNoticeRow, 1);
   }
   clock.WaitForInput({platform.stopSignals, platform.link.HangupWatch(), lockTaken}, ms);
-  term_.EndIfGone();
+  return !term_.Gone();
 }
+
+void Terminal::LockWait::GaveUp() { term_.CarrierLost(); }
 
 void Terminal::LockWait::Taken() {
   if (!shown_ || term_.ending_) return;
   shown_ = false;
-  term_.DisplayText(std::string(kLockNotice.size(), ' '), 7, kNoticeBg, 0, 0, kNoticeRow, 1, 0, 0,
-                    0, 0);
+  term_.ShowQuietly(std::string(kLockNotice.size(), ' '), 7, kNoticeRow, 1);
   // Back where the screen was before the notice, on both screens.
-  term_.DisplayText("", 7, kNoticeBg, 0, 0, row_, col_, 0, 0, 0, 0);
+  term_.ShowQuietly("", 7, row_, col_);
 }
 
 }  // namespace zandor

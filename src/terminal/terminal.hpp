@@ -97,7 +97,8 @@ class Terminal {
   // month's reset script can take a while): it goes on hearing the caller
   // hang up and the stop signals, and ends the door as any hang-up does;
   // after kLockNoticeMs the caller sees kLockNotice on row 23, wiped again
-  // once the lock is taken. Once the door is ending, it only waits.
+  // once the lock is taken. Once the door is ending, it only waits: the
+  // door's end may save under the lock.
   files::LockWaiter& lockWaiter() { return lockWaiter_; }
   static constexpr std::int64_t kLockNoticeMs = 1000;
   static constexpr std::string_view kLockNotice = "Please wait, the game files are busy...";
@@ -131,7 +132,8 @@ class Terminal {
   class LockWait final : public files::LockWaiter {
    public:
     explicit LockWait(Terminal& term) : term_(term) {}
-    void Wait(int attempt, std::int64_t ms, const WaitSource* lockTaken) override;
+    bool Wait(int attempt, std::int64_t ms, const WaitSource* lockTaken) override;
+    [[noreturn]] void GaveUp() override;
     void Taken() override;
 
    private:
@@ -141,8 +143,12 @@ class Terminal {
     std::int16_t row_ = 1;  // the cursor before the notice
     std::int16_t col_ = 1;
   };
-  // Ends the door when the caller has gone or a stop signal came.
-  void EndIfGone();
+  // The caller has gone or a stop signal came.
+  bool Gone() const;
+  // Shows text without the carrier-loss notification: a hang-up it meets is
+  // left for the next look at the line, so that the door never ends while
+  // it holds or claims the shared lock.
+  void ShowQuietly(std::string_view text, int fg, int row, int col);
 
   Platform& platform_;
   CallerInfo& caller_;

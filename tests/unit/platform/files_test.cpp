@@ -403,14 +403,20 @@ TEST_F(FilesTest, RecordFileReadsZerosPastEndAndChecksNumbers) {
 // A waiter that sleeps for real and notes each wait it was asked for; it
 // gives up the wait (by throwing) after giveUpAfter waits when that is set.
 struct NotingWaiter final : LockWaiter {
-  void Wait(int attempt, std::int64_t ms, const WaitSource* lockTaken) override {
+  bool Wait(int attempt, std::int64_t ms, const WaitSource* lockTaken) override {
     if (lockTaken != nullptr) ++watched;
     attempts.push_back(attempt);
     waits.push_back(ms);
-    if (giveUpAfter >= 0 && static_cast<int>(waits.size()) > giveUpAfter) throw 42;
+    if (giveUpAfter >= 0 && static_cast<int>(waits.size()) > giveUpAfter) return false;
     if (onWait) onWait(static_cast<int>(waits.size()));
     usleep(static_cast<useconds_t>(ms * 1000));
+    return true;
   }
+  void GaveUp() override {
+    ++gaveUp;
+    throw 42;
+  }
+  int gaveUp = 0;
   void Taken() override { ++taken; }
   std::vector<int> attempts;
   std::vector<std::int64_t> waits;
@@ -506,10 +512,11 @@ TEST_F(FilesTest, LockLetGoByAnotherNodeEndsTheWaitAtOnce) {
   // The wait hears the lock being taken for it; nothing else would end this
   // one before ten seconds.
   struct Listening final : LockWaiter {
-    void Wait(int, std::int64_t, const WaitSource* lockTaken) override {
-      if (lockTaken == nullptr) return;
+    bool Wait(int, std::int64_t, const WaitSource* lockTaken) override {
+      if (lockTaken == nullptr) return true;
       pollfd p{lockTaken->PollFd(), POLLIN, 0};
       woken = woken || poll(&p, 1, 10'000) == 1;
+      return true;
     }
     bool woken = false;
   };
@@ -527,6 +534,7 @@ TEST_F(FilesTest, WaiterThatGivesUpLeavesNoLockAndNoDescriptor) {
   NotingWaiter waiter;
   waiter.giveUpAfter = 2;
   EXPECT_THROW(DirLock lock(waiter), int);
+  EXPECT_EQ(waiter.gaveUp, 1);
   EXPECT_EQ(waiter.taken, 0);
   // The lock that comes too late is dropped with its descriptor.
   other.Release();

@@ -87,6 +87,25 @@ TEST(LockWait, NoticeShowsInALongWaitAndGoesWithIt) {
   }
 }
 
+TEST(LockWait, HangUpHeardInALockWaitLetsTheExitTakeTheLock) {
+  // The wait is given up before the door ends, so the exit, which saves
+  // under the lock, never waits for a claim of its own.
+  TempDir dir;
+  LockHolder other("zandor.lck", 200);
+  ASSERT_TRUE(other.Held());
+  LockRig rig;
+  bool saved = false;
+  rig.term.exitHandler = [&](std::string_view mode) {
+    rig.exitModes += std::string(mode);
+    files::DirLock lock(rig.term.lockWaiter());
+    saved = true;
+  };
+  rig.link.DropCarrierAfter(100);
+  EXPECT_TRUE(rig.EndsWhileWaiting());
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(rig.exitModes, "N");
+}
+
 TEST(LockWait, DoorOnItsWayOutWaitsForTheLockInsteadOfEndingAgain) {
   // The exit saves what the caller leaves behind under the lock, with the
   // hang-up it ends for still pending.
