@@ -62,8 +62,9 @@ class TextReader {
 
 // Whether a rewrite waits for the disk. kToDisk for what the door cannot
 // rebuild (the register, player files, saved games, scores, decks); kNone
-// where a file lost to a power cut costs nothing (a screen counter): the
-// rename still makes the switch from the old to the new content atomic.
+// where a file lost to a power cut is made again anyway (the bulletins,
+// rewritten from the top-ten data by the next caller who leaves): the rename
+// still makes the switch from the old to the new content atomic.
 enum class Sync { kToDisk, kNone };
 
 // Whole-file rewrites: the new content goes to a temporary file in the same
