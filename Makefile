@@ -5,7 +5,8 @@
 # UndefinedBehaviorSanitizer, then every drop-file fuzzer for a few seconds;
 # `make bench` prints what an idle door costs and how fast it echoes a key,
 # and what a call over telnet costs beside `cat` over the same link (the
-# opening screen, a hand, the echo, idle CPU, writes per hand, memory).
+# opening screen, a hand, the echo, idle CPU, writes per hand, memory), and
+# how 64 nodes starting at once compare with one.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: all deps build build-asan test bench fuzz play try clean
@@ -37,6 +38,7 @@ bench: build
 	./bench/idle_door.sh build/zandor assets
 	./bench/link_bench.py build/zandor assets
 	./bench/telnet_echo.py build/zandor
+	./bench/many_nodes.py build/zandor assets
 
 # Each drop-file reader under libFuzzer (clang) for FUZZ_SECONDS seconds.
 FUZZ_SECONDS ?= 10

@@ -237,7 +237,7 @@ void LoadDeck(Game& game) {
   std::copy(deck.deckCard.begin(), deck.deckCard.end(), codes.begin());
   DeckTables whole;
   FillDeck(whole, codes);
-  files::DirLock lock;
+  files::DirLock lock(game.term().lockWaiter());
   files::WriteFileAtomic(name, DeckFileText(whole));
 }
 
@@ -252,7 +252,7 @@ void ShuffleDeck(Game& game) {
     std::swap(codes[i], codes[j]);
   }
   const std::string name = DeckFileName(game.state.chosenDay, game.state.currentDeck);
-  files::DirLock lock;
+  files::DirLock lock(game.term().lockWaiter());
   // Another node may have dealt this deck since we looked: its deck is the
   // one every player of the day meets.
   if (files::Exists(name)) {

@@ -173,7 +173,7 @@ bool PlayHand(Game& game, int p) {
   // Settled and on disk before the third card shows: a caller who hangs up
   // (or a door killed) once it is on the screen cannot take the wager back.
   const Settlement result = SettleHand(game, p, odds.payoff, wager);
-  SaveDayInPlay(game);
+  SaveDayInPlay(game, files::Sync::kNone);
   DrawCard(game, 2, p + 2);
   ShowResult(game, p, result);
   if (state.credits == 0) return false;

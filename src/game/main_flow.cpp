@@ -137,7 +137,7 @@ void Game::ShowOpeningScreen() {
                       NotFoundHere(kOpenCounterFile)};
     }
     // Every node bumps the same counter: read and rewrite it under the lock.
-    files::DirLock lock;
+    files::DirLock lock(term_.lockWaiter());
     std::vector<std::string> lines;
     try {
       lines = files::ReadLines(kOpenCounterFile);
@@ -154,7 +154,7 @@ void Game::ShowOpeningScreen() {
     // The counter only picks a screen by its last digit; past the top of its
     // field it starts again on the same digit instead of failing every call.
     if (next > 32767) next -= 32760;
-    files::WriteLinesAtomic(kOpenCounterFile, {files::PrintNumber(next)});
+    files::RewriteInPlace(kOpenCounterFile, files::JoinLines({files::PrintNumber(next)}));
   }
   const std::string digits = TextOfNumber(counter);
   term_.ClearScreen(0);
@@ -176,6 +176,7 @@ void Game::RunStartUp() {
     if (!caller_.ansi) AskToContinueWithoutAnsi();
     caller_.ansi = true;
     place = kPlaceOpening;
+    CheckSharedLock(*this);
     ShowOpeningScreen();
     place = kPlaceScoreFiles;
     PrepareScoreFiles(*this);

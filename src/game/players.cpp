@@ -61,10 +61,10 @@ UserRecord FreeUserRecord() {
   return {Blanked("None", kNameWidth), Blanked("00/00/00", kDateWidth)};
 }
 
-bool CreateUserFile(Game& /*game*/) {
+bool CreateUserFile(Game& game) {
   // Two first callers may both find the register missing; only the first to
   // take the lock makes it, so the other's claim is not wiped out.
-  files::DirLock lock;
+  files::DirLock lock(game.term().lockWaiter());
   if (files::Exists(kUserFile)) return false;
   const std::string free = ToRecord(FreeUserRecord()).bytes();
   std::string bytes;
@@ -87,7 +87,7 @@ void FindPlayer(Game& game) {
   const std::string key = Blanked(PlayerName(game.caller().fullName), kNameWidth);
   // Looking up and claiming is one step under the lock: two new callers on
   // two nodes never get the same record.
-  files::DirLock lock;
+  files::DirLock lock(game.term().lockWaiter());
   files::RecordFile file(kUserFile, kUserRecordLength);
   // A player number is 16 bits: records past 32767 can be nobody's.
   const long count = std::min<long>(file.Count(), kMaxPlayerNumber);
@@ -267,27 +267,27 @@ void LoadSavedGame(Game& game) {
 namespace {
 
 void WriteUserRecordBack(Game& game) {
-  files::DirLock lock;
+  files::DirLock lock(game.term().lockWaiter());
   files::RecordFile file(kUserFile, kUserRecordLength);
   file.Write(game.state.playerNumber, ToRecord(game.players.user));
 }
 
-void WritePlayerFile(Game& game, bool dayChosen) {
+void WritePlayerFile(Game& game, bool dayChosen, files::Sync sync = files::Sync::kToDisk) {
   GameState& s = game.state;
   if (dayChosen) {
     game.players.Day(s.chosenDay) = {s.currentDeck, s.currentWon, s.currentLost, s.credits};
   }
   files::WriteLinesAtomic(PlayerFileName(s.playerNumber),
-                          PlayerFileLines(game.players, s.monthTotal));
+                          PlayerFileLines(game.players, s.monthTotal), sync);
 }
 
-void WriteSavedGame(Game& game) {
+void WriteSavedGame(Game& game, files::Sync sync) {
   const GameState& s = game.state;
   std::vector<std::string> lines;
   lines.reserve(kSavedGameLines);
   lines.push_back(files::PrintNumber(s.handNumber));
   for (std::int16_t seen : s.cardSeen) lines.push_back(files::PrintNumber(seen));
-  files::WriteLinesAtomic(SavedGameFileName(s.playerNumber, s.chosenDay), lines);
+  files::WriteLinesAtomic(SavedGameFileName(s.playerNumber, s.chosenDay), lines, sync);
 }
 
 }  // namespace
@@ -300,16 +300,16 @@ bool DayGoesOn(const Game& game) {
   return played != DayHandLimit(s.deckLimit);
 }
 
-void SaveDayInPlay(Game& game) {
+void SaveDayInPlay(Game& game, files::Sync sync) {
   const std::string saved = SavedGameFileName(game.state.playerNumber, game.state.chosenDay);
   // In this order a door killed between the two writes never leaves a day
   // that shows hands played without the game to go on with, nor a day over
   // that still has one.
   if (DayGoesOn(game)) {
-    WriteSavedGame(game);
-    WritePlayerFile(game, true);
+    WriteSavedGame(game, sync);
+    WritePlayerFile(game, true, sync);
   } else {
-    WritePlayerFile(game, true);
+    WritePlayerFile(game, true, sync);
     files::RemoveIfExists(saved);
   }
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files.hpp"
+
 namespace zandor {
 
 class Game;
@@ -84,8 +86,11 @@ bool DayGoesOn(const Game& game);
 // The day in play on disk: the saved game while the day goes on (written
 // first), then the player file; once the day is over, the player file and
 // the saved game removed. Run after every settled hand and at the end of a
-// game, so a door killed outright loses at most the hand in progress.
-void SaveDayInPlay(Game& game);
+// game, so a door killed outright loses at most the hand in progress. After
+// a hand the files need not reach the disk at once (the rename alone keeps
+// them whole, and a power cut then costs a hand or two); the end of a game
+// syncs them.
+void SaveDayInPlay(Game& game, files::Sync sync = files::Sync::kToDisk);
 // For the door's end by a hang-up, a signal, the time or idle limit or the
 // sysop: the day in play is saved as a Q at the wager saves it (the day's
 // files and the daily high). Does nothing when no day is in play.

@@ -24,6 +24,7 @@ namespace zandor {
 
 namespace {
 
+constexpr std::int16_t kPlaceSharedLock = 15;
 constexpr int kScoreFileRecords = 50;
 constexpr int kChampionDays = 31;
 constexpr int kTScoreRecords = 10;
@@ -78,6 +79,45 @@ bool EndsWithLineEnd(std::string_view name) {
   return last == '\n';
 }
 
+// score.fil with all its records and top.fil, whatever became of them: a
+// missing table comes back whole, and one cut short (a full disk, a sysop's
+// tool) gets its missing records as empty days, keeping every byte it has;
+// without that a caller's high score would grow the file record by record
+// and every day before it would show a blank champion. Under the lock.
+void EnsureScoreTable() {
+  const std::string empty = EmptyRecordBytes(DailyChampion::kLength, kScoreFileRecords);
+  if (!files::Exists(kScoreFile)) {
+    files::WriteFileAtomic(kScoreFile, empty);
+  } else if (files::FileSize(kScoreFile) < static_cast<std::int64_t>(empty.size())) {
+    const std::string old = files::ReadAll(kScoreFile);
+    if (old.size() < empty.size()) {
+      files::WriteFileAtomic(kScoreFile, old + empty.substr(old.size()));
+    }
+  }
+  if (!files::Exists(kTopFile)) files::WriteFileAtomic(kTopFile, "");
+}
+
+// The part of PrepareScoreFiles that reads and changes shared files.
+void PrepareUnderLock(Game& game, const std::string& today) {
+  if (!files::Exists(kTScoreFile)) {
+    files::WriteFileAtomic(kTScoreFile, EmptyRecordBytes(kTScoreLength, kTScoreRecords));
+  }
+  if (!files::Exists(kDailyFile)) files::WriteLinesAtomic(kDailyFile, {today});
+  EnsureScoreTable();
+
+  std::string stored = StoredDate(files::ReadLines(kDailyFile));
+  const bool noDate = stored.empty();
+  if (noDate) stored = today;
+  const double storedMonth = MonthOfDate(stored);
+  const double currentMonth = MonthOfDate(today);
+  game.state.monthName = MonthName(static_cast<int>(currentMonth));
+
+  if (today != stored || noDate) {
+    files::WriteLinesAtomic(kDailyFile, {today});
+  }
+  if (currentMonth != storedMonth) MonthRollOver(game);
+}
+
 }  // namespace
 
 DailyChampion DailyChampion::FromRecord(const files::Record& record) {
@@ -101,28 +141,35 @@ std::string_view MonthName(int month) {
   return kMonthNames[static_cast<std::size_t>(month - 1)];
 }
 
+void CheckSharedLock(Game& game) {
+  const std::string problem = files::DirLockProblem();
+  if (problem.empty()) return;
+  Terminal& term = game.term();
+  term.ClearScreen(0);
+  term.DisplayText("Sorry, this door cannot run right now: its game files cannot be locked.", 12,
+                   0, 0, 1, 10, 1, 1, 1, 0, 0);
+  term.DisplayText("Please let the sysop know.", 15, 0, 0, 0, 0, 0, 1, 1, 0, 0);
+  term.Delay(3);
+  files::AppendLine(kErrorLogName,
+                    "Tessaly: no working file locks in the door directory (" + problem +
+                        "); the door does not play where nodes could overwrite each other's "
+                        "files. On a network share it needs working locks (NFSv4, or NFSv3 with "
+                        "its lock daemon).");
+  throw DoorError{ErrorCodeFromErrno(ENOLCK), kPlaceSharedLock, problem};
+}
+
 void PrepareScoreFiles(Game& game) {
   const std::string today = DateText(game.term().platform().clock.Now());
   // Everything from reading daily.fil to the end of the roll-over is one
   // step under the lock: the first node of a new month rewrites daily.fil
   // and runs the reset, and every node after it finds the month current.
-  files::DirLock lock;
-  if (!files::Exists(kTScoreFile)) {
-    files::WriteFileAtomic(kTScoreFile, EmptyRecordBytes(kTScoreLength, kTScoreRecords));
+  {
+    files::DirLock lock(game.term().lockWaiter());
+    PrepareUnderLock(game, today);
   }
-  if (!files::Exists(kDailyFile)) files::WriteLinesAtomic(kDailyFile, {today});
-
-  std::string stored = StoredDate(files::ReadLines(kDailyFile));
-  const bool noDate = stored.empty();
-  if (noDate) stored = today;
-  const double storedMonth = MonthOfDate(stored);
-  const double currentMonth = MonthOfDate(today);
-  game.state.monthName = MonthName(static_cast<int>(currentMonth));
-
-  if (today != stored || noDate) {
-    files::WriteLinesAtomic(kDailyFile, {today});
-  }
-  if (currentMonth != storedMonth) MonthRollOver(game);
+  // What a door killed in mid-write left behind; every start looks once,
+  // outside the shared lock that every start waits for.
+  files::RemoveDeadTemporaries();
 }
 
 void MonthRollOver(Game& /*game*/) {
@@ -134,14 +181,15 @@ void MonthRollOver(Game& /*game*/) {
       // A log cut short mid-line (an editor, a full disk) must not swallow
       // the month's line: it goes on a line of its own.
       if (!EndsWithLineEnd(kWinnersFile)) files::AppendLine(kWinnersFile, "");
-      files::AppendLine(kWinnersFile, *firstPlace);
+      // The log is a bulletin too: the copied name is text, like every name.
+      files::AppendLine(kWinnersFile, PlayerName(*firstPlace));
     }
   }
   RunResetScript(kResetScript);
 }
 
-void CreateScoreTable(Game& /*game*/) {
-  files::DirLock lock;
+void CreateScoreTable(Game& game) {
+  files::DirLock lock(game.term().lockWaiter());
   std::string bytes = EmptyRecordBytes(DailyChampion::kLength, kScoreFileRecords);
   // Only the 50 records are rewritten; anything a sysop's tool put after
   // them stays.
@@ -154,19 +202,22 @@ void CreateScoreTable(Game& /*game*/) {
 }
 
 void LoadDailyChampions(Game& game) {
-  files::DirLock lock;
+  files::DirLock lock(game.term().lockWaiter());
+  EnsureScoreTable();
   const files::RecordFile file(kScoreFile, DailyChampion::kLength);
   for (int day = 1; day <= kChampionDays; ++day) {
     const DailyChampion champion = DailyChampion::FromRecord(file.Read(day));
-    game.champions.championName[static_cast<std::size_t>(day)] = champion.name;
+    // Shown to every caller: whatever a damaged file holds stays text.
+    game.champions.championName[static_cast<std::size_t>(day)] = PlayerName(champion.name);
     game.champions.championScore[static_cast<std::size_t>(day)] = champion.highScore;
   }
 }
 
-void RecordDailyHigh(Game& /*game*/, int day, std::string_view name, std::int16_t credits) {
+void RecordDailyHigh(Game& game, int day, std::string_view name, std::int16_t credits) {
   // Read, compare and write back as one step, so that a higher score another
   // node writes at the same moment is never overwritten by a lower one.
-  files::DirLock lock;
+  files::DirLock lock(game.term().lockWaiter());
+  EnsureScoreTable();
   files::RecordFile file(kScoreFile, DailyChampion::kLength);
   DailyChampion champion = DailyChampion::FromRecord(file.Read(day));
   if (champion.highScore < credits) {

@@ -45,16 +45,25 @@ struct ChampionTable {
 // "January" ... "December"; empty outside 1..12.
 std::string_view MonthName(int month);
 
-// At start-up: tscore.fil and daily.fil created when missing, monthName set,
-// daily.fil brought up to date and the month roll-over done when the month
-// changed. One node does the roll-over: the rest find daily.fil rewritten.
+// At start-up, before the first shared file is touched: a directory whose
+// locks do not work (a network share without a lock service) would let
+// nodes overwrite each other's files, so the door does not play there. The
+// caller is told, TESSLY.ERR says why, and the door ends through the error
+// trap.
+void CheckSharedLock(Game& game);
+// At start-up: tscore.fil, daily.fil, score.fil and top.fil created when
+// missing (score.fil completed when short), monthName set, daily.fil brought
+// up to date and the month roll-over done when the month changed. One node
+// does the roll-over: the rest find daily.fil rewritten. Also sweeps away
+// the temporaries of doors that died in mid-write.
 void PrepareScoreFiles(Game& game);
 // Appends the month's first place to winners.fil and runs the reset script.
 // Part of PrepareScoreFiles, under its lock.
 void MonthRollOver(Game& game);
 // score.fil with 50 empty records and an empty top.fil.
 void CreateScoreTable(Game& game);
-// Fills game.champions for days 1..31 from score.fil.
+// Fills game.champions for days 1..31 from score.fil (re-created first when
+// missing); the names pass the same filter as the caller's own.
 void LoadDailyChampions(Game& game);
 // The day's record becomes (name, credits) when credits beat its high score.
 void RecordDailyHigh(Game& game, int day, std::string_view name, std::int16_t credits);

@@ -150,8 +150,9 @@ std::vector<std::string> NewDataLines() {
 // bulletinName from the data file when there is one. A damaged data file is
 // deleted (false). The lock keeps the delete from removing the file another
 // node is just rewriting, and is not held while the caller reads the list.
-bool ReadBulletinName(TopTenTable& table) {
-  files::DirLock lock;
+bool ReadBulletinName(Game& game) {
+  TopTenTable& table = game.topTen;
+  files::DirLock lock(game.term().lockWaiter());
   const std::string dataName = DataName();
   if (!files::Exists(dataName)) return true;
   if (files::FileSize(dataName) < kDamagedBelow) {
@@ -287,7 +288,9 @@ TopTenTable ParseTopTen(const std::vector<std::string>& lines) {
     const std::size_t comma = line.find(',');
     if (comma == std::string::npos) continue;  // score 0, no name
     table.score[p] = Int32OfText(line.substr(0, comma));
-    table.name[p] = line.substr(comma + 1);
+    // The names go into both bulletins and onto callers' screens: a damaged
+    // data file must not carry a control byte there.
+    table.name[p] = PlayerName(line.substr(comma + 1));
   }
   return table;
 }
@@ -325,7 +328,7 @@ void LoadTopTen(Game& game) {
 }
 
 void UpdateTopTen(Game& game, std::int32_t total) {
-  files::DirLock lock;
+  files::DirLock lock(game.term().lockWaiter());
   LoadTopTen(game);
   EnterTotal(game.topTen, PlayerName(game.caller().fullName), total);
   WriteTopTen(game);
@@ -336,11 +339,21 @@ void WriteTopTen(Game& game) {
   const LocalTime now = game.term().platform().clock.Now();
   const std::string& title = game.caller().doorTitle;
   // Each file is replaced whole: a BBS showing a bulletin at this moment
-  // sees the old one or the new one, never half of either.
-  files::WriteFileAtomic(table.bulletinName, PlainBulletinText(table, title, now));
+  // sees the old one or the new one, never half of either. The bulletins
+  // may live in the BBS's folder, which the start-up sweep never looks at:
+  // a door that died while writing them left its temporaries there.
+  files::RemoveDeadTemporariesOf(table.bulletinName);
+  files::RemoveDeadTemporariesOf(AnsiBulletinName(table.bulletinName));
+  files::RemoveDeadTemporariesOf(HtmlBulletinName(table.bulletinName));
+  // The bulletins are made again from the data file by the next caller who
+  // leaves: only the data file, the month's scores, is worth a sync.
+  files::WriteFileAtomic(table.bulletinName, PlainBulletinText(table, title, now),
+                         files::Sync::kNone);
   files::WriteFileAtomic(DataName(), TopTenDataText(table));
-  files::WriteFileAtomic(AnsiBulletinName(table.bulletinName), AnsiBulletinText(table, title, now));
-  files::WriteFileAtomic(HtmlBulletinName(table.bulletinName), HtmlBulletinText(table, title, now));
+  files::WriteFileAtomic(AnsiBulletinName(table.bulletinName), AnsiBulletinText(table, title, now),
+                         files::Sync::kNone);
+  files::WriteFileAtomic(HtmlBulletinName(table.bulletinName), HtmlBulletinText(table, title, now),
+                         files::Sync::kNone);
 }
 
 void NameCase(std::string& name) {
@@ -371,7 +384,7 @@ void ShowTopTen(Game& game, std::string_view ask) {
     term.GetInput(1, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
     if (UpperCase(term.inputAnswer) == "N") return;
   }
-  if (!ReadBulletinName(game.topTen)) {
+  if (!ReadBulletinName(game)) {
     term.NewLines(2);
     term.DisplayText("Sorry, couldn't find the Top Ten List!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
     term.PressEnter();
@@ -383,7 +396,9 @@ void ShowTopTen(Game& game, std::string_view ask) {
   }
   term.ClearScreen(0);
   for (std::size_t i = 0; i < kBulletinLines; ++i) {
-    term.DisplayText(bulletin[i], kShowColours[i], 0, 0, 0, 0, 0, 1, 0, 0, 0);
+    // The bulletin may have been written by anyone since: its names are
+    // shown as text, as the door's own are.
+    term.DisplayText(PlayerName(bulletin[i]), kShowColours[i], 0, 0, 0, 0, 0, 1, 0, 0, 0);
   }
   term.PressEnter();
 }

@@ -7,11 +7,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <cstdint>
+#include <csignal>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/errors.hpp"
@@ -127,6 +133,89 @@ off_t RecordOffset(long n, std::size_t length) {
     throw DoorError{err::kBadRecordNumber, 0, "record " + std::to_string(n)};
   }
   return static_cast<off_t>(index * length);
+}
+
+std::string TemporaryName(const std::string& target, int attempt) {
+  return target + "." + std::to_string(getpid()) + "-" + std::to_string(attempt) + ".tmp";
+}
+
+// The name of a temporary of WriteFileAtomic: "<target>.<pid>-<n>.tmp".
+// Returns the target's name, or nothing for any other name.
+std::optional<std::string_view> TargetOfTemporary(std::string_view name) {
+  constexpr std::string_view kEnd = ".tmp";
+  if (!name.ends_with(kEnd)) return std::nullopt;
+  name.remove_suffix(kEnd.size());
+  const auto digitsBefore = [&name](std::size_t end) {
+    std::size_t start = end;
+    while (start > 0 && name[start - 1] >= '0' && name[start - 1] <= '9') --start;
+    return start;
+  };
+  const std::size_t attemptAt = digitsBefore(name.size());
+  if (attemptAt == name.size() || attemptAt == 0 || name[attemptAt - 1] != '-') {
+    return std::nullopt;
+  }
+  const std::size_t pidAt = digitsBefore(attemptAt - 1);
+  if (pidAt == attemptAt - 1 || pidAt < 2 || name[pidAt - 1] != '.') return std::nullopt;
+  return name.substr(0, pidAt - 1);
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Locks a new temporary for its writer. False when the name no longer leads
+// to fd's file (a sweep took it for debris in the moment before the lock):
+// the writer starts again under another name. A share that refuses locks
+// leaves the temporary unlocked; the door does not run there (DirLockProblem).
+bool HoldTemporary(int fd, const std::string& temp) {
+  if (RetryEintr([&] { return flock(fd, LOCK_EX | LOCK_NB); }) != 0) {
+    return errno != EWOULDBLOCK;
+  }
+  struct stat held {};
+  struct stat named {};
+  return fstat(fd, &held) == 0 && stat(temp.c_str(), &named) == 0 && SameFile(held, named);
+}
+
+// Removes one temporary when nobody holds its lock and the name still leads
+// to the file that was locked. True when it went.
+bool RemoveIfDead(const std::string& path) {
+  // Open for writing, as an exclusive lock on a network share needs; a
+  // temporary of a read-only file can only be opened for reading.
+  const auto openAs = [&path](int mode) {
+    return RetryEintr(
+        [&] { return open(path.c_str(), mode | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); });
+  };
+  int fd = openAs(O_WRONLY);
+  if (fd < 0 && errno == EACCES) fd = openAs(O_RDONLY);
+  if (fd < 0) return false;
+  bool removed = false;
+  struct stat held {};
+  struct stat named {};
+  if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+      RetryEintr([&] { return flock(fd, LOCK_EX | LOCK_NB); }) == 0 &&
+      lstat(path.c_str(), &named) == 0 && SameFile(held, named)) {
+    removed = unlink(path.c_str()) == 0;
+  }
+  close(fd);
+  return removed;
+}
+
+// The sweep behind RemoveDeadTemporaries: every temporary in directory, or
+// only those of the target named onlyFor.
+int RemoveDeadIn(const std::string& directory, std::optional<std::string_view> onlyFor) {
+  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return 0;
+  std::vector<std::string> candidates;
+  while (const dirent* entry = readdir(dir)) {
+    const auto target = TargetOfTemporary(entry->d_name);
+    if (target && (!onlyFor || SameIgnoringAsciiCase(*target, *onlyFor))) {
+      candidates.push_back(JoinPath(directory, entry->d_name));
+    }
+  }
+  closedir(dir);
+  int removed = 0;
+  for (const std::string& path : candidates) removed += RemoveIfDead(path) ? 1 : 0;
+  return removed;
 }
 
 }  // namespace
@@ -312,7 +401,7 @@ void TextReader::Close() {
   }
 }
 
-void WriteFileAtomic(std::string_view path, std::string_view bytes) {
+void WriteFileAtomic(std::string_view path, std::string_view bytes, Sync sync) {
   const std::string target = Resolve(path);
   const std::size_t slash = target.rfind('/');
   const std::string prefix = slash == std::string::npos ? "" : target.substr(0, slash + 1);
@@ -325,26 +414,36 @@ void WriteFileAtomic(std::string_view path, std::string_view bytes) {
   const bool replacing = stat(target.c_str(), &old) == 0;
 
   // The pid keeps nodes apart and O_EXCL the rest, so a stale temporary left
-  // by a crash under a recycled pid is stepped over, never written into.
+  // by a crash under a recycled pid is stepped over, never written into. The
+  // lock on the temporary, held until the rename, tells a sweep that its
+  // writer lives; a sweep that came between the create and the lock has
+  // removed the name, so the name is checked again under the lock.
   std::string temp;
   int fd = -1;
   for (int attempt = 0; fd < 0; ++attempt) {
-    temp = prefix + base + "." + std::to_string(getpid()) + "-" + std::to_string(attempt) + ".tmp";
+    temp = TemporaryName(prefix + base, attempt);
     fd = RetryEintr(
         [&] { return open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
     if (fd < 0 && (errno != EEXIST || attempt >= 999)) ThrowForPath(errno, target, "write");
+    if (fd >= 0 && !HoldTemporary(fd, temp)) {
+      close(fd);
+      fd = -1;
+    }
   }
 
   int e = 0;
   if (replacing && fchmod(fd, old.st_mode & 07777) != 0) e = errno;
   if (e == 0) e = WriteAllTo(fd, bytes);
-  if (e == 0 && RetryEintr([&] { return fsync(fd); }) != 0) e = errno;
-  if (close(fd) != 0 && e == 0 && errno != EINTR) e = errno;
+  if (e == 0 && sync == Sync::kToDisk && RetryEintr([&] { return fsync(fd); }) != 0) e = errno;
+  // Renamed before the close, which ends the temporary's lock.
   if (e == 0 && rename(temp.c_str(), target.c_str()) != 0) e = errno;
+  const bool renamed = e == 0;
+  if (close(fd) != 0 && e == 0 && errno != EINTR) e = errno;
   if (e != 0) {
-    unlink(temp.c_str());
+    if (!renamed) unlink(temp.c_str());
     ThrowErrno(e, "write " + target);
   }
+  if (sync == Sync::kNone) return;
 
   // Make the rename itself durable; a failure here leaves a complete file
   // either way, so it is not worth failing the caller for.
@@ -357,8 +456,28 @@ void WriteFileAtomic(std::string_view path, std::string_view bytes) {
   }
 }
 
-void WriteLinesAtomic(std::string_view path, const std::vector<std::string>& lines) {
-  WriteFileAtomic(path, JoinLines(lines));
+void RewriteInPlace(std::string_view path, std::string_view bytes) {
+  const std::string resolved = Resolve(path);
+  const int fd = OpenOrThrow(resolved, O_WRONLY, "rewrite");
+  std::size_t done = 0;
+  int e = 0;
+  while (e == 0 && done < bytes.size()) {
+    const ssize_t n = RetryEintr([&] {
+      return pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    });
+    if (n < 0) e = errno;
+    if (n == 0) e = EIO;
+    if (n > 0) done += static_cast<std::size_t>(n);
+  }
+  if (e == 0 && RetryEintr([&] { return ftruncate(fd, static_cast<off_t>(bytes.size())); }) != 0) {
+    e = errno;
+  }
+  close(fd);
+  if (e != 0) ThrowErrno(e, "rewrite " + resolved);
+}
+
+void WriteLinesAtomic(std::string_view path, const std::vector<std::string>& lines, Sync sync) {
+  WriteFileAtomic(path, JoinLines(lines), sync);
 }
 
 std::string JoinLines(const std::vector<std::string>& lines) {
@@ -507,14 +626,115 @@ void RecordFile::Close() {
   }
 }
 
-DirLock::DirLock(std::string_view directory) {
+namespace {
+
+// Takes the lock with a blocking flock on a thread of its own: the kernel
+// hands the lock over the moment it is let go, while the door's own thread
+// goes on listening to the line. The thread says when it is done through a
+// pipe, which is what a wait polls. A wait given up leaves the thread to
+// drop the lock and the descriptor whenever its flock returns.
+class LockTaker final : public WaitSource {
+ public:
+  enum Phase { kWaiting, kTaken, kFailed, kAbandoned };
+
+  explicit LockTaker(int fd) : state_(std::make_shared<State>()) {
+    if (pipe2(state_->wake, O_NONBLOCK | O_CLOEXEC) != 0) ThrowErrno(errno, "lock wait");
+    state_->fd = fd;
+    try {
+      std::thread([state = state_] { Take(*state); }).detach();
+    } catch (const std::system_error& e) {
+      ThrowErrno(e.code().value(), "lock wait");
+    }
+  }
+  int PollFd() const override { return state_->wake[0]; }
+  bool InputPending() const override { return state_->phase.load() != kWaiting; }
+  Phase Now() const { return static_cast<Phase>(state_->phase.load()); }
+  int Error() const { return state_->error; }
+  // True when the thread now owns the descriptor; false when it had already
+  // finished, and the descriptor is still the caller's.
+  bool Abandon() {
+    int waiting = kWaiting;
+    return state_->phase.compare_exchange_strong(waiting, kAbandoned);
+  }
+
+ private:
+  struct State {
+    ~State() {
+      for (int fd : wake) {
+        if (fd >= 0) close(fd);
+      }
+    }
+    int fd = -1;
+    int wake[2] = {-1, -1};
+    int error = 0;
+    std::atomic<int> phase{kWaiting};
+  };
+
+  static void Take(State& state) {
+    // Stop signals are for the door's own thread, whose wait they end.
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    const int result = RetryEintr([&] { return flock(state.fd, LOCK_EX); });
+    state.error = result == 0 ? 0 : errno;
+    int waiting = kWaiting;
+    if (state.phase.compare_exchange_strong(waiting, result == 0 ? kTaken : kFailed)) {
+      if (write(state.wake[1], "!", 1) < 0) {
+        // The phase alone already ends the wait.
+      }
+    } else {
+      close(state.fd);  // the wait was given up: the lock goes with it
+    }
+  }
+
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace
+
+DirLock::DirLock(LockWaiter& waiter, std::string_view directory) {
   const std::string path = Resolve(std::string(directory) + "/zandor.lck");
   fd_ = OpenOrThrow(path, O_RDWR | O_CREAT, "lock");
-  if (RetryEintr([&] { return flock(fd_, LOCK_EX); }) != 0) {
+  if (RetryEintr([&] { return flock(fd_, LOCK_EX | LOCK_NB); }) == 0) return;
+  if (errno != EWOULDBLOCK) {
     const int e = errno;
     close(fd_);
     fd_ = -1;
     ThrowErrno(e, "lock " + path);
+  }
+  std::optional<LockTaker> taker;
+  // Drops the claim: the thread keeps the descriptor when it is still
+  // waiting, and otherwise the lock it took goes with the descriptor.
+  const auto letGo = [&] {
+    if (!taker || !taker->Abandon()) close(fd_);
+    fd_ = -1;
+  };
+  bool givenUp = false;
+  try {
+    taker.emplace(fd_);
+    std::int64_t nextWaitMs = 1;
+    int attempt = 0;
+    while (!givenUp && taker->Now() == LockTaker::kWaiting) {
+      givenUp = !waiter.Wait(attempt++, nextWaitMs, &*taker);
+      nextWaitMs = std::min(nextWaitMs * 2, kLockRetryMaxMs);
+    }
+    if (!givenUp && taker->Now() == LockTaker::kFailed) {
+      ThrowErrno(taker->Error(), "lock " + path);
+    }
+  } catch (...) {
+    letGo();
+    throw;
+  }
+  if (givenUp) {
+    letGo();
+    waiter.GaveUp();
+    throw DoorError{err::kDeviceUnavailable, 0, "lock wait given up: " + path};
+  }
+  try {
+    waiter.Taken();
+  } catch (...) {
+    letGo();
+    throw;
   }
 }
 
@@ -523,6 +743,69 @@ DirLock::~DirLock() {
     flock(fd_, LOCK_UN);
     close(fd_);
   }
+}
+
+std::string DirLockProblem(std::string_view directory) {
+  const std::string path = Resolve(std::string(directory) + "/zandor.lck");
+  const int fd = RetryEintr([&] { return open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666); });
+  if (fd < 0) return "cannot open " + path + ": " + std::strerror(errno);
+  std::string problem;
+  if (RetryEintr([&] { return flock(fd, LOCK_EX | LOCK_NB); }) == 0) {
+    flock(fd, LOCK_UN);
+  } else if (errno != EWOULDBLOCK) {
+    problem = "cannot lock " + path + ": " + std::strerror(errno);
+  }
+  close(fd);
+  return problem;
+}
+
+namespace {
+
+// The sweep's own lock, taken without waiting; -1 when another node holds it
+// (or it cannot be had at all, and then no sweep is safe).
+int TakeSweepLock(std::string_view doorDirectory) {
+  const std::string path =
+      Resolve(std::string(doorDirectory.empty() ? "." : doorDirectory) + "/" +
+              std::string(kSweepLockName));
+  const int fd = RetryEintr([&] { return open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666); });
+  if (fd < 0) return -1;
+  if (RetryEintr([&] { return flock(fd, LOCK_EX | LOCK_NB); }) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int SweepUnderItsLock(std::string_view doorDirectory, const std::string& directory,
+                      std::optional<std::string_view> onlyFor) {
+  const int lock = TakeSweepLock(doorDirectory);
+  if (lock < 0) return 0;
+  int removed = 0;
+  try {
+    removed = RemoveDeadIn(directory, onlyFor);
+  } catch (...) {
+    close(lock);
+    throw;
+  }
+  close(lock);
+  return removed;
+}
+
+}  // namespace
+
+int RemoveDeadTemporaries(std::string_view directory) {
+  return SweepUnderItsLock(directory, Resolve(directory.empty() ? "." : directory),
+                           std::nullopt);
+}
+
+int RemoveDeadTemporariesOf(std::string_view path, std::string_view doorDirectory) {
+  const std::string target = Resolve(path);
+  const std::size_t slash = target.rfind('/');
+  if (slash == std::string::npos) {
+    return SweepUnderItsLock(doorDirectory, ".", std::string_view(target));
+  }
+  return SweepUnderItsLock(doorDirectory, slash == 0 ? "/" : target.substr(0, slash),
+                           std::string_view(target).substr(slash + 1));
 }
 
 }  // namespace zandor::files

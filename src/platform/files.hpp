@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/wait_source.hpp"
+
 namespace zandor::files {
 
 // "\" and "/" both separate. Each component that exists on disk is matched
@@ -58,14 +60,30 @@ class TextReader {
   std::FILE* file_ = nullptr;
 };
 
+// Whether a rewrite waits for the disk. kToDisk for what the door cannot
+// rebuild (the register, player files, saved games, scores, decks); kNone
+// where a file lost to a power cut is made again anyway (the bulletins,
+// rewritten from the top-ten data by the next caller who leaves): the rename
+// still makes the switch from the old to the new content atomic.
+enum class Sync { kToDisk, kNone };
+
 // Whole-file rewrites: the new content goes to a temporary file in the same
-// directory, is flushed to disk and renamed over the old file, so a crash or a
-// full disk never leaves a truncated file. Bytes exactly as given. A file
-// that is replaced keeps its permission bits; on failure the old file stays
-// as it was and no temporary file is left.
-void WriteFileAtomic(std::string_view path, std::string_view bytes);
+// directory, is flushed to disk (see Sync) and renamed over the old file, so
+// a crash or a full disk never leaves a truncated file. Bytes exactly as
+// given. A file that is replaced keeps its permission bits; on failure the
+// old file stays as it was and no temporary file is left.
+void WriteFileAtomic(std::string_view path, std::string_view bytes, Sync sync = Sync::kToDisk);
+// A small file rewritten where it lies, for the opening-screen counter that
+// every node bumps under the lock at every start: one write at offset 0,
+// then the file cut to the new length; no temporary, no rename and no sync,
+// so the lock is held for microseconds instead of a directory update. A
+// crash leaves the old bytes, the new ones, or the new ones followed by the
+// end of the old (a later line nobody reads); never an empty file. A
+// missing file is error 53.
+void RewriteInPlace(std::string_view path, std::string_view bytes);
 // Each line followed by CR LF.
-void WriteLinesAtomic(std::string_view path, const std::vector<std::string>& lines);
+void WriteLinesAtomic(std::string_view path, const std::vector<std::string>& lines,
+                      Sync sync = Sync::kToDisk);
 std::string JoinLines(const std::vector<std::string>& lines);
 // Append one line and CR LF in a single write (O_APPEND), creating the file.
 void AppendLine(std::string_view path, std::string_view line);
@@ -124,13 +142,38 @@ class RecordFile {
   std::string path_;
 };
 
+// What a node does while another node holds the directory lock: the
+// waiter decides what a wait listens to (a hang-up, a stop signal). A wait
+// that must end (the caller has gone) says so; the lock wait is then given
+// up and its claim dropped before GaveUp runs, so whatever GaveUp does (a
+// door ending, which may take the lock again to save) never meets it.
+class LockWaiter {
+ public:
+  virtual ~LockWaiter() = default;
+  // The lock is busy: wait up to ms, or until lockTaken has input (the lock
+  // is this node's now). attempt counts the waits of this one lock from 0.
+  // False gives the wait up.
+  virtual bool Wait(int attempt, std::int64_t ms, const WaitSource* lockTaken) = 0;
+  // After a wait given up, with no lock held or claimed; may throw. When it
+  // returns, the DirLock fails with a DoorError.
+  virtual void GaveUp() {}
+  // The lock was taken after at least one Wait.
+  virtual void Taken() {}
+};
+
 // One advisory lock on a lock file in the door directory, held for the short
-// read-modify-write of a shared file. Blocks until the lock is free. The
-// lock file is "zandor.lck" in directory; other nodes are other processes,
-// so the lock is flock() on a descriptor of this object's own.
+// read-modify-write of a shared file (and across the month's reset script).
+// The lock file is "zandor.lck" in directory; other nodes are other
+// processes, so the lock is flock() on a descriptor of this object's own.
+// A busy lock is waited for by a thread of its own, blocked in flock so the
+// lock passes on the moment it is let go; meanwhile the door's thread waits
+// through the waiter, in waits from a millisecond growing to
+// kLockRetryMaxMs, each of which ends as soon as the lock is taken. Any other
+// failure is a DoorError.
+inline constexpr std::int64_t kLockRetryMaxMs = 50;
 class DirLock {
  public:
-  explicit DirLock(std::string_view directory = ".");
+  explicit DirLock(LockWaiter& waiter, std::string_view directory = ".");
   ~DirLock();
   DirLock(const DirLock&) = delete;
   DirLock& operator=(const DirLock&) = delete;
@@ -138,5 +181,22 @@ class DirLock {
  private:
   int fd_ = -1;
 };
+
+// Whether the directory lock can work here at all: "" when it can, else why
+// not, for the sysop (a network share without a lock service refuses every
+// lock with ENOLCK or EOPNOTSUPP). It never waits: a lock another node holds
+// shows that locks work.
+std::string DirLockProblem(std::string_view directory = ".");
+
+// Temporary files of WriteFileAtomic whose writer is gone (a door killed
+// between writing and renaming): a writer holds a lock on its temporary until
+// the rename, so a temporary nobody holds is debris. Removes them from the
+// directory, or only those of one target file, and returns how many went.
+// Two sweeps must never meet, yet no node should wait for one: a sweep takes
+// kSweepLockName in the door directory without waiting, and a node that finds
+// another sweeping leaves it to that one (0). Needs no DirLock.
+inline constexpr std::string_view kSweepLockName = "zandor.swp";
+int RemoveDeadTemporaries(std::string_view directory = ".");
+int RemoveDeadTemporariesOf(std::string_view path, std::string_view doorDirectory = ".");
 
 }  // namespace zandor::files

@@ -13,6 +13,7 @@
 
 #include "platform/clock.hpp"
 #include "platform/console.hpp"
+#include "platform/files.hpp"
 #include "platform/link.hpp"
 #include "record/caller_info.hpp"
 
@@ -91,6 +92,17 @@ class Terminal {
   // ---- Sysop status rows ----
   void StatusLine();
 
+  // ---- Waiting for the shared files ----
+  // How this door waits while another node holds the directory lock (a
+  // month's reset script can take a while): it goes on hearing the caller
+  // hang up and the stop signals, and ends the door as any hang-up does;
+  // after kLockNoticeMs the caller sees kLockNotice on row 23, wiped again
+  // once the lock is taken. Once the door is ending, it only waits: the
+  // door's end may save under the lock.
+  files::LockWaiter& lockWaiter() { return lockWaiter_; }
+  static constexpr std::int64_t kLockNoticeMs = 1000;
+  static constexpr std::string_view kLockNotice = "Please wait, the game files are busy...";
+
   // The door's end, installed by the BBS layer ("Y" says goodbye, "N" is
   // silent). Never returns.
   std::function<void(std::string_view mode)> exitHandler;
@@ -117,8 +129,31 @@ class Terminal {
   bool Pause(std::int64_t ms, bool untilCallerTypes);
   std::string DrawStatusRows(const LocalTime& now) const;
 
+  class LockWait final : public files::LockWaiter {
+   public:
+    explicit LockWait(Terminal& term) : term_(term) {}
+    bool Wait(int attempt, std::int64_t ms, const WaitSource* lockTaken) override;
+    [[noreturn]] void GaveUp() override;
+    void Taken() override;
+
+   private:
+    Terminal& term_;
+    std::int64_t sinceMs_ = 0;
+    bool shown_ = false;
+    std::int16_t row_ = 1;  // the cursor before the notice
+    std::int16_t col_ = 1;
+  };
+  // The caller has gone or a stop signal came.
+  bool Gone() const;
+  // Shows text without the carrier-loss notification: a hang-up it meets is
+  // left for the next look at the line, so that the door never ends while
+  // it holds or claims the shared lock.
+  void ShowQuietly(std::string_view text, int fg, int row, int col);
+
   Platform& platform_;
   CallerInfo& caller_;
+  LockWait lockWaiter_{*this};
+  bool ending_ = false;
   // The last answer ran out of time: a question asked again goes on
   // counting the caller's idle time instead of starting it afresh.
   bool lastAnswerTimedOut_ = false;

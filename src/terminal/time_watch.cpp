@@ -163,6 +163,7 @@ void Terminal::CarrierLost() {
 }
 
 void Terminal::EndDoor(std::string_view mode) {
+  ending_ = true;
   if (exitHandler) exitHandler(mode);
   throw DoorEnd{};
 }

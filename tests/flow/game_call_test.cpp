@@ -123,8 +123,13 @@ TEST(GameCall, TheRegisterAndScoreTableAreMadeBeforeTheInstructionsQuestion) {
     EXPECT_EQ(door.game.state.playerNumber, 0);
     if (registerExists) {
       EXPECT_EQ(files::FileSize("user.zdr"), 30);
-      EXPECT_EQ(TempDir::Read("score.fil"), champion);
-      EXPECT_FALSE(files::Exists("top.fil"));
+      // The register stays; the tables are completed, the champion kept.
+      std::string emptyDays;
+      for (int i = 1; i < 50; ++i) {
+        emptyDays += std::string("None") + std::string(16, ' ') + '\0' + '\0';
+      }
+      EXPECT_EQ(TempDir::Read("score.fil"), champion + emptyDays);
+      EXPECT_EQ(files::FileSize("top.fil"), 0);
     } else {
       std::string freeRecords;
       for (int i = 0; i < 50; ++i) freeRecords += "None                00/00/00  ";

@@ -173,6 +173,21 @@ TEST(Calendar, ChampionNamesAreShownAsTheyWereTyped) {
   EXPECT_EQ(cells.Foreground(6, 46), 15);
 }
 
+TEST(Calendar, DamagedChampionNamesReachTheScreenAsText) {
+  // What a damaged score.fil could otherwise send to every caller: a clear
+  // screen, a window title, a cursor report request, a bell.
+  TempDir dir;
+  WriteScores({{"\x1b[2J\x1b]0;OWNED\x07", 10}, {"A\x1b[6nB\x7f\x01", 20}});
+  GameRig rig;
+  ShowDailyChampions(rig.game);
+  const std::string sent = rig.link.SentText();
+  for (const std::string_view control : {"\x1b]", "\x1b[6n", "\a", "\x7f", "\x01", "OWNED\x07"}) {
+    EXPECT_EQ(sent.find(control), std::string::npos) << "sent " << testing::PrintToString(control);
+  }
+  EXPECT_EQ(sent.find("\x1b[2J", sent.find("Daily Champions")), std::string::npos);
+  EXPECT_EQ(rig.Row(4), Row(Cell(1, ".  ", " [2J ]0;OWNED", "10"), Cell(2, ".  ", "A [6nB", "20")));
+}
+
 TEST(Calendar, DayMarks) {
   struct Case {
     DayEntry day;

@@ -6,11 +6,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "game/game.hpp"
 #include "platform/errors.hpp"
 #include "support/fake_platform.hpp"
+#include "support/lock_holder.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zandor {
@@ -202,11 +205,15 @@ TEST(ResetScript, MissingScriptOrDirectoryIsNotRun) {
 TEST(ResetScript, SampleMovesLastMonthAsideAndKeepsTheRest) {
   TempDir dir;
   std::filesystem::copy_file(std::string(ZANDOR_ASSETS_DIR) + "/reset.bat", "reset.bat");
-  const char* monthFiles[] = {"user.zdr",    "score.fil", "top.fil", "ZDR.BUL",
-                              "player3.dat", "SAVE3.12",  "deck12.1"};
+  const char* monthFiles[] = {"user.zdr", "score.fil", "top.fil", "player3.dat", "SAVE3.12",
+                              "deck12.1"};
   const char* kept[] = {"winners.fil", "daily.fil", "tscore.fil", "open.fil", "open0.ans"};
   for (const char* name : monthFiles) TempDir::Write(name, name);
   for (const char* name : kept) TempDir::Write(name, name);
+  // The sysop pointed the bulletin into the BBS's own folder.
+  const std::string topTen = "C:\\BBS\\GEN\\ZDRTOP.BLT\r\n 4120 ,Anna Lee\r\n" +
+                             Repeat(" 0 ,NO NAME\r\n", 9);
+  TempDir::Write("ZDR.BUL", topTen);
   EXPECT_TRUE(RunResetScript("RESET.BAT"));
 
   std::filesystem::path archive;
@@ -221,6 +228,9 @@ TEST(ResetScript, SampleMovesLastMonthAsideAndKeepsTheRest) {
     EXPECT_EQ(TempDir::Read((archive / name).string()), name);
   }
   for (const char* name : kept) EXPECT_EQ(TempDir::Read(name), name);
+  EXPECT_EQ(TempDir::Read((archive / "ZDR.BUL").string()), topTen);
+  EXPECT_EQ(TempDir::Read("ZDR.BUL"),
+            "C:\\BBS\\GEN\\ZDRTOP.BLT\r\n" + Repeat("0,NO NAME\r\n", 10));
   EXPECT_NE(TempDir::Read("reset.log").find("month reset"), std::string::npos);
 }
 
@@ -260,26 +270,79 @@ TEST(DailyHigh, ReadsTheFileNotTheCalendarsCopy) {
   EXPECT_EQ(rig.game.champions.championScore[3], 800);
 }
 
-TEST(DailyHigh, MissingOrShortScoreFileReadsAsEmptyDays) {
-  TempDir dir;
-  GameRig rig;
-  RecordDailyHigh(rig.game, 5, "Anna Lee", 0);  // creates the file up to day 5
-  RecordDailyHigh(rig.game, 7, "Bo", 12);
-  LoadDailyChampions(rig.game);
-  for (int day : {1, 5, 6, 31}) {
-    EXPECT_EQ(rig.game.champions.championName[static_cast<std::size_t>(day)], std::string(20, ' '))
-        << day;
-    EXPECT_EQ(rig.game.champions.championScore[static_cast<std::size_t>(day)], 0) << day;
+TEST(ScoreFiles, MissingOrShortTablesComeBackWhole) {
+  const std::string empty = Champion("None", 0);
+  const std::string intact = Repeat(Champion("Cy", 7), 50) + "TAIL";
+  const std::string cut = Champion("Anna Lee", 40) + "Bo Dee";
+  struct Case {
+    const char* what;
+    std::optional<std::string> scoreFile;  // nullopt: missing
+    bool topFile;
+    std::function<void(Game&)> step;
+    std::string scoreAfter;
+  };
+  const Case cases[] = {
+      {"both missing at start-up", std::nullopt, false, [](Game& g) { PrepareScoreFiles(g); },
+       Repeat(empty, 50)},
+      {"missing for the calendar", std::nullopt, true, [](Game& g) { LoadDailyChampions(g); },
+       Repeat(empty, 50)},
+      {"missing at a daily high", std::nullopt, true,
+       [](Game& g) { RecordDailyHigh(g, 5, "Anna Lee", 10); },
+       Repeat(empty, 4) + Champion("Anna Lee", 10) + Repeat(empty, 45)},
+      {"top.fil missing alone", intact, false, [](Game& g) { PrepareScoreFiles(g); }, intact},
+      // Cut in the middle of day 2's name: the rest of that record is the
+      // rest of an empty one, and the later days are empty days.
+      {"cut short", cut, true, [](Game& g) { LoadDailyChampions(g); },
+       cut + empty.substr(6) + Repeat(empty, 48)},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    if (c.scoreFile) TempDir::Write("score.fil", *c.scoreFile);
+    if (c.topFile) TempDir::Write("top.fil", "sysop's");
+    GameRig rig;
+    c.step(rig.game);
+    EXPECT_EQ(TempDir::Read("score.fil"), c.scoreAfter) << c.what;
+    EXPECT_EQ(TempDir::Read("top.fil"), c.topFile ? "sysop's" : "") << c.what;
   }
-  EXPECT_EQ(rig.game.champions.championName[7], "Bo                  ");
-  EXPECT_EQ(TempDir::Read("score.fil").substr(4 * 22, 22), Champion("", 0));
-
-  // A file cut in the middle of a name: the rest of the name is blanks, not
-  // NULs for the calendar to send.
-  TempDir::Write("score.fil", Champion("Anna Lee", 40) + "Bo Dee");
+  TempDir dir;
+  TempDir::Write("score.fil", cut);
+  GameRig rig;
   LoadDailyChampions(rig.game);
   EXPECT_EQ(rig.game.champions.championName[2], "Bo Dee              ");
-  EXPECT_EQ(rig.game.champions.championScore[2], 0);
+  EXPECT_EQ(rig.game.champions.championName[3], "None                ");
+}
+
+TEST(ScoreFiles, StartUpSweepsTheTemporariesOfDeadDoorsOnly) {
+  TempDir dir;
+  TempDir::Write("score.fil.4242-0.tmp", "half");
+  TempDir::Write("player2.dat.77-3.tmp", "");
+  TempDir::Write("notes.tmp", "the sysop's");
+  // A node that is writing right now holds a lock on its temporary.
+  support::LockHolder writer("user.zdr.31-0.tmp");
+  ASSERT_TRUE(writer.Held());
+  GameRig rig;
+  PrepareScoreFiles(rig.game);
+  writer.Release();
+  EXPECT_FALSE(std::filesystem::exists("score.fil.4242-0.tmp"));
+  EXPECT_FALSE(std::filesystem::exists("player2.dat.77-3.tmp"));
+  EXPECT_TRUE(std::filesystem::exists("user.zdr.31-0.tmp"));
+  EXPECT_EQ(TempDir::Read("notes.tmp"), "the sysop's");
+}
+
+TEST(ScoreFiles, DamagedNamesStayText) {
+  // Names that other callers see, from whichever file they come.
+  TempDir dir;
+  std::string bytes = Champion("\x1b[2J\x1b]0;X\x07Lee", 40);
+  bytes += Repeat(Champion("None", 0), 49);
+  TempDir::Write("score.fil", bytes);
+  TempDir::Write("daily.fil", "06-30-1994\r\n");
+  TempDir::Write("zdr.bul", "ZDR.BLT\r\n 4120 ,Anna\x1b[5mLee\r\n");
+  GameRig rig(LocalTime{1994, 7, 1, 9, 0, 0, 0});
+  PrepareScoreFiles(rig.game);
+  LoadDailyChampions(rig.game);
+  EXPECT_EQ(rig.game.champions.championName[1], " [2J ]0;X Lee       ");
+  EXPECT_EQ(TempDir::Read("winners.fil"), " 4120 ,Anna [5mLee\r\n");
+  EXPECT_EQ(TempDir::Read("score.fil"), bytes) << "the stored record is left as it is";
 }
 
 TEST(DailyHigh, DayBelowOneIsABadRecordNumber) {

@@ -430,6 +430,33 @@ TEST(ShowTopTen, EnterShowsTheBulletinInItsColours) {
             std::string::npos);
 }
 
+TEST(TopTenFiles, DamagedNamesReachBulletinsAndScreensAsText) {
+  // Written by a damaged disk or another program: the data file carries a
+  // clear-screen and a window title, the plain bulletin a cursor request.
+  TempDir dir;
+  WriteDataFile({{900, "Anna\x1b[2J Lee"}, {800, "Bo\x1b]0;X\x07"}});
+  GameRig rig("CY DEE");
+  UpdateTopTen(rig.game, 100);
+  EXPECT_EQ(PlacesOnDisk()[0], (Place{900, "Anna [2J Lee"}));
+  EXPECT_EQ(PlacesOnDisk()[1], (Place{800, "Bo ]0;X "}));
+  for (const char* file : {"ZDR.BLT", "ZDR.BUL"}) {
+    const std::string text = TempDir::Read(file);
+    EXPECT_EQ(text.find_first_of("\x1b\x07"), std::string::npos) << file;
+  }
+  EXPECT_EQ(TempDir::Read("ZDRG.BLT").find("\x1b[2J"), std::string::npos);
+
+  std::vector<std::string> bulletin = files::ReadLines("ZDR.BLT");
+  bulletin[4] += "\x1b[6n\x1b[2J";
+  files::WriteLinesAtomic("ZDR.BLT", bulletin);
+  rig.fake.link.ClearSent();
+  rig.fake.link.TypeAfter(100, "\r");
+  rig.fake.link.TypeAfter(100, "\r");
+  ShowTopTen(rig.game, "y");
+  const std::string sent = rig.fake.link.SentText();
+  EXPECT_EQ(sent.find("\x1b[6n"), std::string::npos);
+  EXPECT_NE(sent.find(" [6n [2J"), std::string::npos);
+}
+
 TEST(ShowTopTen, NoShowsNothingAndAskNoSkipsTheQuestion) {
   TempDir dir;
   TempDir::Write("ZDR.BUL", Fixture("ZDR.BUL"));

@@ -1,16 +1,20 @@
 #include "platform/files.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <csignal>
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +24,8 @@
 #include <vector>
 
 #include "platform/errors.hpp"
+#include "support/failing_syscall.hpp"
+#include "support/lock_holder.hpp"
 
 namespace zandor::files {
 namespace {
@@ -274,6 +280,24 @@ TEST_F(FilesTest, AtomicRewriteReplacesInPlaceAndKeepsPermissions) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
+TEST_F(FilesTest, RewriteInPlaceKeepsTheFileAndItsModeAndCutsItToLength) {
+  Make("Open.Fil", " 9 \r\n");
+  ASSERT_EQ(chmod("Open.Fil", 0640), 0);
+  struct stat before {};
+  ASSERT_EQ(stat("Open.Fil", &before), 0);
+  for (const std::string bytes : {" 10 \r\n", " 1 \r\n", ""}) {
+    RewriteInPlace("OPEN.FIL", bytes);
+    EXPECT_EQ(Raw("Open.Fil"), bytes);
+  }
+  struct stat after {};
+  ASSERT_EQ(stat("Open.Fil", &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+  EXPECT_EQ(List(), Lines{"Open.Fil"});
+  EXPECT_EQ(CodeOf([] { RewriteInPlace("missing.fil", "x"); }), err::kFileNotFound);
+  EXPECT_EQ(List(), Lines{"Open.Fil"});
+}
+
 TEST_F(FilesTest, FailedRewriteLeavesOldFileAndNoTemporary) {
   // A file size limit holds for root too, so the write of the temporary
   // really fails part-way.
@@ -376,6 +400,37 @@ TEST_F(FilesTest, RecordFileReadsZerosPastEndAndChecksNumbers) {
   EXPECT_EQ(f.Read(4).bytes(), std::string("xy\0\0\0\0", 6));
 }
 
+// A waiter that sleeps for real and notes each wait it was asked for; it
+// gives up the wait (by throwing) after giveUpAfter waits when that is set.
+struct NotingWaiter final : LockWaiter {
+  bool Wait(int attempt, std::int64_t ms, const WaitSource* lockTaken) override {
+    if (lockTaken != nullptr) ++watched;
+    attempts.push_back(attempt);
+    waits.push_back(ms);
+    if (giveUpAfter >= 0 && static_cast<int>(waits.size()) > giveUpAfter) return false;
+    if (onWait) onWait(static_cast<int>(waits.size()));
+    usleep(static_cast<useconds_t>(ms * 1000));
+    return true;
+  }
+  void GaveUp() override {
+    ++gaveUp;
+    throw 42;
+  }
+  int gaveUp = 0;
+  void Taken() override { ++taken; }
+  std::vector<int> attempts;
+  std::vector<std::int64_t> waits;
+  int taken = 0;
+  int watched = 0;  // waits that could hear the lock being taken
+  int giveUpAfter = -1;
+  std::function<void(int waits)> onWait;
+};
+
+int OpenDescriptors() {
+  return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                        std::filesystem::directory_iterator{}));
+}
+
 // Takes the lock file the way another node would: its own descriptor.
 int TryLockInChild(const std::string& lockFile) {
   return InChild([&] {
@@ -389,7 +444,9 @@ int TryLockInChild(const std::string& lockFile) {
 TEST_F(FilesTest, DirLockExcludesAnotherProcess) {
   Make("ZANDOR.LCK");
   {
-    DirLock lock(DosDir());
+    NotingWaiter waiter;
+    DirLock lock(waiter, DosDir());
+    EXPECT_TRUE(waiter.waits.empty());
     EXPECT_EQ(TryLockInChild("ZANDOR.LCK"), 1);
   }
   EXPECT_EQ(TryLockInChild("ZANDOR.LCK"), 0);
@@ -407,7 +464,8 @@ TEST_F(FilesTest, DirLockSerialisesReadModifyWriteAcrossProcesses) {
       int code = 0;
       try {
         for (int n = 0; n < kEach; ++n) {
-          DirLock lock(".");
+          NotingWaiter waiter;
+          DirLock lock(waiter, ".");
           const int count = std::stoi(ReadAll("COUNTER.DAT"));
           WriteFileAtomic("Counter.Dat", std::to_string(count + 1));
         }
@@ -426,6 +484,142 @@ TEST_F(FilesTest, DirLockSerialisesReadModifyWriteAcrossProcesses) {
   }
   EXPECT_EQ(Raw("counter.dat"), std::to_string(kChildren * kEach));
   EXPECT_EQ(List(), (Lines{"counter.dat", "zandor.lck"}));
+}
+
+TEST_F(FilesTest, BusyLockIsWaitedForThroughTheWaiter) {
+  support::LockHolder other("zandor.lck");
+  ASSERT_TRUE(other.Held());
+  NotingWaiter waiter;
+  waiter.onWait = [&other](int waits) {
+    if (waits == 9) other.Release();
+  };
+  {
+    DirLock lock(waiter);
+    EXPECT_EQ(TryLockInChild("zandor.lck"), 1);
+  }
+  ASSERT_GE(waiter.waits.size(), 9u);
+  EXPECT_EQ(waiter.attempts.front(), 0);
+  EXPECT_EQ(waiter.attempts.back(), static_cast<int>(waiter.attempts.size()) - 1);
+  // From a millisecond, doubling, never past the cap.
+  EXPECT_EQ(waiter.waits[0], 1);
+  EXPECT_EQ(waiter.waits[1], 2);
+  EXPECT_EQ(waiter.waits[8], kLockRetryMaxMs);
+  EXPECT_EQ(waiter.taken, 1);
+  EXPECT_EQ(waiter.watched, static_cast<int>(waiter.waits.size()));
+}
+
+TEST_F(FilesTest, LockLetGoByAnotherNodeEndsTheWaitAtOnce) {
+  // The wait hears the lock being taken for it; nothing else would end this
+  // one before ten seconds.
+  struct Listening final : LockWaiter {
+    bool Wait(int, std::int64_t, const WaitSource* lockTaken) override {
+      if (lockTaken == nullptr) return true;
+      pollfd p{lockTaken->PollFd(), POLLIN, 0};
+      woken = woken || poll(&p, 1, 10'000) == 1;
+      return true;
+    }
+    bool woken = false;
+  };
+  support::LockHolder other("zandor.lck", 100);
+  ASSERT_TRUE(other.Held());
+  Listening waiter;
+  { DirLock lock(waiter); }
+  EXPECT_TRUE(waiter.woken);
+}
+
+TEST_F(FilesTest, WaiterThatGivesUpLeavesNoLockAndNoDescriptor) {
+  const int before = OpenDescriptors();
+  support::LockHolder other("zandor.lck");
+  ASSERT_TRUE(other.Held());
+  NotingWaiter waiter;
+  waiter.giveUpAfter = 2;
+  EXPECT_THROW(DirLock lock(waiter), int);
+  EXPECT_EQ(waiter.gaveUp, 1);
+  EXPECT_EQ(waiter.taken, 0);
+  // The lock that comes too late is dropped with its descriptor.
+  other.Release();
+  for (int i = 0; i < 500 && OpenDescriptors() != before; ++i) usleep(10'000);
+  EXPECT_EQ(OpenDescriptors(), before);
+  EXPECT_EQ(TryLockInChild("zandor.lck"), 0);
+}
+
+TEST_F(FilesTest, LockThatCannotWorkIsReportedNotWaitedFor) {
+  // Another node holding the lock shows that locks work here.
+  {
+    support::LockHolder other("zandor.lck");
+    ASSERT_TRUE(other.Held());
+    EXPECT_EQ(DirLockProblem(), "");
+  }
+  for (const int e : {ENOLCK, EOPNOTSUPP}) {
+    const int status = InChild([e] {
+      if (!support::FailSyscall(SYS_flock, e)) return 98;
+      const std::string problem = DirLockProblem(".");
+      if (problem.find("zandor.lck") == std::string::npos) return 2;
+      if (problem.find(std::strerror(e)) == std::string::npos) return 3;
+      NotingWaiter waiter;
+      if (CodeOf([&waiter] { DirLock lock(waiter); }) == 0) return 4;
+      return waiter.waits.empty() ? 0 : 5;
+    });
+    if (status == 98) GTEST_SKIP() << "seccomp filters are not allowed here";
+    EXPECT_EQ(status, 0) << std::strerror(e);
+  }
+}
+
+TEST_F(FilesTest, SweepRemovesTemporariesOfDeadWritersOnly) {
+  MakeDir("bbs");
+  const Lines dead = {"score.fil.4242-0.tmp", "player3.dat.77-12.tmp", "bbs/ZDR.BLT.9-0.tmp"};
+  // Not temporaries of ours, whatever they look like.
+  const Lines others = {"notes.tmp", "score.fil.tmp", "x.12-a.tmp", "x.-1.tmp", "x.1-.tmp",
+                        "4242-0.tmp", "bbs/other.txt", "bbs/other.1-1.tmp"};
+  for (const std::string& name : dead) Make(name, "half a file");
+  for (const std::string& name : others) Make(name, "keep");
+  MakeDir("deck1.1.5-0.tmp");  // a directory is never debris
+  support::LockHolder liveWriter("user.zdr.31-0.tmp");
+  ASSERT_TRUE(liveWriter.Held());
+
+  {
+    // Another node is sweeping: this one leaves it to that one.
+    support::LockHolder sweeper{std::string(kSweepLockName)};
+    ASSERT_TRUE(sweeper.Held());
+    EXPECT_EQ(RemoveDeadTemporaries(), 0);
+    EXPECT_TRUE(std::filesystem::exists("score.fil.4242-0.tmp"));
+  }
+  EXPECT_EQ(RemoveDeadTemporariesOf("BBS/zdr.blt"), 1);
+  EXPECT_FALSE(std::filesystem::exists("bbs/ZDR.BLT.9-0.tmp"));
+  EXPECT_TRUE(std::filesystem::exists("score.fil.4242-0.tmp"));
+
+  EXPECT_EQ(RemoveDeadTemporaries(), 2);
+  for (const std::string& name : dead) EXPECT_FALSE(std::filesystem::exists(name)) << name;
+  for (const std::string& name : others) EXPECT_EQ(Raw(name), "keep") << name;
+  EXPECT_TRUE(std::filesystem::is_directory("deck1.1.5-0.tmp"));
+  EXPECT_TRUE(std::filesystem::exists("user.zdr.31-0.tmp"));
+
+  liveWriter.Release();  // the writer died without renaming
+  EXPECT_EQ(RemoveDeadTemporaries(), 1);
+  EXPECT_FALSE(std::filesystem::exists("user.zdr.31-0.tmp"));
+}
+
+TEST_F(FilesTest, SweepsNeverTakeTheTemporaryOfAWriterAtWork) {
+  constexpr int kWrites = 400;
+  const pid_t writer = fork();
+  if (writer == 0) {
+    int code = 0;
+    try {
+      for (int n = 1; n <= kWrites; ++n) WriteFileAtomic("score.fil", std::to_string(n));
+    } catch (...) {
+      code = 1;
+    }
+    _exit(code);
+  }
+  ASSERT_GT(writer, 0);
+  // A sweep may catch a temporary in the moment between its create and its
+  // lock; the writer then starts again under another name, so only the
+  // abandoned name can go.
+  int status = 0;
+  while (waitpid(writer, &status, WNOHANG) == 0) RemoveDeadTemporaries();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a rewrite failed";
+  EXPECT_EQ(Raw("score.fil"), std::to_string(kWrites));
+  EXPECT_EQ(List(), (Lines{"score.fil", "zandor.swp"}));
 }
 
 }  // namespace
