@@ -91,6 +91,17 @@ class Terminal {
   // ---- Sysop status rows ----
   void StatusLine();
 
+  // ---- The caller's screen ----
+  // Every byte sent to the caller, as the caller's terminal shows it.
+  const ScreenCells& CallerScreen() const { return callerScreen_; }
+  // Makes rows 1 to 23 of the caller's screen show saved again, colours and
+  // cursor included; the rows below are cleared. Without ANSI there is no way
+  // to place text: the rows down to saved's cursor are sent as text.
+  void RepaintCaller(const ScreenCells& saved);
+  // Rows 1 to 23 of the local screen from saved, when the local screen is on;
+  // the local cursor goes to the shared cursor.
+  void RepaintLocal(const ScreenCells& saved);
+
   // The door's end, installed by the BBS layer ("Y" says goodbye, "N" is
   // silent). Never returns.
   std::function<void(std::string_view mode)> exitHandler;
@@ -119,6 +130,7 @@ class Terminal {
 
   Platform& platform_;
   CallerInfo& caller_;
+  ScreenCells callerScreen_;
   // The last answer ran out of time: a question asked again goes on
   // counting the caller's idle time instead of starting it afresh.
   bool lastAnswerTimedOut_ = false;
