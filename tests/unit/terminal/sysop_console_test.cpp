@@ -9,6 +9,7 @@
 #include "platform/errors.hpp"
 #include "platform/shell.hpp"
 #include "support/fake_platform.hpp"
+#include "support/same_screen.hpp"
 
 namespace zandor {
 namespace {
@@ -291,6 +292,30 @@ TEST(RestoreScreen, RepaintsBothScreensInRunsOfEqualColour) {
   EXPECT_EQ(rig.term.cursorRow, 23);
   // The status rows are the door's own, not the saved copy.
   EXPECT_EQ(rig.Screen().Text(25, 60, 9), "HOME=Help");
+}
+
+TEST(RestoreScreen, ACallerWithoutAnsiGetsTheTextDownToTheCursor) {
+  SysopRig rig;
+  rig.caller.ansi = false;
+  rig.term.ClearScreen(0);
+  rig.term.DisplayText("Zandor Cards", 14, 1, 0, 0, 0, 0, 1, 0, 0, 0);
+  rig.term.DisplayText(std::string(80, '='), 7, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  rig.term.DisplayText("Enter Wager (0-100): ", 14, 5, 0, 0, 0, 0, 0, 0, 0, 0);
+  const ScreenCells saved = rig.sysop.SaveScreen();
+  rig.term.ClearScreen(0);
+  rig.term.DisplayText("Sysop CHAT ended", 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  rig.link.ClearSent();
+  rig.sysop.RestoreScreen(saved);
+
+  const std::string sent = rig.link.SentText();
+  ASSERT_TRUE(sent.starts_with("\f")) << sent;
+  EXPECT_EQ(sent.find('\x1b'), std::string::npos) << "ANSI to a terminal without it";
+  ScreenCells caller;
+  caller.Feed(sent.substr(1));
+  EXPECT_TRUE(support::SameRows(saved, caller));
+  EXPECT_EQ(caller.CursorRow(), 3);
+  EXPECT_EQ(caller.CursorCol(), 22);
+  EXPECT_TRUE(support::SameRows(saved, rig.term.CallerScreen()));
 }
 
 }  // namespace
