@@ -5,7 +5,8 @@ a serial line (a virtual null-modem) with its local screen in a real terminal
 local display off and on and then chats: afterwards both screens show the play
 screen exactly as the caller had it. Line noise on the caller's screen is
 undone by the caller's Ctrl-R, noise on both by the sysop's F6, and the hand
-then plays on as if nothing had been typed.
+then plays on as if nothing had been typed. Then Ctrl-R from the real telnet
+client, on a socket where the door speaks telnet.
 
     redraw_call.py <zandor>
 """
@@ -90,16 +91,34 @@ def check_board(line, local, board, after):
     line.settle()
     diff = first_difference(board, cells(line))
     assert diff is None, f"after {after} the caller's board differs: {diff}\n{line.screen.dump()}"
+    if local is None:
+        print(f"ok: after {after} the caller's screen shows the board as before")
+        return
     wait_until(f"the local screen shows the caller's board after {after}",
                lambda: local.rows()[:23] == line.screen.rows()[:23],
                lambda: "local:\n" + "\n".join(local.rows()) + "\ncaller:\n" + line.screen.dump())
     print(f"ok: after {after} both screens show the board as before")
 
 
-def main():
-    C.require_tools("socat", "tmux")
+def telnet_ctrl_r(door):
+    with C.Bbs(door) as bbs:
+        bbs.listen("socket")
+        telnet = bbs.telnet()
+        play.opening(telnet)
+        play.skip_instructions(telnet)
+        play.calendar(telnet)
+        play.choose_day(telnet, 9)
+        telnet.settle()
+        board = cells(telnet)
+        telnet.screen.feed(NOISE)
+        telnet.key(b"\x12")
+        check_board(telnet, None, board, "line noise and Ctrl-R over telnet")
+        play.play_hand(telnet, 1)
+
+
+def serial_with_local_screen(door):
     local = LocalTerminal()
-    with C.Bbs(sys.argv[1], com_port_line="COM1:") as bbs:
+    with C.Bbs(door, com_port_line="COM1:") as bbs:
         try:
             bbs.null_modem()
             line = bbs.serial()
@@ -153,6 +172,12 @@ def main():
             print("ok: the hand plays on after the repaints")
         finally:
             local.close()
+
+
+def main():
+    C.require_tools("socat", "tmux", "telnet")
+    serial_with_local_screen(sys.argv[1])
+    telnet_ctrl_r(sys.argv[1])
 
 
 if __name__ == "__main__":
