@@ -4,9 +4,10 @@
 # builds and runs every test, also under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then every drop-file fuzzer for a few seconds;
 # `make bench` prints what an idle door costs and how fast it echoes a key,
-# and what a call over telnet costs beside `cat` over the same link (the
-# opening screen, a hand, the echo, idle CPU, writes per hand, memory), and
-# how 64 nodes starting at once compare with one.
+# what keeping the caller's screen costs per byte, what a call over telnet
+# costs beside `cat` over the same link (the opening screen, a hand, the
+# echo, idle CPU, writes per hand, memory), and how 64 nodes starting at
+# once compare with one.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: all deps build build-asan test bench fuzz play try clean
@@ -35,6 +36,7 @@ test: build build-asan
 
 bench: build
 	./build/bench/idle_wait
+	./build/bench/screen_copy assets/play.ans
 	./bench/idle_door.sh build/zandor assets
 	./bench/link_bench.py build/zandor assets
 	./bench/telnet_echo.py build/zandor

@@ -118,7 +118,7 @@ class FakeConsole final : public HeadlessConsole {
 // DOS key strings for the keys the door knows.
 namespace keys {
 std::string Scan(int scanCode);  // "\0" + scan code
-inline constexpr int kF1 = 59, kF3 = 61, kF4 = 62, kF5 = 63, kF7 = 65, kF8 = 66,
+inline constexpr int kF1 = 59, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64, kF7 = 65, kF8 = 66,
                      kF9 = 67, kF10 = 68, kHome = 71, kUp = 72, kPgUp = 73,
                      kLeft = 75, kRight = 77, kEnd = 79, kDown = 80, kPgDn = 81,
                      kIns = 82, kDel = 83, kAltX = 45, kAltN = 49, kCtrlLeft = 115,

@@ -71,6 +71,61 @@ std::string ScreenCells::Text(int row, int col, int length) const {
   return text;
 }
 
+namespace {
+
+// The attribute in full, from a reset, so that nothing the terminal had set
+// before (reverse, blink, bold) survives into the run.
+void AppendSgr(std::string& out, std::uint8_t attr) {
+  out += "\x1b[0";
+  if ((attr & 0x08) != 0) out += ";1";
+  if ((attr & 0x80) != 0) out += ";5";
+  out += ";3";
+  out += static_cast<char>('0' + kPcOfAnsi[attr & 0x07]);
+  out += ";4";
+  out += static_cast<char>('0' + kPcOfAnsi[(attr >> 4) & 0x07]);
+  out += 'm';
+}
+
+void AppendCursorTo(std::string& out, int row, int col) {
+  out += "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+}
+
+bool ShownAsGlyph(unsigned char c) {
+  return c != 0x00 && c != 0x07 && c != 0x08 && c != 0x09 && c != 0x0A && c != 0x0D && c != kEsc;
+}
+
+}  // namespace
+
+std::string ScreenCells::Repaint(int lastRow) const {
+  lastRow = std::clamp(lastRow, 0, kRows);
+  std::string out;
+  out.reserve(static_cast<std::size_t>(lastRow) * (kCols + 16));
+  int attr = -1;  // none sent yet
+  const auto colour = [&](std::uint8_t wanted) {
+    if (attr != wanted) AppendSgr(out, wanted);
+    attr = wanted;
+  };
+  for (int row = 1; row <= lastRow; ++row) {
+    AppendCursorTo(out, row, 1);
+    // The blanks that end the row in the last cell's colour go as one erase.
+    int end = kCols;
+    const std::uint8_t tailAttr = At(row, kCols).attr;
+    while (end >= 1 && At(row, end).ch == ' ' && At(row, end).attr == tailAttr) --end;
+    for (int col = 1; col <= end; ++col) {
+      const Cell& cell = At(row, col);
+      colour(cell.attr);
+      out += static_cast<char>(ShownAsGlyph(cell.ch) ? cell.ch : ' ');
+    }
+    if (end < kCols) {
+      colour(tailAttr);
+      out += "\x1b[K";
+    }
+  }
+  AppendCursorTo(out, row_, col_);
+  colour(CurrentAttribute());
+  return out;
+}
+
 void ScreenCells::Feed(std::string_view bytes) {
   for (char byte : bytes) {
     const auto c = static_cast<unsigned char>(byte);

@@ -65,6 +65,14 @@ class ScreenCells {
   int ScrollTop() const { return top_; }
   int ScrollBottom() const { return bottom_; }
 
+  // Bytes that make a terminal show rows 1..lastRow of this screen, whatever
+  // those rows held before, with every cell's colours, and leave its cursor
+  // and current colour where this screen has them. Rows are rewritten in
+  // place, so rows below lastRow (a status area) stay as they are; a row's
+  // trailing blanks of one colour are one erase. A cell holding a byte that a
+  // terminal would act on instead of showing is sent as a blank.
+  std::string Repaint(int lastRow) const;
+
   const std::array<Cell, kRows * kCols>& Cells() const { return cells_; }
   bool operator==(const ScreenCells& other) const { return cells_ == other.cells_; }
 

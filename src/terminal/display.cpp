@@ -250,13 +250,13 @@ void Terminal::DisplayText(std::string_view text, int fg, int bg, int blink, int
   // write.
   if (beep != 0) line += '\a';
   if (lineEnd != 0) line += LineEnds(*this, 1);
-  if (!caller_.localMode) SendToCaller(line);
+  SendToCaller(line);
   if (caller_.localDisplay) platform_.console.SetColour(15, 0);
 }
 
 void Terminal::NewLines(int n) {
   const std::string toCaller = LineEnds(*this, n);
-  if (!caller_.localMode && !toCaller.empty()) SendToCaller(toCaller);
+  if (!toCaller.empty()) SendToCaller(toCaller);
 }
 
 void Terminal::ClearScreen(int& bg) {
@@ -274,7 +274,7 @@ void Terminal::ClearScreen(int& bg) {
   // ANSI.SYS homes the cursor with the clear; a VT-style terminal (any telnet
   // client today) leaves it where it was, so the home is said outright.
   const std::string seq = ColourPrefix(15, bg) + "\x1b[2J\x1b[H";
-  if (!caller_.localMode) SendToCaller(caller_.ansi ? seq : std::string("\f"));
+  SendToCaller(caller_.ansi ? seq : std::string("\f"));
   if (caller_.localDisplay) {
     Console& console = platform_.console;
     console.MoveCursor(1, 1);
@@ -303,7 +303,7 @@ void Terminal::ClrEol(int row, int col, int bg) {
   // screens alike. A terminal without ANSI would print the sequence as text.
   const int keepRow = cursorRow;
   const int keepCol = cursorCol;
-  const bool toCaller = !caller_.localMode && caller_.ansi;
+  const bool toCaller = caller_.ansi;
   std::string visible;
   std::string bytes;
   if (toCaller) bytes = ComposeLine(*this, "", 0, 0, 0, row, col, 0, 0, 0, visible) + seq;
@@ -315,7 +315,22 @@ void Terminal::ClrEol(int row, int col, int bg) {
   }
 }
 
-void Terminal::SendToCaller(std::string_view bytes) { platform_.link.Send(bytes); }
+// Everything for the caller passes here, and the door keeps what it has sent
+// as the caller's screen: that copy, not the local screen (which the sysop
+// may switch off), is what a repaint rebuilds. It is kept in local mode too,
+// where it is the screen the game drew. A form feed is how a screen without
+// ANSI is cleared; every terminal a door meets clears on it.
+void Terminal::SendToCaller(std::string_view bytes) {
+  std::size_t from = 0;
+  for (std::size_t at = bytes.find('\f'); at != std::string_view::npos;
+       at = bytes.find('\f', from)) {
+    callerScreen_.Feed(bytes.substr(from, at - from));
+    callerScreen_.Feed("\x1b[2J\x1b[H");
+    from = at + 1;
+  }
+  callerScreen_.Feed(bytes.substr(from));
+  if (!caller_.localMode) platform_.link.Send(bytes);
+}
 
 void Terminal::LocalWrite(std::string_view bytes) { platform_.console.Write(bytes); }
 

@@ -31,6 +31,9 @@ constexpr std::int64_t kLineEndGraceMs = 500;
 bool IsBackspace(int key) { return key == 8; }
 bool IsEnter(int key) { return key == 13; }
 bool IsPrintable(int key) { return key > 31; }
+// Ctrl-R: a caller whose screen was garbled (line noise, a resized window)
+// gets it back. It types nothing.
+bool IsRedraw(int key) { return key == 0x12; }
 
 // The answer reached the right edge: the words after its last blank move to
 // a new row, and the row before them becomes a finished line.
@@ -69,7 +72,7 @@ int Terminal::KeyCode(std::string_view key) {
 }
 
 void Terminal::EraseCell() {
-  if (!caller_.localMode) SendToCaller("\b \b");
+  SendToCaller("\b \b");
   if (cursorCol > 1) {
     --cursorCol;
   } else if (cursorRow > 1) {
@@ -132,6 +135,11 @@ void Terminal::GetInput(int maxLen, std::int32_t answerTime, int echoFg, int ech
       remote = link.ReadChar();
       // A FOSSIL driver's callers cannot type "*"; the sysop still can.
       if (c.useFossil && remote == '*') remote = 0;
+      if (IsRedraw(remote)) {
+        RepaintCaller(callerScreen_);
+        c.idleSince = now;
+        remote = 0;
+      }
       if (remote != 0 && lineEndBelongsUntilMs_ >= 0) {
         // The keys layer has made every form of the line end one CR.
         if (remote == 13 && platform_.clock.MonotonicMs() < lineEndBelongsUntilMs_) remote = 0;

@@ -94,7 +94,7 @@ void Terminal::ShowAnsiFile(std::string_view fileNameIn, int pauseAtEnd, int cle
     std::string whole;
     for (const std::string& line : lines) whole += line;
     if (caller_.localDisplay) LocalWrite(whole + std::string(kCrLf));
-    if (!caller_.localMode) SendToCaller(whole + std::string(1, '\0'));
+    SendToCaller(whole + std::string(1, '\0'));
     // The row the screen leaves the cursor on is a guess from its length;
     // a screen taller than the output area leaves it on the last row.
     cursorRow = static_cast<std::int16_t>(std::min<std::size_t>(lines.size(), 23));
@@ -102,7 +102,7 @@ void Terminal::ShowAnsiFile(std::string_view fileNameIn, int pauseAtEnd, int cle
     int pageLines = 1;
     for (const std::string& line : lines) {
       if (caller_.localDisplay) LocalWrite(ColourPrefix(15, 0) + line + std::string(kCrLf));
-      if (!caller_.localMode) SendToCaller(line + std::string(1, '\0') + std::string(kCrLf));
+      SendToCaller(line + std::string(1, '\0') + std::string(kCrLf));
       // Past row 23 the screen scrolls; the cursor stays on the last row.
       if (cursorRow < 23) cursorRow = static_cast<std::int16_t>(cursorRow + 1);
       cursorCol = 1;
@@ -139,10 +139,8 @@ void Terminal::SendFile(std::string_view fileNameIn, int /*afterMode*/, int noAb
     if (caller_.localDisplay) console.Write(block);
     // Each block leaves before the look for a stop key: on a slow line the
     // write takes the time, so the key is seen before the next block.
-    if (!caller_.localMode) {
-      SendToCaller(block);
-      platform_.link.Flush();
-    }
+    SendToCaller(block);
+    if (!caller_.localMode) platform_.link.Flush();
     pos += length;
   }
   console.SetWindow(1, 23);

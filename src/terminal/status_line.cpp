@@ -84,10 +84,19 @@ std::string HelpRows(const CallerInfo& c) {
   s += Colour(0, 7) + At(24, 1) + std::string(80, ' ') + At(25, 1) + std::string(80, ' ');
   s += Colour(14, 4) + Put(24, 1, node) + Colour(0, 7) +
        Put(24, 1 + static_cast<int>(node.size()), keys);
-  s += Put(25, 1,
-           "  F3=Print[ ]  F4=Page[ ]  F5=Shell  F7=Alarm[ ]  F8=Dump  F9=Display  F10=Chat");
-  s += Put(25, 12, Mark(c.printerOn)) + Put(25, 24, Mark(c.pageBell)) +
-       Put(25, 47, Mark(c.callerAlarm));
+  // Every function key the sysop has must fit in one row of 80: the local
+  // display key's label is the short one.
+  static constexpr std::string_view kFunctionKeys =
+      " F3=Print[ ] F4=Page[ ] F5=Shell F6=Redraw F7=Alarm[ ] F8=Dump F9=Local F10=Chat";
+  static_assert(kFunctionKeys.size() <= 80);
+  s += Put(25, 1, std::string(kFunctionKeys));
+  // The marks go inside the brackets, in the order of the keys.
+  const bool marks[] = {c.printerOn, c.pageBell, c.callerAlarm};
+  std::size_t bracket = 0;
+  for (bool mark : marks) {
+    bracket = kFunctionKeys.find("[ ]", bracket) + 1;
+    s += Put(25, static_cast<int>(bracket) + 1, Mark(mark));
+  }
   return s;
 }
 

@@ -47,6 +47,8 @@ const SysopConsole::Key SysopConsole::kKeys[] = {
     {Extended(keys::kF3), &SysopConsole::TogglePrinter},
     {Extended(keys::kF4), &SysopConsole::TogglePageBell},
     {Extended(keys::kF5), &SysopConsole::DosShell},
+    {Extended(keys::kF6), &SysopConsole::RedrawScreens},
+    {0x12, &SysopConsole::RedrawScreens},  // Ctrl-R, the caller's redraw key
     {Extended(keys::kF7), &SysopConsole::ToggleCallerAlarm},
     {Extended(keys::kF8), &SysopConsole::DropCaller},
     {Extended(keys::kF9), &SysopConsole::SwitchLocalDisplay},
@@ -108,23 +110,24 @@ void SysopConsole::ShowAuthorCredit() {
 
 // ---- saving and repainting the screen ----
 
-ScreenCells SysopConsole::SaveScreen() const { return term_.platform().console.Cells(); }
+ScreenCells SysopConsole::SaveScreen() const { return term_.CallerScreen(); }
 
 void SysopConsole::RestoreScreen(const ScreenCells& saved) {
-  term_.ClearScreen(0);
-  for (int row = 1; row <= 23; ++row) {
-    int col = 1;
-    while (col <= ScreenCells::kCols) {
-      const std::uint8_t attr = saved.At(row, col).attr;
-      std::string run;
-      while (col <= ScreenCells::kCols && saved.At(row, col).attr == attr) {
-        run += static_cast<char>(saved.At(row, col).ch);
-        ++col;
-      }
-      const bool rowEnds = col > ScreenCells::kCols;
-      term_.DisplayText(run, attr & 0x0F, (attr >> 4) & 0x07, (attr & 0x80) ? 1 : 0, 0, 0, 0,
-                        rowEnds && row < 23 ? 1 : 0, 0, 0, 0);
-    }
+  term_.cursorRow = static_cast<std::int16_t>(std::clamp(saved.CursorRow(), 1, 23));
+  term_.cursorCol = static_cast<std::int16_t>(std::clamp(saved.CursorCol(), 1, 80));
+  term_.RepaintLocal(saved);
+  term_.RepaintCaller(saved);
+}
+
+void SysopConsole::RedrawScreens() {
+  const ScreenCells kept = term_.CallerScreen();
+  term_.RepaintLocal(kept);
+  term_.RepaintCaller(kept);
+  if (term_.helpLineShown) {
+    term_.helpLineShown = false;
+    HelpLine();
+  } else {
+    term_.StatusLine();
   }
 }
 
@@ -259,6 +262,8 @@ void SysopConsole::SwitchLocalDisplay() {
     console.SetWindow(1, 23);
     console.MoveCursor(1, 1);
     console.ShowCursor(true);
+    // What the caller sees now, not the blank rows the display was left with.
+    term_.RepaintLocal(term_.CallerScreen());
     term_.StatusLine();
   } else {
     c.localDisplay = false;

@@ -29,10 +29,16 @@ class SysopConsole {
   // Rows 24 and 25: the key help when the status is shown, and back.
   void HelpLine();
 
-  // The local screen as cells: a value, so the copy is the save.
+  // The caller's screen as cells: a value, so the copy is the save. It is
+  // the caller's and not the local screen, which the sysop may have switched
+  // off, so that a repaint never hands the caller a blank board.
   ScreenCells SaveScreen() const;
-  // Repaints rows 1 to 23 on both screens from a saved screen.
+  // Repaints rows 1 to 23 on both screens from a saved screen; the shared
+  // cursor goes where the saved screen had it.
   void RestoreScreen(const ScreenCells& saved);
+  // Both screens again from what the caller was sent, the status or help
+  // rows included; nothing else changes.
+  void RedrawScreens();
 
   void DosShell();
   void Chat();

@@ -103,6 +103,17 @@ class Terminal {
   static constexpr std::int64_t kLockNoticeMs = 1000;
   static constexpr std::string_view kLockNotice = "Please wait, the game files are busy...";
 
+  // ---- The caller's screen ----
+  // Every byte sent to the caller, as the caller's terminal shows it.
+  const ScreenCells& CallerScreen() const { return callerScreen_; }
+  // Makes rows 1 to 23 of the caller's screen show saved again, colours and
+  // cursor included; the rows below are cleared. Without ANSI there is no way
+  // to place text: the rows down to saved's cursor are sent as text.
+  void RepaintCaller(const ScreenCells& saved);
+  // Rows 1 to 23 of the local screen from saved, when the local screen is on;
+  // the local cursor goes to the shared cursor.
+  void RepaintLocal(const ScreenCells& saved);
+
   // The door's end, installed by the BBS layer ("Y" says goodbye, "N" is
   // silent). Never returns.
   std::function<void(std::string_view mode)> exitHandler;
@@ -154,6 +165,8 @@ class Terminal {
   CallerInfo& caller_;
   LockWait lockWaiter_{*this};
   bool ending_ = false;
+
+  ScreenCells callerScreen_;
   // The last answer ran out of time: a question asked again goes on
   // counting the caller's idle time instead of starting it afresh.
   bool lastAnswerTimedOut_ = false;

@@ -7,6 +7,7 @@
 #include "platform/errors.hpp"
 #include "platform/shell.hpp"
 #include "support/fake_platform.hpp"
+#include "support/same_screen.hpp"
 
 namespace zandor {
 namespace {
@@ -131,6 +132,54 @@ TEST(SysopChat, LocalDisplayOffIsSwitchedOnForTheChatAndOffAfter) {
   EXPECT_EQ(rig.Rows(), blank);
   EXPECT_TRUE(rig.Sent("Sysop CHAT ended at"));
   EXPECT_EQ(rig.term.inputAnswer, "7");
+}
+
+// With the local display off, or switched off and on again (which leaves the
+// local screen blank but for what came after), what the caller gets back
+// after a chat or the shell is still the board as the caller last saw it; a
+// local screen that is on shows the same.
+TEST(SysopChatShell, TheCallerGetsTheBoardBackWhateverTheLocalDisplayShowed) {
+  struct Case {
+    const char* what;
+    int f9Presses;
+    int scan;
+    bool chat;
+  };
+  const Case cases[] = {{"F9 twice, chat", 2, keys::kF10, true},
+                        {"F9 twice, shell", 2, keys::kF5, false},
+                        {"F9 off, chat", 1, keys::kF10, true},
+                        {"F9 off, shell", 1, keys::kF5, false}};
+  for (const Case& k : cases) {
+    CallRig rig;
+    FakeShell shell(rig.clock, kMinute);
+    rig.platform.shell = &shell;
+    support::DrawBoard(rig.term);
+    rig.link.Type("1");
+    rig.link.TypeAfter(2 * kMinute, "\r");  // once the chat or the shell is over
+    for (int i = 0; i < k.f9Presses; ++i) rig.console.PressKeyAfter(1000, keys::Scan(keys::kF9));
+    rig.console.PressKeyAfter(1000, keys::Scan(k.scan));
+    if (k.chat) rig.console.PressKeyAfter(1000, "\x1b");
+    rig.console.PressKeyAfter(1000, "\r");  // the pause after it
+    ScreenCells atF9;
+    bool seen = false;
+    rig.term.sysopKeyHandler = [&, inner = rig.term.sysopKeyHandler](int code) {
+      if (code == keys::kF9 * 256 && !seen) atF9 = support::ViewsOfTheCaller(rig.link).clean;
+      seen = seen || code == keys::kF9 * 256;
+      inner(code);
+    };
+    rig.Wager();
+
+    EXPECT_EQ(rig.term.inputAnswer, "1") << k.what;
+    EXPECT_TRUE(rig.Sent(k.chat ? "Sysop CHAT ended" : "I'm back.")) << k.what;
+    EXPECT_EQ(atF9.Text(22, 1, 21), "Enter Wager (0-100):1") << k.what;
+    EXPECT_TRUE(support::SameRows(atF9, support::ViewsOfTheCaller(rig.link).clean)) << k.what;
+    EXPECT_EQ(rig.caller.localDisplay, k.f9Presses == 2) << k.what;
+    if (rig.caller.localDisplay) {
+      EXPECT_TRUE(support::SameRows(atF9, rig.console.Cells())) << k.what;
+    } else {
+      EXPECT_TRUE(support::SameRows(ScreenCells(), rig.console.Cells(), 1, 25)) << k.what;
+    }
+  }
 }
 
 TEST(SysopShell, ShellRunsOnASuspendedConsoleAndTheQuestionGoesOn) {

@@ -7,6 +7,7 @@
 #include "platform/errors.hpp"
 #include "platform/shell.hpp"
 #include "support/fake_platform.hpp"
+#include "support/same_screen.hpp"
 
 namespace zandor {
 namespace {
@@ -71,29 +72,78 @@ TEST(SysopKeys, DownArrowsUntilTheTimeIsGoneEndTheCall) {
   EXPECT_NE(rig.link.SentText().find("Sorry, but your time has expired!"), std::string::npos);
 }
 
-TEST(SysopKeys, F9TwiceClearsTheLocalScreenAndBringsBackOnlyTheStatusRows) {
+TEST(SysopKeys, F9TwiceBringsBackWhatTheCallerSeesOnTheLocalScreen) {
   CallRig rig;
-  rig.term.DisplayText("Your cards", 15, 1, 0, 0, 3, 10, 0, 0, 0, 0);
+  support::DrawBoard(rig.term);
   rig.console.PressKeyAfter(1000, keys::Scan(keys::kF9));
   rig.link.TypeAfter(2000, "12");  // typed while the local screen is off
+  bool blankWhileOff = false;
+  rig.term.sysopKeyHandler = [&, inner = rig.term.sysopKeyHandler](int code) {
+    if (code == keys::kF9 * 256 && !rig.caller.localDisplay) {
+      blankWhileOff = rig.console.Cells().RowText(5) == std::string(80, ' ');
+    }
+    inner(code);
+  };
   rig.console.PressKeyAfter(2000, keys::Scan(keys::kF9));
   rig.link.TypeAfter(2000, "5\r");
   rig.Wager();
 
   EXPECT_EQ(rig.term.inputAnswer, "125");
-  const ScreenCells& s = rig.console.Cells();
-  std::string rows;
-  for (int row = 1; row <= 23; ++row) rows += s.RowText(row);
-  // Only the echo that came after the second F9 is there.
-  std::string expected(23 * 80, ' ');
-  expected[21 * 80 + 22] = '5';
-  EXPECT_EQ(rows, expected);
-  EXPECT_EQ(s.Text(25, 60, 9), "HOME=Help");
-  EXPECT_EQ(s.Background(24, 40), 7);
+  EXPECT_TRUE(blankWhileOff);
+  // The board, the prompt and the digits typed while it was off, as the
+  // caller has them, colours and all.
+  const ScreenCells& local = rig.console.Cells();
+  const support::CallerViews caller = support::ViewsOfTheCaller(rig.link);
+  EXPECT_TRUE(support::SameRows(caller.clean, local));
+  EXPECT_EQ(local.Text(22, 1, 23), "Enter Wager (0-100):125");
+  EXPECT_EQ(local.Text(5, 50, 15), "Credits.....100");
+  EXPECT_EQ(local.Background(3, 4), 7);
+  EXPECT_EQ(caller.repaints, 0) << "the caller's screen never changed";
+  EXPECT_EQ(local.Text(25, 60, 9), "HOME=Help");
+  EXPECT_EQ(local.Background(24, 40), 7);
   EXPECT_TRUE(rig.caller.localDisplay);
-  // The caller saw all of it.
-  EXPECT_NE(rig.link.SentText().find("Your cards"), std::string::npos);
-  EXPECT_NE(rig.link.SentText().find("1\x1b[0m"), std::string::npos);
+}
+
+TEST(SysopKeys, F9OnInLocalModeBringsBackTheBoardTheGameDrew) {
+  CallRig rig;
+  rig.caller.localMode = true;
+  support::DrawBoard(rig.term);
+  const ScreenCells before = rig.console.Cells();
+  rig.console.PressKeyAfter(1000, keys::Scan(keys::kF9));
+  rig.console.PressKeyAfter(1000, keys::Scan(keys::kF9));
+  rig.console.PressKeyAfter(1000, "\r");
+  rig.Wager();
+  EXPECT_TRUE(rig.link.Sends().empty());
+  EXPECT_TRUE(support::SameRows(before, rig.console.Cells(), 1, 21));
+  EXPECT_EQ(rig.console.Cells().Text(22, 1, 20), "Enter Wager (0-100):");
+}
+
+TEST(SysopKeys, F6RedrawsBothScreensFromWhatTheCallerWasSent) {
+  CallRig rig;
+  support::DrawBoard(rig.term);
+  rig.console.PressKeyAfter(1000, keys::Scan(keys::kHome));
+  rig.console.PressKeyAfter(1000, keys::Scan(keys::kF6));
+  rig.link.Type("3");
+  rig.link.TypeAfter(3000, "0\r");
+  // Something wrote over the local screen, status rows included.
+  rig.term.sysopKeyHandler = [&, inner = rig.term.sysopKeyHandler](int code) {
+    if (code == keys::kF6 * 256) rig.console.Write("\x1b[5;45H\x1b[1;31;42mnoise\x1b[25;1Hnoise");
+    inner(code);
+  };
+  rig.Wager();
+
+  EXPECT_EQ(rig.term.inputAnswer, "30");
+  const support::CallerViews caller = support::ViewsOfTheCaller(rig.link);
+  ASSERT_EQ(caller.repaints, 1);
+  EXPECT_TRUE(support::SameRows(caller.cleanAtRepaint, caller.noisyAtRepaint));
+  EXPECT_EQ(caller.noisyAtRepaint.CursorRow(), caller.cleanAtRepaint.CursorRow());
+  EXPECT_EQ(caller.noisyAtRepaint.CursorCol(), caller.cleanAtRepaint.CursorCol());
+  EXPECT_TRUE(support::SameRows(caller.clean, caller.noisy));
+  const ScreenCells& local = rig.console.Cells();
+  EXPECT_TRUE(support::SameRows(caller.clean, local));
+  // The help rows the sysop had asked for are back, not the status.
+  EXPECT_TRUE(rig.term.helpLineShown);
+  EXPECT_EQ(local.RowText(25).substr(0, 33), " F3=Print[N] F4=Page[N] F5=Shell ");
 }
 
 TEST(SysopKeys, F9OffKeepsTheLocalScreenBlank) {

@@ -2,10 +2,12 @@
 // the time watch as the input loop meets them.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/errors.hpp"
 #include "support/fake_platform.hpp"
+#include "support/same_screen.hpp"
 
 namespace zandor {
 namespace {
@@ -118,6 +120,47 @@ TEST(IdleCaller, TimeRunsOutWhileTheCallerThinks) {
   // The status refresh at 14:07:00 counts two minutes in the door; the next
   // pass's time watch ends the call.
   EXPECT_EQ(rig.clock.MonotonicMs() - begin, 112000);
+}
+
+// Line noise on the caller's terminal, then Ctrl-R at a question or at a
+// pause: the door repaints the caller's screen, the cursor where the answer
+// goes on, and the key itself is no part of the answer.
+TEST(GarbledCaller, CtrlRRepaintsTheScreenWhereverTheDoorWaitsForAKey) {
+  struct Case {
+    const char* what;
+    std::function<void(Terminal&)> wait;
+    std::string before;
+    std::string after;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"the wager",
+       [](Terminal& t) {
+         t.GetInput(1, 180, 15, 5, 5, "Enter Wager (0-100):", 14, 5, 22, 1, 1);
+       },
+       "1", "2", "12"},
+      {"the pause", [](Terminal& t) { t.PressEnter(); }, "", "", ""},
+      {"the page prompt", [](Terminal& t) { t.ContinueOrExit(); }, "", "e", "e"},
+  };
+  for (const Case& k : cases) {
+    CallRig rig;
+    support::DrawBoard(rig.term);
+    rig.link.Type(k.before);
+    rig.link.TypeAfter(1000, "\x12");
+    rig.link.TypeAfter(1000, k.after + "\r");
+    k.wait(rig.term);
+
+    EXPECT_EQ(rig.term.inputAnswer, k.answer) << k.what;
+    const support::CallerViews caller = support::ViewsOfTheCaller(rig.link);
+    ASSERT_EQ(caller.repaints, 1) << k.what;
+    EXPECT_TRUE(support::SameRows(caller.cleanAtRepaint, caller.noisyAtRepaint)) << k.what;
+    EXPECT_EQ(caller.noisyAtRepaint.CursorRow(), caller.cleanAtRepaint.CursorRow()) << k.what;
+    EXPECT_EQ(caller.noisyAtRepaint.CursorCol(), caller.cleanAtRepaint.CursorCol()) << k.what;
+    EXPECT_EQ(caller.noisyAtRepaint.CurrentAttribute(), caller.cleanAtRepaint.CurrentAttribute())
+        << k.what;
+    EXPECT_TRUE(support::SameRows(caller.clean, caller.noisy)) << k.what;
+    EXPECT_EQ(caller.clean.Text(5, 50, 15), "Credits.....100") << k.what;
+  }
 }
 
 TEST(HungUpCaller, CarrierLossAtAPromptEndsTheCallSilently) {

@@ -2,6 +2,9 @@
 // waits, the caller is scripted, the sysop's screen is cells.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "platform/clock.hpp"
 #include "platform/console.hpp"
 #include "platform/link.hpp"
@@ -37,5 +40,44 @@ struct TerminalRig : FakePlatform {
   CallerInfo caller;
   Terminal term{platform, caller};
 };
+
+// A play screen in the door's colours: a frame and a card with its suit on
+// magenta, the side panel, a blinking title.
+inline void DrawBoard(Terminal& t) {
+  t.ClearScreen(5);
+  t.DisplayText("\xc9\xcd\xcd\xcd\xbb", 15, 1, 0, 0, 2, 3, 0, 0, 0, 0);
+  t.DisplayText("\xba Q\x03\xba", 12, 7, 0, 0, 3, 3, 0, 0, 0, 0);
+  t.DisplayText("\xc8\xcd\xcd\xcd\xbc", 15, 1, 0, 0, 4, 3, 0, 0, 0, 0);
+  t.DisplayText("Credits.....100", 14, 5, 0, 0, 5, 50, 0, 0, 0, 0);
+  t.DisplayText("Hand......3 of 14", 11, 5, 0, 0, 6, 50, 0, 0, 0, 0);
+  t.DisplayText("^Zandor^ Cards", 15, 5, 1, 0, 1, 30, 0, 0, 0, 1);
+}
+
+// The caller's terminal fed every byte the door sent, once as it is and once
+// hit by line noise just before each repaint (a send that starts with the
+// repaint's clear), with both as they stood right after the first repaint.
+struct CallerViews {
+  ScreenCells clean;
+  ScreenCells noisy;
+  ScreenCells cleanAtRepaint;
+  ScreenCells noisyAtRepaint;
+  int repaints = 0;
+};
+
+inline CallerViews ViewsOfTheCaller(const FakeLink& link) {
+  constexpr std::string_view kRepaint = "\x1b[0m\x1b[2J";
+  CallerViews v;
+  for (const std::string& send : link.Sends()) {
+    const bool repaint = send.starts_with(kRepaint);
+    if (repaint) v.noisy.Feed("\x1b[1;5;7;31;42m\x1b[2J\x1b[9;9Hline noise\xb0\xb1\xb2\x1b[3;70H");
+    v.clean.Feed(send);
+    v.noisy.Feed(send);
+    if (repaint && v.repaints++ == 0) {
+      v.cleanAtRepaint = v.clean;
+      v.noisyAtRepaint = v.noisy;
+    }
+  }
+  return v;
+}
 
 }  // namespace zandor::support

@@ -5,6 +5,8 @@
 #include <random>
 #include <string>
 
+#include "support/same_screen.hpp"
+
 namespace zandor {
 namespace {
 
@@ -372,6 +374,68 @@ TEST(ScreenCellsCells, PositionsOutsideTheScreenAreClamped) {
   EXPECT_EQ(copy, s);
   copy.At(1, 1).ch = 'A';
   EXPECT_NE(copy, s);
+}
+
+// Screens as the door draws them, each repainted onto a terminal that holds
+// something else entirely: the repaint alone must bring back every cell of
+// rows 1 to 23, the cursor and the colour, and leave the rows below alone.
+TEST(ScreenCellsRepaint, RebuildsTheRowsTheCursorAndTheColourOnAnyScreen) {
+  const std::string suits = "\x03\x04\x05\x06";
+  struct Case {
+    const char* what;
+    std::string drawn;
+  };
+  const Case cases[] = {
+      {"blank", ""},
+      {"a hand in colour",
+       Csi("2J") + Csi("2;3H") + Csi("1;37;44m") + "\xc9\xcd\xcd\xbb" + Csi("3;3H") +
+           Csi("0;31;47m") + suits + Csi("5;40H") + Csi("1;33;45m") + "Credits....100" +
+           Csi("22;1H") + Csi("1;33;45m") + "Enter Wager (0-100):" + Csi("1;37;45m") + "1"},
+      {"blinking and reverse text, a row of coloured blanks",
+       Csi("12;70H") + Csi("5;31;40m") + "blink" + Csi("0;7m") + "rev" + Csi("1m") + "RB" +
+           Csi("7;1H") + Csi("0;44m") + Csi("K") + Csi("8;1H") + Csi("1;32;40m") + "tail" +
+           Csi("0;42m") + Csi("K")},
+      {"full rows to the corner of row 23, wrap pending",
+       Csi("1;1H") + std::string(80, '\xdb') + Csi("23;1H") + Csi("0;36;41m") +
+           std::string(80, 'z')},
+      {"the cursor below the output rows after the double line end",
+       Csi("23;1H") + "last line\r\n\r\n"},
+  };
+  ScreenCells garbage;
+  garbage.Feed(Csi("7;1;5;31;44m") + std::string(25 * 80, 'G') + Csi("9;9H") + Csi("0;35m"));
+  for (const Case& k : cases) {
+    ScreenCells drawn;
+    drawn.Feed(k.drawn);
+    const std::string bytes = drawn.Repaint(23);
+    for (const ScreenCells& before : {ScreenCells(), garbage}) {
+      ScreenCells terminal = before;
+      terminal.Feed(bytes);
+      EXPECT_TRUE(support::SameRows(drawn, terminal)) << k.what;
+      EXPECT_TRUE(support::SameRows(before, terminal, 24, 25)) << k.what;
+      EXPECT_EQ(terminal.CursorRow(), drawn.CursorRow()) << k.what;
+      EXPECT_EQ(terminal.CursorCol(), drawn.CursorCol()) << k.what;
+      EXPECT_EQ(terminal.CurrentAttribute(), drawn.CurrentAttribute()) << k.what;
+    }
+  }
+}
+
+TEST(ScreenCellsRepaint, TrailingBlanksAreOneEraseAndControlBytesGoAsBlanks) {
+  ScreenCells drawn;
+  drawn.Feed(Csi("3;1H") + "abc");
+  // Cells that no parser fills, set directly: a terminal would act on these.
+  drawn.At(4, 1).ch = 0x1B;
+  drawn.At(4, 2).ch = '\r';
+  drawn.At(4, 3).ch = '\n';
+  const std::string bytes = drawn.Repaint(23);
+  // The colour went out once, on row 1; row 3 needs none of its own.
+  EXPECT_EQ(bytes.find(Csi("1;1H") + Csi("0;37;40m") + Csi("K")), 0u);
+  EXPECT_NE(bytes.find(Csi("3;1H") + "abc" + Csi("K")), std::string::npos);
+  EXPECT_EQ(bytes.find_first_of("\r\n"), std::string::npos);
+  EXPECT_EQ(bytes.find(std::string(5, ' ')), std::string::npos);
+  ScreenCells terminal;
+  terminal.Feed(bytes);
+  EXPECT_EQ(terminal.Text(4, 1, 4), "    ");
+  EXPECT_EQ(terminal.Text(3, 1, 4), "abc ");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/errors.hpp"
 #include "platform/shell.hpp"
 #include "support/fake_platform.hpp"
+#include "support/same_screen.hpp"
 
 namespace zandor {
 namespace {
@@ -100,7 +101,7 @@ TEST(SysopKeys, HomeTogglesTheHelpRowsForEachKindOfDropFile) {
     EXPECT_TRUE(rig.term.helpLineShown);
     EXPECT_EQ(rig.Screen().RowText(24), k.row24);
     EXPECT_EQ(rig.Screen().RowText(25),
-              "  F3=Print[N]  F4=Page[N]  F5=Shell  F7=Alarm[N]  F8=Dump  F9=Display  F10=Chat ");
+              " F3=Print[N] F4=Page[N] F5=Shell F6=Redraw F7=Alarm[N] F8=Dump F9=Local F10=Chat");
     EXPECT_EQ(rig.Screen().Foreground(24, 1), 14);
     EXPECT_EQ(rig.Screen().Background(24, 1), 4);
     EXPECT_EQ(rig.Screen().Background(25, 40), 7);
@@ -120,9 +121,9 @@ TEST(SysopKeys, MarkKeysFlipTheirFlagAndShowItInTheHelpRows) {
     bool CallerInfo::*flag;
     int column;
   };
-  const Case cases[] = {{keys::kF3, &CallerInfo::printerOn, 12},
-                        {keys::kF4, &CallerInfo::pageBell, 24},
-                        {keys::kF7, &CallerInfo::callerAlarm, 47}};
+  const Case cases[] = {{keys::kF3, &CallerInfo::printerOn, 11},
+                        {keys::kF4, &CallerInfo::pageBell, 22},
+                        {keys::kF7, &CallerInfo::callerAlarm, 53}};
   for (const Case& k : cases) {
     SysopRig rig;
     rig.Key(k.scan);  // from the status rows
@@ -281,14 +282,40 @@ TEST(RestoreScreen, RepaintsBothScreensInRunsOfEqualColour) {
     }
   }
   EXPECT_TRUE(rig.Screen().Blinking(12, 70));
-  // One DisplayText per run: "Zandor " in yellow on blue goes out whole.
+  // One colour per run: "Zandor " in yellow on blue goes out whole, then
+  // the colour changes for "Cards".
   const std::string sent = rig.link.SentText();
-  EXPECT_NE(sent.find("\x1b[1;1f\x1b[1;33;44mZandor \x1b[0m"), std::string::npos);
+  EXPECT_NE(sent.find("\x1b[1;1H\x1b[0;1;33;44mZandor \x1b[0;1;31;44mCards"),
+            std::string::npos);
   // Row 23 ends without a line end: nothing scrolls on either screen.
   EXPECT_FALSE(sent.ends_with("\r\n"));
   EXPECT_EQ(rig.term.cursorRow, 23);
   // The status rows are the door's own, not the saved copy.
   EXPECT_EQ(rig.Screen().Text(25, 60, 9), "HOME=Help");
+}
+
+TEST(RestoreScreen, ACallerWithoutAnsiGetsTheTextDownToTheCursor) {
+  SysopRig rig;
+  rig.caller.ansi = false;
+  rig.term.ClearScreen(0);
+  rig.term.DisplayText("Zandor Cards", 14, 1, 0, 0, 0, 0, 1, 0, 0, 0);
+  rig.term.DisplayText(std::string(80, '='), 7, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  rig.term.DisplayText("Enter Wager (0-100): ", 14, 5, 0, 0, 0, 0, 0, 0, 0, 0);
+  const ScreenCells saved = rig.sysop.SaveScreen();
+  rig.term.ClearScreen(0);
+  rig.term.DisplayText("Sysop CHAT ended", 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  rig.link.ClearSent();
+  rig.sysop.RestoreScreen(saved);
+
+  const std::string sent = rig.link.SentText();
+  ASSERT_TRUE(sent.starts_with("\f")) << sent;
+  EXPECT_EQ(sent.find('\x1b'), std::string::npos) << "ANSI to a terminal without it";
+  ScreenCells caller;
+  caller.Feed(sent.substr(1));
+  EXPECT_TRUE(support::SameRows(saved, caller));
+  EXPECT_EQ(caller.CursorRow(), 3);
+  EXPECT_EQ(caller.CursorCol(), 22);
+  EXPECT_TRUE(support::SameRows(saved, rig.term.CallerScreen()));
 }
 
 }  // namespace

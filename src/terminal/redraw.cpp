@@ -1,0 +1,50 @@
+// Repainting a screen from a copy of its cells: the caller's after a chat,
+// the shell or a garbled line, the sysop's when the local display comes back.
+#include <algorithm>
+#include <string>
+
+#include "terminal/terminal.hpp"
+
+namespace zandor {
+
+namespace {
+
+constexpr int kOutputRows = 23;
+
+// A terminal without ANSI can only be written from the top: a clear, then
+// the rows down to the cursor, the cursor's own row up to the cursor.
+std::string PlainRepaint(const ScreenCells& saved) {
+  const int lastRow = std::clamp(saved.CursorRow(), 1, kOutputRows);
+  std::string out = "\f";
+  for (int row = 1; row < lastRow; ++row) {
+    std::string text = saved.RowText(row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    out += text;
+    // A full row has wrapped the cursor already.
+    if (text.size() < ScreenCells::kCols) out += kCrLf;
+  }
+  out += saved.Text(lastRow, 1, saved.CursorCol() - 1);
+  return out;
+}
+
+}  // namespace
+
+void Terminal::RepaintCaller(const ScreenCells& saved) {
+  // One write: the repaint leaves with the next wait like any other output.
+  // saved may be the caller's copy itself, which the send then rebuilds.
+  if (caller_.ansi) {
+    SendToCaller("\x1b[0m\x1b[2J" + saved.Repaint(kOutputRows));
+  } else {
+    SendToCaller(PlainRepaint(saved));
+  }
+}
+
+void Terminal::RepaintLocal(const ScreenCells& saved) {
+  if (!caller_.localDisplay) return;
+  Console& console = platform_.console;
+  console.Write(saved.Repaint(kOutputRows));
+  console.MoveCursor(cursorRow, cursorCol);
+  console.SetColour(15, 0);
+}
+
+}  // namespace zandor
