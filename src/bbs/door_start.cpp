@@ -327,11 +327,7 @@ void BbsLink::DetectAnsi() {
   Link& link = term_.platform().link;
   const Clock& clock = term_.platform().clock;
   // The answer is read as bytes only while it is asked for.
-  struct Listening {
-    Link& link;
-    explicit Listening(Link& l) : link(l) { link.ListenForCursorReport(true); }
-    ~Listening() { link.ListenForCursorReport(false); }
-  } listening(link);
+  const CursorReportListening listening(link);
   for (int attempt = 0; attempt < 2; ++attempt) {
     link.PurgeInput();
     link.Send("\x1b[6n");

@@ -75,11 +75,7 @@ void BbsLink::DetectUtf8() {
   if (!c.ansi) return;
 
   const Clock& clock = term_.platform().clock;
-  struct Listening {
-    Link& link;
-    explicit Listening(Link& l) : link(l) { link.ListenForCursorReport(true); }
-    ~Listening() { link.ListenForCursorReport(false); }
-  } listening(link);
+  const CursorReportListening listening(link);
   link.PurgeInput();
   // Both requests leave in one write; the cursor is saved first, so that
   // the cells drawn can be blanked and the cursor put back.

@@ -75,6 +75,19 @@ class Link : public WaitSource {
   virtual bool CallerUtf8() const { return false; }
 };
 
+// Listens for the terminal's cursor reports for as long as it lives, so
+// that no way out of a check leaves the link listening.
+class CursorReportListening {
+ public:
+  explicit CursorReportListening(Link& link) : link_(link) { link_.ListenForCursorReport(true); }
+  ~CursorReportListening() { link_.ListenForCursorReport(false); }
+  CursorReportListening(const CursorReportListening&) = delete;
+  CursorReportListening& operator=(const CursorReportListening&) = delete;
+
+ private:
+  Link& link_;
+};
+
 // Local mode: no caller, nothing is sent, nothing arrives.
 class NullLink : public Link {
  public:
