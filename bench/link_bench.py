@@ -83,7 +83,10 @@ class Bbs:
 class Caller:
     """The caller's end: telnet commands dropped, cursor requests answered."""
 
-    def __init__(self, port):
+    def __init__(self, port, answers=True):
+        # cat answers nothing and goes away once its file is out, so its
+        # caller must not answer the cursor requests the file holds.
+        self.answers = answers
         # socat may not be listening yet; the clock starts at the connect
         # that is taken.
         deadline = time.time() + 5
@@ -131,7 +134,7 @@ class Caller:
         self.wire += data
         self.text += self._strip_telnet(data)
         at = self.text.find(CURSOR_REQUEST, max(0, self._scanned - len(CURSOR_REQUEST)))
-        while at >= 0:
+        while at >= 0 and self.answers:
             self.sock.sendall(b"\x1b[25;80R")
             at = self.text.find(CURSOR_REQUEST, at + len(CURSOR_REQUEST))
         self._scanned = len(self.text)
@@ -192,7 +195,7 @@ def opening_screen(door, game, work, runs):
         bbs.finish()
 
         bbs = Bbs(work, "exec cat %s" % floor_file, "floor")
-        c = Caller(bbs.port)
+        c = Caller(bbs.port, answers=False)
         while len(c.wire) < sizes[-1]:
             c.pump(5)
         floors.append(c.last_at - c.connected_at)

@@ -61,7 +61,9 @@ class Node:
 
     def take(self, data):
         self.seen += data
-        if CURSOR_REQUEST in self.seen:
+        # Every request is answered, as a terminal does: the ANSI check asks
+        # once, the character-set check twice in one write.
+        while CURSOR_REQUEST in self.seen:
             self.proc.stdin.write(b"\x1b[25;80R")
             self.proc.stdin.flush()
             self.seen = self.seen[self.seen.index(CURSOR_REQUEST) + len(CURSOR_REQUEST):]
@@ -126,6 +128,8 @@ def one_round(door, game, work, count):
 FLOOR_SCRIPT = """#!/bin/sh
 printf '\\033[6n'
 head -c 8 > /dev/null
+printf '\\0337\\033[6n\\302\\240\\033[6n'
+head -c 16 > /dev/null
 cat open1.ans
 printf 'Do you wish to read the instructions'
 cat > /dev/null
