@@ -43,8 +43,10 @@ class Link : public WaitSource {
   // Flush, which the door runs whenever it waits, and at Close.
   virtual void Send(std::string_view bytes) = 0;
   // Puts what is gathered on the line now (one write where the line takes
-  // it); a line found gone raises the notification as a Send would.
-  virtual void Flush() {}
+  // it); a line found gone raises the notification as a Send would. No
+  // default: a link that wraps another and forgot it would hold the door's
+  // output back until the end of the call.
+  virtual void Flush() = 0;
   // Carrier-loss notification: while a handler is set, a Send that cannot
   // deliver or finds the carrier gone, and a CharWaiting that finds it gone,
   // call it. An empty handler switches the notification off.
@@ -98,6 +100,7 @@ class NullLink : public Link {
   int ReadChar() override { return 0; }
   int CarrierLost() override { return 0; }
   void Send(std::string_view) override {}
+  void Flush() override {}
   void SetCarrierHandler(std::function<void()>) override {}
   bool Adopt(HandleKind, int) override { return false; }
   bool CarrierHandlerSet() const override { return false; }

@@ -52,12 +52,15 @@ class Pane:
         subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
 
 
-def processes_in(directory):
-    """Pids of the processes whose working directory is directory."""
+def processes_in(directory, program):
+    """Pids of the live processes of program whose working directory is
+    directory. A process may end while it is looked at: it is then none."""
     pids = []
     for entry in Path("/proc").iterdir():
         try:
-            if entry.name.isdigit() and os.readlink(entry / "cwd") == str(directory):
+            if (entry.name.isdigit() and os.readlink(entry / "cwd") == str(directory)
+                    and os.readlink(entry / "exe") == str(program)
+                    and not C.process_gone(int(entry.name))):
                 pids.append(int(entry.name))
         except OSError:
             pass
@@ -128,8 +131,7 @@ def main():
               flush=True)
 
         line.close()
-        wait_until(lambda: not [p for p in processes_in(game) if not C.process_gone(p)
-                                and os.path.realpath(f"/proc/{p}/exe") == str(door)],
+        wait_until(lambda: not processes_in(game, door),
                    "the door did not end after the caller left")
         pane.keys("C-c")
         wait_until(rc.exists, "Ctrl-C did not end the try")
