@@ -150,12 +150,10 @@ void CheckSharedLock(Game& game) {
                    0, 0, 1, 10, 1, 1, 1, 0, 0);
   term.DisplayText("Please let the sysop know.", 15, 0, 0, 0, 0, 0, 1, 1, 0, 0);
   term.Delay(3);
-  files::AppendLine(kErrorLogName,
-                    "Tessaly: no working file locks in the door directory (" + problem +
-                        "); the door does not play where nodes could overwrite each other's "
-                        "files. On a network share it needs working locks (NFSv4, or NFSv3 with "
-                        "its lock daemon).");
-  throw DoorError{ErrorCodeFromErrno(ENOLCK), kPlaceSharedLock, problem};
+  // One failure, one line in the log: the words say what the sysop can do.
+  throw DoorError{ErrorCodeFromErrno(ENOLCK), kPlaceSharedLock, problem,
+                  "no working file locks: " + problem +
+                      "; on a network share use NFSv4, or NFSv3 with its lock daemon"};
 }
 
 void PrepareScoreFiles(Game& game) {

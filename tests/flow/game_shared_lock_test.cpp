@@ -46,14 +46,14 @@ TEST(SharedLock, DirectoryWithoutWorkingLocksIsRefusedPlainly) {
   });
   if (failure == "SKIP") GTEST_SKIP() << "seccomp filters are not allowed here";
   EXPECT_EQ(failure, "");
-  // The sysop reads why, then the usual error line; nothing shared was touched.
+  // One error line that also says why; nothing shared was touched.
   const std::vector<std::string> log = files::ReadLines("TESSLY.ERR");
-  ASSERT_EQ(log.size(), 2u);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_TRUE(log[0].starts_with("Tessaly: ERROR # ")) << log[0];
+  EXPECT_NE(log[0].find(" in Line 15 "), std::string::npos) << log[0];
   EXPECT_NE(log[0].find("no working file locks"), std::string::npos) << log[0];
   EXPECT_NE(log[0].find(std::strerror(ENOLCK)), std::string::npos) << log[0];
   EXPECT_NE(log[0].find("NFSv4"), std::string::npos) << log[0];
-  EXPECT_TRUE(log[1].starts_with("Tessaly: ERROR # ")) << log[1];
-  EXPECT_NE(log[1].find(" in Line 15 "), std::string::npos) << log[1];
   EXPECT_EQ(TempDir::Read("open.fil"), counter);
   EXPECT_FALSE(std::filesystem::exists("daily.fil"));
   EXPECT_FALSE(std::filesystem::exists("user.zdr"));
