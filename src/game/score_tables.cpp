@@ -170,7 +170,7 @@ void PrepareScoreFiles(Game& game) {
   files::RemoveDeadTemporaries();
 }
 
-void MonthRollOver(Game& /*game*/) {
+void MonthRollOver(Game& game) {
   if (!files::Exists(kWinnersFile)) files::WriteFileAtomic(kWinnersFile, "");
   const std::string dataFile = TopTenDataName(kDoorAbbrev);
   if (files::Exists(dataFile)) {
@@ -183,6 +183,9 @@ void MonthRollOver(Game& /*game*/) {
       files::AppendLine(kWinnersFile, PlayerName(*firstPlace));
     }
   }
+  // The script may take a while, and the door waits for it without its
+  // usual wait: what it said so far leaves first.
+  game.term().platform().link.Flush();
   RunResetScript(kResetScript);
 }
 

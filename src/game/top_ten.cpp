@@ -8,7 +8,7 @@
 #include "game/game.hpp"
 #include "platform/errors.hpp"
 #include "platform/files.hpp"
-#include "platform/key_decoder.hpp"
+#include "platform/cp437.hpp"
 #include "record/number_text.hpp"
 
 namespace zandor {
@@ -342,18 +342,16 @@ void WriteTopTen(Game& game) {
   // sees the old one or the new one, never half of either. The bulletins
   // may live in the BBS's folder, which the start-up sweep never looks at:
   // a door that died while writing them left its temporaries there.
-  files::RemoveDeadTemporariesOf(table.bulletinName);
-  files::RemoveDeadTemporariesOf(AnsiBulletinName(table.bulletinName));
-  files::RemoveDeadTemporariesOf(HtmlBulletinName(table.bulletinName));
+  const std::string ansiName = AnsiBulletinName(table.bulletinName);
+  const std::string htmlName = HtmlBulletinName(table.bulletinName);
+  files::RemoveDeadTemporariesOf({table.bulletinName, ansiName, htmlName});
   // The bulletins are made again from the data file by the next caller who
   // leaves: only the data file, the month's scores, is worth a sync.
   files::WriteFileAtomic(table.bulletinName, PlainBulletinText(table, title, now),
                          files::Sync::kNone);
   files::WriteFileAtomic(DataName(), TopTenDataText(table));
-  files::WriteFileAtomic(AnsiBulletinName(table.bulletinName), AnsiBulletinText(table, title, now),
-                         files::Sync::kNone);
-  files::WriteFileAtomic(HtmlBulletinName(table.bulletinName), HtmlBulletinText(table, title, now),
-                         files::Sync::kNone);
+  files::WriteFileAtomic(ansiName, AnsiBulletinText(table, title, now), files::Sync::kNone);
+  files::WriteFileAtomic(htmlName, HtmlBulletinText(table, title, now), files::Sync::kNone);
 }
 
 void NameCase(std::string& name) {

@@ -201,14 +201,18 @@ bool RemoveIfDead(const std::string& path) {
 }
 
 // The sweep behind RemoveDeadTemporaries: every temporary in directory, or
-// only those of the target named onlyFor.
-int RemoveDeadIn(const std::string& directory, std::optional<std::string_view> onlyFor) {
+// only those of the targets named in onlyFor.
+int RemoveDeadIn(const std::string& directory,
+                 std::optional<std::vector<std::string>> onlyFor) {
   DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
   if (dir == nullptr) return 0;
   std::vector<std::string> candidates;
   while (const dirent* entry = readdir(dir)) {
     const auto target = TargetOfTemporary(entry->d_name);
-    if (target && (!onlyFor || SameIgnoringAsciiCase(*target, *onlyFor))) {
+    const auto named = [&target](const std::string& name) {
+      return SameIgnoringAsciiCase(*target, name);
+    };
+    if (target && (!onlyFor || std::any_of(onlyFor->begin(), onlyFor->end(), named))) {
       candidates.push_back(JoinPath(directory, entry->d_name));
     }
   }
@@ -777,12 +781,12 @@ int TakeSweepLock(std::string_view doorDirectory) {
 }
 
 int SweepUnderItsLock(std::string_view doorDirectory, const std::string& directory,
-                      std::optional<std::string_view> onlyFor) {
+                      std::optional<std::vector<std::string>> onlyFor) {
   const int lock = TakeSweepLock(doorDirectory);
   if (lock < 0) return 0;
   int removed = 0;
   try {
-    removed = RemoveDeadIn(directory, onlyFor);
+    removed = RemoveDeadIn(directory, std::move(onlyFor));
   } catch (...) {
     close(lock);
     throw;
@@ -798,14 +802,21 @@ int RemoveDeadTemporaries(std::string_view directory) {
                            std::nullopt);
 }
 
-int RemoveDeadTemporariesOf(std::string_view path, std::string_view doorDirectory) {
-  const std::string target = Resolve(path);
-  const std::size_t slash = target.rfind('/');
-  if (slash == std::string::npos) {
-    return SweepUnderItsLock(doorDirectory, ".", std::string_view(target));
+int RemoveDeadTemporariesOf(std::initializer_list<std::string_view> paths,
+                            std::string_view doorDirectory) {
+  if (paths.size() == 0) return 0;
+  // One look at the folder of the first: the others are beside it.
+  const std::string first = Resolve(*paths.begin());
+  const std::size_t slash = first.rfind('/');
+  const std::string directory =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : first.substr(0, slash));
+  std::vector<std::string> names;
+  for (std::string_view path : paths) {
+    const std::string target = Resolve(path);
+    const std::size_t at = target.rfind('/');
+    names.push_back(at == std::string::npos ? target : target.substr(at + 1));
   }
-  return SweepUnderItsLock(doorDirectory, slash == 0 ? "/" : target.substr(0, slash),
-                           std::string_view(target).substr(slash + 1));
+  return SweepUnderItsLock(doorDirectory, directory, std::move(names));
 }
 
 }  // namespace zandor::files

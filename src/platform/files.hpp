@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <initializer_list>
 #include <string_view>
 #include <vector>
 
@@ -191,12 +192,14 @@ std::string DirLockProblem(std::string_view directory = ".");
 // Temporary files of WriteFileAtomic whose writer is gone (a door killed
 // between writing and renaming): a writer holds a lock on its temporary until
 // the rename, so a temporary nobody holds is debris. Removes them from the
-// directory, or only those of one target file, and returns how many went.
+// directory, or only those of the target files named (all in one folder,
+// the first's), and returns how many went.
 // Two sweeps must never meet, yet no node should wait for one: a sweep takes
 // kSweepLockName in the door directory without waiting, and a node that finds
 // another sweeping leaves it to that one (0). Needs no DirLock.
 inline constexpr std::string_view kSweepLockName = "zandor.swp";
 int RemoveDeadTemporaries(std::string_view directory = ".");
-int RemoveDeadTemporariesOf(std::string_view path, std::string_view doorDirectory = ".");
+int RemoveDeadTemporariesOf(std::initializer_list<std::string_view> paths,
+                            std::string_view doorDirectory = ".");
 
 }  // namespace zandor::files

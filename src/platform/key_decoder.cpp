@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/cp437.hpp"
+
 namespace zandor {
 namespace {
 

@@ -7,8 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/cp437.hpp"
-
 namespace zandor {
 
 // Whether a terminal with these locale variables (any may be null) expects

@@ -13,6 +13,7 @@
 
 #include "platform/clock.hpp"
 #include "platform/console.hpp"
+#include "platform/cp437.hpp"
 #include "platform/key_decoder.hpp"
 #include "platform/raw_mode.hpp"
 #include "platform/stop_signals.hpp"

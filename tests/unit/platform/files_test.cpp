@@ -584,7 +584,7 @@ TEST_F(FilesTest, SweepRemovesTemporariesOfDeadWritersOnly) {
     EXPECT_EQ(RemoveDeadTemporaries(), 0);
     EXPECT_TRUE(std::filesystem::exists("score.fil.4242-0.tmp"));
   }
-  EXPECT_EQ(RemoveDeadTemporariesOf("BBS/zdr.blt"), 1);
+  EXPECT_EQ(RemoveDeadTemporariesOf({"BBS/zdr.blt"}), 1);
   EXPECT_FALSE(std::filesystem::exists("bbs/ZDR.BLT.9-0.tmp"));
   EXPECT_TRUE(std::filesystem::exists("score.fil.4242-0.tmp"));
 

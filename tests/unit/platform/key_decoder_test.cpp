@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437.hpp"
+
 namespace zandor {
 namespace {
 
