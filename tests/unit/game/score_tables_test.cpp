@@ -1,4 +1,4 @@
-#include "game/score_tables.hpp"
+#include "game/store/game_store.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "game/game.hpp"
+#include "game/screens/game.hpp"
 #include "platform/errors.hpp"
 #include "support/fake_platform.hpp"
 #include "support/lock_holder.hpp"
@@ -58,8 +58,8 @@ TEST(ScoreFiles, FirstStartCreatesEveryFileWithoutRollOver) {
   TempDir dir;
   WriteTracingResetScript();
   GameRig rig;
-  PrepareScoreFiles(rig.game);
-  CreateScoreTable(rig.game);
+  rig.game.PrepareScoreFiles();
+  rig.game.store.CreateScoreTable();
 
   EXPECT_EQ(TempDir::Read("tscore.fil"), Repeat(Champion("None", 0) + std::string(2, '\0'), 10));
   EXPECT_EQ(TempDir::Read("daily.fil"), "03-12-1994\r\n");
@@ -76,7 +76,7 @@ TEST(ScoreFiles, CreateScoreTableEmptiesOldChampionsAndTopFile) {
   TempDir::Write("score.fil", Repeat(Champion("Anna Lee", 900), 50) + "TAIL");
   TempDir::Write("top.fil", "old");
   GameRig rig;
-  CreateScoreTable(rig.game);
+  rig.game.store.CreateScoreTable();
   EXPECT_EQ(TempDir::Read("score.fil"), Repeat(Champion("None", 0), 50) + "TAIL");
   EXPECT_EQ(TempDir::Read("top.fil"), "");
 }
@@ -88,7 +88,7 @@ TEST(ScoreFiles, MonthChangeAppendsFirstPlaceThenRunsTheReset) {
   TempDir::Write("winners.fil", " 880 ,May Winner\r\n");
   TempDir::Write("zdr.bul", "ZDR.BLT\r\n 4120 ,Anna Lee\r\n 300 ,Bo\r\n");
   GameRig rig(LocalTime{1994, 7, 1, 0, 0, 5, 0});
-  PrepareScoreFiles(rig.game);
+  rig.game.PrepareScoreFiles();
 
   const std::string winners = " 880 ,May Winner\r\n 4120 ,Anna Lee\r\n";
   EXPECT_EQ(TempDir::Read("daily.fil"), "07-01-1994\r\n");
@@ -100,7 +100,7 @@ TEST(ScoreFiles, MonthChangeAppendsFirstPlaceThenRunsTheReset) {
 
   // Another node starting the same day finds the month current.
   GameRig second(LocalTime{1994, 7, 1, 0, 0, 7, 0});
-  PrepareScoreFiles(second.game);
+  second.game.PrepareScoreFiles();
   EXPECT_EQ(TempDir::Read("winners.fil"), winners);
   EXPECT_EQ(TempDir::Read("reset-runs.txt"), "ran\n");
 }
@@ -124,7 +124,7 @@ TEST(ScoreFiles, WhatTheRollOverCopiesFromTheDataFile) {
     TempDir::Write("daily.fil", "06-30-1994\r\n");
     if (c.dataFile != nullptr) TempDir::Write("ZDR.BUL", c.dataFile);
     GameRig rig(LocalTime{1994, 7, 1, 9, 0, 0, 0});
-    PrepareScoreFiles(rig.game);
+    rig.game.PrepareScoreFiles();
     EXPECT_EQ(TempDir::Read("winners.fil"), c.appended) << (c.dataFile ? c.dataFile : "none");
     EXPECT_EQ(TempDir::Read("reset-runs.txt"), "ran\n");
   }
@@ -152,7 +152,7 @@ TEST(ScoreFiles, OnlyTheMonthNumberDecidesTheRollOver) {
     WriteTracingResetScript();
     TempDir::Write("daily.fil", c.stored);
     GameRig rig(c.today);
-    PrepareScoreFiles(rig.game);
+    rig.game.PrepareScoreFiles();
     EXPECT_EQ(TempDir::Read("daily.fil"), c.dailyAfter) << c.stored;
     EXPECT_EQ(std::filesystem::exists("reset-runs.txt"), c.rollOver) << c.stored;
     EXPECT_EQ(std::filesystem::exists("winners.fil"), c.rollOver) << c.stored;
@@ -163,7 +163,7 @@ TEST(ScoreFiles, RollOverWithoutResetScriptIsNoError) {
   TempDir dir;
   TempDir::Write("daily.fil", "06-30-1994\r\n");
   GameRig rig(LocalTime{1994, 7, 1, 9, 0, 0, 0});
-  PrepareScoreFiles(rig.game);
+  rig.game.PrepareScoreFiles();
   EXPECT_EQ(TempDir::Read("daily.fil"), "07-01-1994\r\n");
   EXPECT_EQ(TempDir::Read("winners.fil"), "");
 }
@@ -237,16 +237,16 @@ TEST(ResetScript, SampleMovesLastMonthAsideAndKeepsTheRest) {
 TEST(DailyHigh, StrictlyHigherCreditsTakeTheDay) {
   TempDir dir;
   GameRig rig;
-  CreateScoreTable(rig.game);
-  RecordDailyHigh(rig.game, 9, "Old Champion", 500);
+  rig.game.store.CreateScoreTable();
+  rig.game.store.RecordDailyHigh(9, "Old Champion", 500);
 
-  RecordDailyHigh(rig.game, 9, "Tie Caller", 500);
-  LoadDailyChampions(rig.game);
+  rig.game.store.RecordDailyHigh(9, "Tie Caller", 500);
+  rig.game.LoadDailyChampions();
   EXPECT_EQ(rig.game.champions.championName[9], "Old Champion        ");
   EXPECT_EQ(rig.game.champions.championScore[9], 500);
 
-  RecordDailyHigh(rig.game, 9, "ABCDEFGHIJKLMNOPQRSTUVWXY", 501);
-  LoadDailyChampions(rig.game);
+  rig.game.store.RecordDailyHigh(9, "ABCDEFGHIJKLMNOPQRSTUVWXY", 501);
+  rig.game.LoadDailyChampions();
   EXPECT_EQ(rig.game.champions.championName[9], "ABCDEFGHIJKLMNOPQRST");
   EXPECT_EQ(rig.game.champions.championScore[9], 501);
   EXPECT_EQ(rig.game.champions.championName[8], "None                ");
@@ -260,12 +260,12 @@ TEST(DailyHigh, StrictlyHigherCreditsTakeTheDay) {
 TEST(DailyHigh, ReadsTheFileNotTheCalendarsCopy) {
   TempDir dir;
   GameRig rig;
-  CreateScoreTable(rig.game);
-  LoadDailyChampions(rig.game);  // this node's calendar shows day 3 empty
+  rig.game.store.CreateScoreTable();
+  rig.game.LoadDailyChampions();  // this node's calendar shows day 3 empty
   GameRig other;
-  RecordDailyHigh(other.game, 3, "Other Node", 800);  // another node wins day 3
-  RecordDailyHigh(rig.game, 3, "This Node", 700);
-  LoadDailyChampions(rig.game);
+  other.game.store.RecordDailyHigh(3, "Other Node", 800);  // another node wins day 3
+  rig.game.store.RecordDailyHigh(3, "This Node", 700);
+  rig.game.LoadDailyChampions();
   EXPECT_EQ(rig.game.champions.championName[3], "Other Node          ");
   EXPECT_EQ(rig.game.champions.championScore[3], 800);
 }
@@ -282,17 +282,17 @@ TEST(ScoreFiles, MissingOrShortTablesComeBackWhole) {
     std::string scoreAfter;
   };
   const Case cases[] = {
-      {"both missing at start-up", std::nullopt, false, [](Game& g) { PrepareScoreFiles(g); },
+      {"both missing at start-up", std::nullopt, false, [](Game& g) { g.PrepareScoreFiles(); },
        Repeat(empty, 50)},
-      {"missing for the calendar", std::nullopt, true, [](Game& g) { LoadDailyChampions(g); },
+      {"missing for the calendar", std::nullopt, true, [](Game& g) { g.LoadDailyChampions(); },
        Repeat(empty, 50)},
       {"missing at a daily high", std::nullopt, true,
-       [](Game& g) { RecordDailyHigh(g, 5, "Anna Lee", 10); },
+       [](Game& g) { g.store.RecordDailyHigh(5, "Anna Lee", 10); },
        Repeat(empty, 4) + Champion("Anna Lee", 10) + Repeat(empty, 45)},
-      {"top.fil missing alone", intact, false, [](Game& g) { PrepareScoreFiles(g); }, intact},
+      {"top.fil missing alone", intact, false, [](Game& g) { g.PrepareScoreFiles(); }, intact},
       // Cut in the middle of day 2's name: the rest of that record is the
       // rest of an empty one, and the later days are empty days.
-      {"cut short", cut, true, [](Game& g) { LoadDailyChampions(g); },
+      {"cut short", cut, true, [](Game& g) { g.LoadDailyChampions(); },
        cut + empty.substr(6) + Repeat(empty, 48)},
   };
   for (const Case& c : cases) {
@@ -307,7 +307,7 @@ TEST(ScoreFiles, MissingOrShortTablesComeBackWhole) {
   TempDir dir;
   TempDir::Write("score.fil", cut);
   GameRig rig;
-  LoadDailyChampions(rig.game);
+  rig.game.LoadDailyChampions();
   EXPECT_EQ(rig.game.champions.championName[2], "Bo Dee              ");
   EXPECT_EQ(rig.game.champions.championName[3], "None                ");
 }
@@ -321,7 +321,7 @@ TEST(ScoreFiles, StartUpSweepsTheTemporariesOfDeadDoorsOnly) {
   support::LockHolder writer("user.zdr.31-0.tmp");
   ASSERT_TRUE(writer.Held());
   GameRig rig;
-  PrepareScoreFiles(rig.game);
+  rig.game.PrepareScoreFiles();
   writer.Release();
   EXPECT_FALSE(std::filesystem::exists("score.fil.4242-0.tmp"));
   EXPECT_FALSE(std::filesystem::exists("player2.dat.77-3.tmp"));
@@ -338,8 +338,8 @@ TEST(ScoreFiles, DamagedNamesStayText) {
   TempDir::Write("daily.fil", "06-30-1994\r\n");
   TempDir::Write("zdr.bul", "ZDR.BLT\r\n 4120 ,Anna\x1b[5mLee\r\n");
   GameRig rig(LocalTime{1994, 7, 1, 9, 0, 0, 0});
-  PrepareScoreFiles(rig.game);
-  LoadDailyChampions(rig.game);
+  rig.game.PrepareScoreFiles();
+  rig.game.LoadDailyChampions();
   EXPECT_EQ(rig.game.champions.championName[1], " [2J ]0;X Lee       ");
   EXPECT_EQ(TempDir::Read("winners.fil"), " 4120 ,Anna [5mLee\r\n");
   EXPECT_EQ(TempDir::Read("score.fil"), bytes) << "the stored record is left as it is";
@@ -349,19 +349,11 @@ TEST(DailyHigh, DayBelowOneIsABadRecordNumber) {
   TempDir dir;
   GameRig rig;
   try {
-    RecordDailyHigh(rig.game, 0, "Anna Lee", 10);
+    rig.game.store.RecordDailyHigh(0, "Anna Lee", 10);
     FAIL() << "no error";
   } catch (const DoorError& e) {
     EXPECT_EQ(e.code, err::kBadRecordNumber);
   }
-}
-
-TEST(MonthNames, EveryMonthByNumber) {
-  EXPECT_EQ(MonthName(1), "January");
-  EXPECT_EQ(MonthName(9), "September");
-  EXPECT_EQ(MonthName(12), "December");
-  EXPECT_EQ(MonthName(0), "");
-  EXPECT_EQ(MonthName(13), "");
 }
 
 }  // namespace

@@ -1,13 +1,9 @@
 // The instructions offer, the calendar of daily champions and the day choice.
-#include "game/calendar.hpp"
+#include "game/screens/calendar.hpp"
 
 #include <string>
 #include <string_view>
 
-#include "game/game.hpp"
-#include "game/players.hpp"
-#include "game/score_tables.hpp"
-#include "platform/clock.hpp"
 #include "record/number_text.hpp"
 
 namespace zandor {
@@ -27,22 +23,16 @@ std::string NumberText(long long value) {
   return value < 0 ? TextOfNumber(value) : " " + TextOfNumber(value);
 }
 
-void TakeSettings(Game& game) {
-  game.state.deckLimit = Int16OfText(game.settingsLines[2]);
-  game.state.startCredits = Int16OfText(game.settingsLines[3]);
-}
-
 // The inline colour codes and their modifiers.
 constexpr std::string_view kCodeCharacters = "@^|{}~`*%";
 
 // One day of the calendar at (row, col): the day, its mark, the champion in
 // bright white and the high score in bright green.
-void DrawDayCell(Game& game, int d, int row, int col) {
-  Terminal& term = game.term();
-  const std::string& name = game.champions.championName[static_cast<std::size_t>(d)];
-  const std::int16_t score = game.champions.championScore[static_cast<std::size_t>(d)];
-  const std::string head = RightAligned(TextOfNumber(d), 2) + "}:}*~" +
-                           DayMark(game.players.Day(d), game.state.deckLimit) + "~";
+void DrawDayCell(Terminal& term, const ChampionTable& champions, const std::string& mark, int d,
+                 int row, int col) {
+  const std::string& name = champions.championName[static_cast<std::size_t>(d)];
+  const std::int16_t score = champions.championScore[static_cast<std::size_t>(d)];
+  const std::string head = RightAligned(TextOfNumber(d), 2) + "}:}*~" + mark + "~";
   const std::string tail = "`" + RightAligned(NumberText(score), 8) + "`";
   if (name.find_first_of(kCodeCharacters) == std::string::npos) {
     term.DisplayText(head + "}" + name + "}" + tail, 0, kBg, 0, 0, row, col, 0, 0, 0, 1);
@@ -64,8 +54,7 @@ void Refuse(Terminal& term, std::string_view message) {
 
 }  // namespace
 
-void OfferInstructions(Game& game) {
-  Terminal& term = game.term();
+void OfferInstructions(Terminal& term) {
   for (;;) {
     term.GetInput(1, 180, kFg, kBg, 1, "Do you wish to read the instructions (^y/N^)", kFg, kBg, 22,
                   18, 0);
@@ -78,30 +67,11 @@ void OfferInstructions(Game& game) {
   }
 }
 
-void ComputeDateValues(Game& game) {
-  const std::string date = DateText(game.term().platform().clock.Now());  // mm-dd-yyyy
-  game.state.today = Int16OfText(date.substr(3, 2));
-  const int month = Int16OfText(date.substr(0, date.find('-')));
-  // The whole year, not its last two digits: 2100 has no February 29th.
-  const int year = Int16OfText(date.substr(date.rfind('-') + 1));
-  game.state.daysInMonth = static_cast<std::int16_t>(DaysInMonth(year, month));
-}
-
-std::string DayMark(const DayEntry& day, std::int16_t deckLimit) {
-  const std::int32_t played = day.HandsPlayed();
-  if (played == 0) return ".  ";
-  if (played == DayHandLimit(deckLimit) || day.dayCredits == 0) return "X  ";
-  return "!  ";
-}
-
-void ShowDailyChampions(Game& game) {
-  TakeSettings(game);
-  ReadPlayerFile(game);
-  LoadDailyChampions(game);
-  Terminal& term = game.term();
+void ShowDailyChampions(Terminal& term, const GameState& state, const MonthDays& days,
+                        const ChampionTable& champions) {
   const std::string rule(78, '-');
   term.ClearScreen(5);
-  term.DisplayText("Daily Champions for:" + game.state.monthName, kFg, kBg, 0, 0, 1, 1, 1, 1, 0, 0);
+  term.DisplayText("Daily Champions for:" + state.monthName, kFg, kBg, 0, 0, 1, 1, 1, 1, 0, 0);
   term.DisplayText(rule, kFg, kBg, 0, 0, 2, 1, 1, 0, 0, 0);
   term.DisplayText(
       "Day   }Player}            `High Score`     Day   }Player}            `High Score`", 0, kBg,
@@ -109,8 +79,9 @@ void ShowDailyChampions(Game& game) {
   for (int k = 1; k <= 16; ++k) {
     for (int side = 0; side < 2; ++side) {
       const int d = 2 * k - 1 + side;
-      if (d > game.state.daysInMonth) continue;
-      DrawDayCell(game, d, k + 3, side == 0 ? 1 : 40);
+      if (d > state.daysInMonth) continue;
+      const std::string mark = DayMark(days[static_cast<std::size_t>(d - 1)], state.deckLimit);
+      DrawDayCell(term, champions, mark, d, k + 3, side == 0 ? 1 : 40);
     }
   }
   term.DisplayText(rule, kFg, kBg, 0, 0, 20, 1, 1, 0, 0, 0);
@@ -119,9 +90,7 @@ void ShowDailyChampions(Game& game) {
       kBg, 0, 0, 21, 1, 0, 1, 0, 1);
 }
 
-DayChoice SelectDay(Game& game) {
-  Terminal& term = game.term();
-  GameState& s = game.state;
+DayChoice SelectDay(Terminal& term, GameState& s, const MonthDays& days) {
   for (;;) {
     term.GetInput(2, 180, kFg, kBg, 1, "Select the day you wish to play:", 0, kBg, 22, 24, 1);
     const std::string& answer = term.inputAnswer;
@@ -133,19 +102,26 @@ DayChoice SelectDay(Game& game) {
       Refuse(term, "That day does not exist, please try again.");
       continue;
     }
-    const DayEntry& entry = game.players.Day(day);
-    if (entry.HandsPlayed() > 0 && entry.dayCredits == 0) {
-      Refuse(term, "You have already played and lost all your credits for that day.");
-      continue;
-    }
-    if (entry.HandsPlayed() == DayHandLimit(s.deckLimit)) {
-      Refuse(term, "You have already played your limit of decks for that day.");
+    const DayEntry& entry = days[static_cast<std::size_t>(day - 1)];
+    const std::string_view refusal = DayRefusal(entry, s.deckLimit);
+    if (!refusal.empty()) {
+      Refuse(term, refusal);
       continue;
     }
     s.chosenDay = day;
     s.currentDeck = entry.deckNumber;
     s.credits = entry.dayCredits > 0 ? entry.dayCredits : s.startCredits;
     return DayChoice::kDayChosen;
+  }
+}
+
+bool AskAnotherDay(Terminal& term) {
+  term.DisplayText(std::string(41, ' '), 15, 5, 0, 0, 22, 1, 0, 0, 0, 0);
+  for (;;) {
+    term.GetInput(1, 180, 15, 5, 1, "Do you wish to play another day? (Y/N) ", 15, 5, 22, 1, 0);
+    const std::string answer = UpperCase(term.inputAnswer);
+    if (answer == "N") return false;
+    if (answer == "Y") return true;
   }
 }
 
