@@ -22,7 +22,7 @@ std::optional<DeckCards> GameStore::LoadDeck(int day, int deck) {
   if (!files::Exists(name)) return std::nullopt;
   const DeckRead read = ReadDeckLines(files::ReadLines(name), name);
   if (read.restoredAt < 0) return read.cards;
-  warn_(RestoredWarning(name, read));
+  Warn(RestoredWarning(name, read));
   files::DirLock lock(lockWaiter_);
   RewriteRestored(name, read);
   return read.cards;
@@ -39,7 +39,7 @@ DeckCards GameStore::DealDeck(int day, int deck, const std::array<std::int16_t, 
     // Read under the lock already held: the lock is not re-entrant.
     const DeckRead read = ReadDeckLines(files::ReadLines(name), name);
     if (read.restoredAt >= 0) {
-      warn_(RestoredWarning(name, read));
+      Warn(RestoredWarning(name, read));
       RewriteRestored(name, read);
     }
     return read.cards;

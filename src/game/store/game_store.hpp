@@ -51,7 +51,7 @@ class GameStore {
  public:
   // warn gets one line for the sysop's error log (a damaged file made good);
   // beforeScript runs before the month's reset script, which the door waits
-  // for outside its usual wait.
+  // for outside its usual wait. Either may be empty.
   GameStore(files::LockWaiter& lockWaiter, Clock& clock, std::function<void(std::string_view)> warn,
             std::function<void()> beforeScript);
 
@@ -129,6 +129,9 @@ class GameStore {
   std::vector<std::string> ReadBulletin(std::string_view bulletinName);
 
  private:
+  void Warn(const std::string& warning) const {
+    if (warn_) warn_(warning);
+  }
   void MonthRollOver();
   void WriteTopTen(const TopTenTable& table, std::string_view doorTitle);
 

@@ -82,8 +82,8 @@ std::optional<MonthDays> GameStore::LoadDays(std::int16_t playerNumber, std::int
   if (!files::Exists(name)) return std::nullopt;
   const PlayerFileRead read = ReadPlayerFileLines(files::ReadLines(name), deckLimit);
   if (read.damagedCount == 0) return read.days;
-  warn_(name + " damaged, day" + (read.damagedCount > 1 ? "s" : "") + read.damagedDays +
-        " counted as played out");
+  Warn(name + " damaged, day" + (read.damagedCount > 1 ? "s" : "") + read.damagedDays +
+       " counted as played out");
   // Written back as read, so the sysop is told once and not on every call.
   files::WriteLinesAtomic(name, PlayerFileLines(read.days));
   return read.days;
@@ -93,7 +93,7 @@ std::optional<CardMarks> GameStore::LoadSavedMarks(std::int16_t playerNumber, in
   const std::string name = SavedGameFileName(playerNumber, day);
   if (!files::Exists(name)) return std::nullopt;
   const std::optional<CardMarks> marks = SavedGameMarks(files::ReadLines(name));
-  if (!marks) warn_(name + " damaged, cards seen counted from the hands played");
+  if (!marks) Warn(name + " damaged, cards seen counted from the hands played");
   return marks;
 }
 

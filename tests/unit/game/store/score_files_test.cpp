@@ -5,31 +5,41 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 
-#include "game/screens/game.hpp"
+#include "platform/clock.hpp"
 #include "platform/errors.hpp"
-#include "support/fake_platform.hpp"
 #include "support/lock_holder.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zandor {
 namespace {
 
-using support::FakePlatform;
 using support::TempDir;
 
-struct GameRig {
-  explicit GameRig(LocalTime now = LocalTime{1994, 3, 12, 14, 5, 9, 0}) {
-    fake.clock.Set(now);
-    support::MakeRemoteAnsiCaller(door.caller);
+// A busy lock is only waited for.
+struct PlainWait final : files::LockWaiter {
+  bool Wait(int, std::int64_t ms, const WaitSource*) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return true;
   }
-  FakePlatform fake;
-  Door door{fake.platform, ""};
-  Game& game = door.game;
+};
+
+// The store of one node, without a door around it.
+struct StoreRig {
+  explicit StoreRig(LocalTime now = LocalTime{1994, 3, 12, 14, 5, 9, 0}) : clock(now) {}
+  void PrepareScoreFiles() { monthName = store.PrepareScoreFiles(); }
+  void LoadDailyChampions() { champions = store.LoadDailyChampions(); }
+  FakeClock clock;
+  PlainWait waiter;
+  GameStore store{waiter, clock, {}, {}};
+  std::string monthName;
+  ChampionTable champions;
 };
 
 std::string Champion(std::string_view name, std::int16_t score) {
@@ -57,13 +67,13 @@ void WriteTracingResetScript() {
 TEST(ScoreFiles, FirstStartCreatesEveryFileWithoutRollOver) {
   TempDir dir;
   WriteTracingResetScript();
-  GameRig rig;
-  rig.game.PrepareScoreFiles();
-  rig.game.store.CreateScoreTable();
+  StoreRig rig;
+  rig.PrepareScoreFiles();
+  rig.store.CreateScoreTable();
 
   EXPECT_EQ(TempDir::Read("tscore.fil"), Repeat(Champion("None", 0) + std::string(2, '\0'), 10));
   EXPECT_EQ(TempDir::Read("daily.fil"), "03-12-1994\r\n");
-  EXPECT_EQ(rig.game.state.monthName, "March");
+  EXPECT_EQ(rig.monthName, "March");
   EXPECT_EQ(TempDir::Read("score.fil"), Repeat(Champion("None", 0), 50));
   EXPECT_TRUE(std::filesystem::exists("top.fil"));
   EXPECT_EQ(std::filesystem::file_size("top.fil"), 0u);
@@ -75,8 +85,8 @@ TEST(ScoreFiles, CreateScoreTableEmptiesOldChampionsAndTopFile) {
   TempDir dir;
   TempDir::Write("score.fil", Repeat(Champion("Anna Lee", 900), 50) + "TAIL");
   TempDir::Write("top.fil", "old");
-  GameRig rig;
-  rig.game.store.CreateScoreTable();
+  StoreRig rig;
+  rig.store.CreateScoreTable();
   EXPECT_EQ(TempDir::Read("score.fil"), Repeat(Champion("None", 0), 50) + "TAIL");
   EXPECT_EQ(TempDir::Read("top.fil"), "");
 }
@@ -87,8 +97,8 @@ TEST(ScoreFiles, MonthChangeAppendsFirstPlaceThenRunsTheReset) {
   TempDir::Write("daily.fil", "06-30-1994\r\n");
   TempDir::Write("winners.fil", " 880 ,May Winner\r\n");
   TempDir::Write("zdr.bul", "ZDR.BLT\r\n 4120 ,Anna Lee\r\n 300 ,Bo\r\n");
-  GameRig rig(LocalTime{1994, 7, 1, 0, 0, 5, 0});
-  rig.game.PrepareScoreFiles();
+  StoreRig rig(LocalTime{1994, 7, 1, 0, 0, 5, 0});
+  rig.PrepareScoreFiles();
 
   const std::string winners = " 880 ,May Winner\r\n 4120 ,Anna Lee\r\n";
   EXPECT_EQ(TempDir::Read("daily.fil"), "07-01-1994\r\n");
@@ -96,11 +106,11 @@ TEST(ScoreFiles, MonthChangeAppendsFirstPlaceThenRunsTheReset) {
   EXPECT_EQ(TempDir::Read("seen-winners.txt"),
             winners);  // the line was there before the reset
   EXPECT_EQ(TempDir::Read("reset-runs.txt"), "ran\n");
-  EXPECT_EQ(rig.game.state.monthName, "July");
+  EXPECT_EQ(rig.monthName, "July");
 
   // Another node starting the same day finds the month current.
-  GameRig second(LocalTime{1994, 7, 1, 0, 0, 7, 0});
-  second.game.PrepareScoreFiles();
+  StoreRig second(LocalTime{1994, 7, 1, 0, 0, 7, 0});
+  second.PrepareScoreFiles();
   EXPECT_EQ(TempDir::Read("winners.fil"), winners);
   EXPECT_EQ(TempDir::Read("reset-runs.txt"), "ran\n");
 }
@@ -123,8 +133,8 @@ TEST(ScoreFiles, WhatTheRollOverCopiesFromTheDataFile) {
     WriteTracingResetScript();
     TempDir::Write("daily.fil", "06-30-1994\r\n");
     if (c.dataFile != nullptr) TempDir::Write("ZDR.BUL", c.dataFile);
-    GameRig rig(LocalTime{1994, 7, 1, 9, 0, 0, 0});
-    rig.game.PrepareScoreFiles();
+    StoreRig rig(LocalTime{1994, 7, 1, 9, 0, 0, 0});
+    rig.PrepareScoreFiles();
     EXPECT_EQ(TempDir::Read("winners.fil"), c.appended) << (c.dataFile ? c.dataFile : "none");
     EXPECT_EQ(TempDir::Read("reset-runs.txt"), "ran\n");
   }
@@ -151,8 +161,8 @@ TEST(ScoreFiles, OnlyTheMonthNumberDecidesTheRollOver) {
     TempDir dir;
     WriteTracingResetScript();
     TempDir::Write("daily.fil", c.stored);
-    GameRig rig(c.today);
-    rig.game.PrepareScoreFiles();
+    StoreRig rig(c.today);
+    rig.PrepareScoreFiles();
     EXPECT_EQ(TempDir::Read("daily.fil"), c.dailyAfter) << c.stored;
     EXPECT_EQ(std::filesystem::exists("reset-runs.txt"), c.rollOver) << c.stored;
     EXPECT_EQ(std::filesystem::exists("winners.fil"), c.rollOver) << c.stored;
@@ -162,8 +172,8 @@ TEST(ScoreFiles, OnlyTheMonthNumberDecidesTheRollOver) {
 TEST(ScoreFiles, RollOverWithoutResetScriptIsNoError) {
   TempDir dir;
   TempDir::Write("daily.fil", "06-30-1994\r\n");
-  GameRig rig(LocalTime{1994, 7, 1, 9, 0, 0, 0});
-  rig.game.PrepareScoreFiles();
+  StoreRig rig(LocalTime{1994, 7, 1, 9, 0, 0, 0});
+  rig.PrepareScoreFiles();
   EXPECT_EQ(TempDir::Read("daily.fil"), "07-01-1994\r\n");
   EXPECT_EQ(TempDir::Read("winners.fil"), "");
 }
@@ -236,20 +246,20 @@ TEST(ResetScript, SampleMovesLastMonthAsideAndKeepsTheRest) {
 
 TEST(DailyHigh, StrictlyHigherCreditsTakeTheDay) {
   TempDir dir;
-  GameRig rig;
-  rig.game.store.CreateScoreTable();
-  rig.game.store.RecordDailyHigh(9, "Old Champion", 500);
+  StoreRig rig;
+  rig.store.CreateScoreTable();
+  rig.store.RecordDailyHigh(9, "Old Champion", 500);
 
-  rig.game.store.RecordDailyHigh(9, "Tie Caller", 500);
-  rig.game.LoadDailyChampions();
-  EXPECT_EQ(rig.game.champions.championName[9], "Old Champion        ");
-  EXPECT_EQ(rig.game.champions.championScore[9], 500);
+  rig.store.RecordDailyHigh(9, "Tie Caller", 500);
+  rig.LoadDailyChampions();
+  EXPECT_EQ(rig.champions.championName[9], "Old Champion        ");
+  EXPECT_EQ(rig.champions.championScore[9], 500);
 
-  rig.game.store.RecordDailyHigh(9, "ABCDEFGHIJKLMNOPQRSTUVWXY", 501);
-  rig.game.LoadDailyChampions();
-  EXPECT_EQ(rig.game.champions.championName[9], "ABCDEFGHIJKLMNOPQRST");
-  EXPECT_EQ(rig.game.champions.championScore[9], 501);
-  EXPECT_EQ(rig.game.champions.championName[8], "None                ");
+  rig.store.RecordDailyHigh(9, "ABCDEFGHIJKLMNOPQRSTUVWXY", 501);
+  rig.LoadDailyChampions();
+  EXPECT_EQ(rig.champions.championName[9], "ABCDEFGHIJKLMNOPQRST");
+  EXPECT_EQ(rig.champions.championScore[9], 501);
+  EXPECT_EQ(rig.champions.championName[8], "None                ");
 
   const std::string bytes = TempDir::Read("score.fil");
   ASSERT_EQ(bytes.size(), 50u * 22u);
@@ -259,15 +269,15 @@ TEST(DailyHigh, StrictlyHigherCreditsTakeTheDay) {
 
 TEST(DailyHigh, ReadsTheFileNotTheCalendarsCopy) {
   TempDir dir;
-  GameRig rig;
-  rig.game.store.CreateScoreTable();
-  rig.game.LoadDailyChampions();  // this node's calendar shows day 3 empty
-  GameRig other;
-  other.game.store.RecordDailyHigh(3, "Other Node", 800);  // another node wins day 3
-  rig.game.store.RecordDailyHigh(3, "This Node", 700);
-  rig.game.LoadDailyChampions();
-  EXPECT_EQ(rig.game.champions.championName[3], "Other Node          ");
-  EXPECT_EQ(rig.game.champions.championScore[3], 800);
+  StoreRig rig;
+  rig.store.CreateScoreTable();
+  rig.LoadDailyChampions();  // this node's calendar shows day 3 empty
+  StoreRig other;
+  other.store.RecordDailyHigh(3, "Other Node", 800);  // another node wins day 3
+  rig.store.RecordDailyHigh(3, "This Node", 700);
+  rig.LoadDailyChampions();
+  EXPECT_EQ(rig.champions.championName[3], "Other Node          ");
+  EXPECT_EQ(rig.champions.championScore[3], 800);
 }
 
 TEST(ScoreFiles, MissingOrShortTablesComeBackWhole) {
@@ -278,38 +288,38 @@ TEST(ScoreFiles, MissingOrShortTablesComeBackWhole) {
     const char* what;
     std::optional<std::string> scoreFile;  // nullopt: missing
     bool topFile;
-    std::function<void(Game&)> step;
+    std::function<void(StoreRig&)> step;
     std::string scoreAfter;
   };
   const Case cases[] = {
-      {"both missing at start-up", std::nullopt, false, [](Game& g) { g.PrepareScoreFiles(); },
+      {"both missing at start-up", std::nullopt, false, [](StoreRig& g) { g.PrepareScoreFiles(); },
        Repeat(empty, 50)},
-      {"missing for the calendar", std::nullopt, true, [](Game& g) { g.LoadDailyChampions(); },
+      {"missing for the calendar", std::nullopt, true, [](StoreRig& g) { g.LoadDailyChampions(); },
        Repeat(empty, 50)},
       {"missing at a daily high", std::nullopt, true,
-       [](Game& g) { g.store.RecordDailyHigh(5, "Anna Lee", 10); },
+       [](StoreRig& g) { g.store.RecordDailyHigh(5, "Anna Lee", 10); },
        Repeat(empty, 4) + Champion("Anna Lee", 10) + Repeat(empty, 45)},
-      {"top.fil missing alone", intact, false, [](Game& g) { g.PrepareScoreFiles(); }, intact},
+      {"top.fil missing alone", intact, false, [](StoreRig& g) { g.PrepareScoreFiles(); }, intact},
       // Cut in the middle of day 2's name: the rest of that record is the
       // rest of an empty one, and the later days are empty days.
-      {"cut short", cut, true, [](Game& g) { g.LoadDailyChampions(); },
+      {"cut short", cut, true, [](StoreRig& g) { g.LoadDailyChampions(); },
        cut + empty.substr(6) + Repeat(empty, 48)},
   };
   for (const Case& c : cases) {
     TempDir dir;
     if (c.scoreFile) TempDir::Write("score.fil", *c.scoreFile);
     if (c.topFile) TempDir::Write("top.fil", "sysop's");
-    GameRig rig;
-    c.step(rig.game);
+    StoreRig rig;
+    c.step(rig);
     EXPECT_EQ(TempDir::Read("score.fil"), c.scoreAfter) << c.what;
     EXPECT_EQ(TempDir::Read("top.fil"), c.topFile ? "sysop's" : "") << c.what;
   }
   TempDir dir;
   TempDir::Write("score.fil", cut);
-  GameRig rig;
-  rig.game.LoadDailyChampions();
-  EXPECT_EQ(rig.game.champions.championName[2], "Bo Dee              ");
-  EXPECT_EQ(rig.game.champions.championName[3], "None                ");
+  StoreRig rig;
+  rig.LoadDailyChampions();
+  EXPECT_EQ(rig.champions.championName[2], "Bo Dee              ");
+  EXPECT_EQ(rig.champions.championName[3], "None                ");
 }
 
 TEST(ScoreFiles, StartUpSweepsTheTemporariesOfDeadDoorsOnly) {
@@ -320,8 +330,8 @@ TEST(ScoreFiles, StartUpSweepsTheTemporariesOfDeadDoorsOnly) {
   // A node that is writing right now holds a lock on its temporary.
   support::LockHolder writer("user.zdr.31-0.tmp");
   ASSERT_TRUE(writer.Held());
-  GameRig rig;
-  rig.game.PrepareScoreFiles();
+  StoreRig rig;
+  rig.PrepareScoreFiles();
   writer.Release();
   EXPECT_FALSE(std::filesystem::exists("score.fil.4242-0.tmp"));
   EXPECT_FALSE(std::filesystem::exists("player2.dat.77-3.tmp"));
@@ -337,19 +347,19 @@ TEST(ScoreFiles, DamagedNamesStayText) {
   TempDir::Write("score.fil", bytes);
   TempDir::Write("daily.fil", "06-30-1994\r\n");
   TempDir::Write("zdr.bul", "ZDR.BLT\r\n 4120 ,Anna\x1b[5mLee\r\n");
-  GameRig rig(LocalTime{1994, 7, 1, 9, 0, 0, 0});
-  rig.game.PrepareScoreFiles();
-  rig.game.LoadDailyChampions();
-  EXPECT_EQ(rig.game.champions.championName[1], " [2J ]0;X Lee       ");
+  StoreRig rig(LocalTime{1994, 7, 1, 9, 0, 0, 0});
+  rig.PrepareScoreFiles();
+  rig.LoadDailyChampions();
+  EXPECT_EQ(rig.champions.championName[1], " [2J ]0;X Lee       ");
   EXPECT_EQ(TempDir::Read("winners.fil"), " 4120 ,Anna [5mLee\r\n");
   EXPECT_EQ(TempDir::Read("score.fil"), bytes) << "the stored record is left as it is";
 }
 
 TEST(DailyHigh, DayBelowOneIsABadRecordNumber) {
   TempDir dir;
-  GameRig rig;
+  StoreRig rig;
   try {
-    rig.game.store.RecordDailyHigh(0, "Anna Lee", 10);
+    rig.store.RecordDailyHigh(0, "Anna Lee", 10);
     FAIL() << "no error";
   } catch (const DoorError& e) {
     EXPECT_EQ(e.code, err::kBadRecordNumber);
