@@ -181,8 +181,9 @@ int PrepareDeckOf(DayTable& table, bool resume) {
   std::optional<DeckCards> cards = table.store.LoadDeck(state.chosenDay, state.currentDeck);
   if (resume) LoadSavedGame(table.store, state, table.days);
   // The saved game is of another deck: play that deck's cards.
-  if (state.currentDeck != deckLoaded)
+  if (state.currentDeck != deckLoaded) {
     cards = table.store.LoadDeck(state.chosenDay, state.currentDeck);
+  }
   deck.deckFromFile = cards.has_value();
   if (cards) TakeCards(deck, *cards);
   // A day's game goes on after its hands played; a next deck starts afresh.
