@@ -65,7 +65,8 @@ struct AnswerStyle {
   // A key typed at maxLen is refused with a bell and Enter still ends the
   // answer; otherwise the answer is complete as soon as it reaches maxLen.
   bool beepWhenFull = false;
-  // Seconds the caller has ("-1" is the answer after them); 0: no limit.
+  // Seconds the caller has ("-1" is the answer after them; a negative
+  // count is taken by its size); 0: no limit.
   std::int32_t timeout = 0;
   // Keys not echoed leave the cursor where it is.
   bool echo = true;
@@ -74,7 +75,7 @@ struct AnswerStyle {
   std::string_view prompt = {};
   int promptFg = 11;
   int promptBg = 0;
-  // 0: the shared cursor's row or column.
+  // Where the prompt goes; 0: the shared cursor's row or column.
   int row = 0;
   int col = 0;
 };
