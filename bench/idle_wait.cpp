@@ -102,7 +102,15 @@ int main(int argc, char** argv) {
     term.StatusLine();
     const double cpu0 = CpuSeconds();
     const double wall0 = WallSeconds();
-    term.GetInput(1, seconds, 14, 5, 1, "Waiting: ", 15, 5, 22, 1, 1);
+    term.GetInput({.maxLen = 1,
+                   .timeout = seconds,
+                   .echoFg = 14,
+                   .echoBg = 5,
+                   .prompt = "Waiting: ",
+                   .promptFg = 15,
+                   .promptBg = 5,
+                   .row = 22,
+                   .col = 1});
     const double cpu = CpuSeconds() - cpu0;
     const double wall = WallSeconds() - wall0;
     std::printf("idle wait at a prompt: %.1f s, CPU %.4f s = %.3f %% of one core (answer \"%s\")\n",
@@ -110,7 +118,7 @@ int main(int argc, char** argv) {
 
     std::vector<double> latencies;
     std::thread typist([&] { latencies = TypeAndTimeEchoes(line[1], line[1], keys); });
-    term.GetInput(0, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
+    term.GetInput();
     typist.join();
     if (latencies.empty()) {
       std::printf("key-to-echo: no echo came back\n");

@@ -40,23 +40,23 @@ void BbsLink::DoorExit(std::string_view mode) {
         term_.NewLines(1);
         const std::string thanks = "Thank you for using ^" + c.doorTitle + "^";
         if (c.ansi) {
-          term_.DisplayText(thanks, 14, 0, 0, 0, 0, 0, 1, 1, 0, 1);
+          term_.DisplayText(thanks, {.fg = 14, .lineEnd = true, .centre = true, .codes = true});
         } else {
           const int n = PlainIndent("Thank YOU FOR USING " + c.doorTitle);
-          term_.DisplayText(std::string(static_cast<std::size_t>(n), ' ') + thanks, 14, 0, 0, 0,
-                            0, 0, 1, 0, 0, 1);
+          term_.DisplayText(std::string(static_cast<std::size_t>(n), ' ') + thanks,
+                            {.fg = 14, .lineEnd = true, .codes = true});
         }
         term_.NewLines(1);
         const std::string bbs = TrimBlanks(c.bbsName);
         const std::string wait = "Please wait while |" + bbs + "| reloads.";
         if (c.ansi) {
-          term_.DisplayText(wait, 11, 0, 0, 0, 0, 0, 0, 1, 0, 1);
+          term_.DisplayText(wait, {.fg = 11, .centre = true, .codes = true});
         } else {
           const int n = PlainIndent("PLEASE WAIT WHILE " + bbs + " RELOADS.");
-          term_.DisplayText(std::string(static_cast<std::size_t>(n), ' ') + wait, 11, 0, 0, 0, 0,
-                            0, 0, 0, 0, 1);
+          term_.DisplayText(std::string(static_cast<std::size_t>(n), ' ') + wait,
+                            {.fg = 11, .codes = true});
         }
-        term_.DisplayText(" ", 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+        term_.DisplayText(" ", {.lineEnd = true});
       }
       // Only a drop file read whole goes back: a reader that failed half-way
       // has already set the type, and what it left in the record must not

@@ -252,7 +252,9 @@ void BbsLink::OpenPort(bool localLogon) {
     // No connection on standard input/output, so no caller to tell: the
     // sysop's screen and the log say it.
     term_.ClearScreen(0);
-    term_.DisplayText("Fossil driver not initialized!", 12, 0, 1, 0, 10, 1, 1, 1, 0, 0);
+    term_.DisplayText(
+        "Fossil driver not initialized!",
+        {.fg = 12, .blink = true, .row = 10, .col = 1, .lineEnd = true, .centre = true});
     term_.Delay(5);
     AppendErrorLog(kErrNoCallerLine, kPlacePort,
                    "standard input/output is no connection to a caller");

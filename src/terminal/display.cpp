@@ -106,7 +106,7 @@ void MarkBlink(Coded& c, std::string_view prefix, int colour) {
 // The stretch between the code characters at k and e in its own colour, the
 // modifiers in front of it dropped, and the base colour again after it.
 Coded RewriteStretch(const Terminal& t, const Coded& coded, std::size_t k, std::size_t e, int fg,
-                     int bg, int blink) {
+                     int bg, bool blink) {
   int colourK = CodeColour(coded.bytes[k]);
   bool stretchBlinks = false;
   Coded before = coded.Slice(0, k);
@@ -136,7 +136,7 @@ Coded RewriteStretch(const Terminal& t, const Coded& coded, std::size_t k, std::
   Coded after;
   after.Append(basePrefix, false);
   after.Append(coded.Slice(e + 1, coded.bytes.size()));
-  if (blink != 0) MarkBlink(after, basePrefix, fg);
+  if (blink) MarkBlink(after, basePrefix, fg);
 
   Coded rewritten = std::move(before);
   rewritten.Append(kReset, false);
@@ -148,17 +148,17 @@ Coded RewriteStretch(const Terminal& t, const Coded& coded, std::size_t k, std::
 
 // Case, inline codes and modifiers: the bytes for a colour terminal, and in
 // visible what is left of the caller's text once the rewrite is done.
-std::string CodedText(const Terminal& t, std::string_view textIn, int fg, int bg, int blink,
-                      int caseMode, int codes, std::string& visible) {
+std::string CodedText(const Terminal& t, std::string_view textIn, const TextStyle& style,
+                      std::string& visible) {
   std::string text(textIn);
-  if (caseMode == 1) text = UpperCase(text);
-  if (caseMode == -1) text = LowerCase(text);
+  if (style.letterCase == LetterCase::kUpper) text = UpperCase(text);
+  if (style.letterCase == LetterCase::kLower) text = LowerCase(text);
 
-  const std::string basePrefix = t.ColourPrefix(fg, bg);
+  const std::string basePrefix = t.ColourPrefix(style.fg, style.bg);
   Coded coded;
   coded.Append(basePrefix, false);
   coded.Append(text, true);
-  if (blink != 0) MarkBlink(coded, basePrefix, fg);
+  if (style.blink) MarkBlink(coded, basePrefix, style.fg);
 
   // Pairs of equal code characters colour the stretch between them. The
   // scan goes on just after the opening one, so a pair inside a stretch is
@@ -167,7 +167,7 @@ std::string CodedText(const Terminal& t, std::string_view textIn, int fg, int bg
   // so a lone code character or modifier that starts no stretch stays
   // visible and counts, exactly as it is shown.
   std::size_t p = 0;
-  while (codes != 0) {
+  while (style.codes) {
     std::size_t k = std::string::npos;
     std::size_t e = std::string::npos;
     for (std::size_t i = p + 1; i < coded.bytes.size(); ++i) {
@@ -180,7 +180,7 @@ std::string CodedText(const Terminal& t, std::string_view textIn, int fg, int bg
       }
     }
     if (k == std::string::npos) break;
-    coded = RewriteStretch(t, coded, k, e, fg, bg, blink);
+    coded = RewriteStretch(t, coded, k, e, style.fg, style.bg, style.blink);
     p = k;
   }
   visible = coded.Visible();
@@ -195,12 +195,12 @@ std::int16_t Clamped(int value, int low, int high) {
 
 // Everything DisplayText decides before anything is shown: the shared cursor
 // is left at the line's start and visible holds what the caller will see.
-std::string ComposeLine(Terminal& t, std::string_view text, int fg, int bg, int blink, int row,
-                        int col, int centre, int caseMode, int codes, std::string& visible) {
-  const std::string coded = CodedText(t, text, fg, bg, blink, caseMode, codes, visible);
-  t.cursorRow = Clamped(row != 0 ? row : t.cursorRow, 1, 23);
-  t.cursorCol = Clamped(col != 0 ? col : t.cursorCol, 1, 80);
-  if (centre == 1 && visible.size() <= 80) {
+std::string ComposeLine(Terminal& t, std::string_view text, const TextStyle& style,
+                        std::string& visible) {
+  const std::string coded = CodedText(t, text, style, visible);
+  t.cursorRow = Clamped(style.row != 0 ? style.row : t.cursorRow, 1, 23);
+  t.cursorCol = Clamped(style.col != 0 ? style.col : t.cursorCol, 1, 80);
+  if (style.centre && visible.size() <= 80) {
     const int pad = 80 - static_cast<int>(visible.size());
     t.cursorCol = static_cast<std::int16_t>(pad >= 2 ? pad / 2 : 1);
   }
@@ -233,11 +233,9 @@ std::string LineEnds(Terminal& t, int n) {
 
 }  // namespace
 
-void Terminal::DisplayText(std::string_view text, int fg, int bg, int blink, int beep, int row,
-                           int col, int lineEnd, int centre, int caseMode, int codes) {
+void Terminal::DisplayText(std::string_view text, const TextStyle& style) {
   std::string visible;
-  std::string line =
-      ComposeLine(*this, text, fg, bg, blink, row, col, centre, caseMode, codes, visible);
+  std::string line = ComposeLine(*this, text, style, visible);
 
   if (caller_.localDisplay) {
     platform_.console.MoveCursor(cursorRow, cursorCol);
@@ -248,8 +246,8 @@ void Terminal::DisplayText(std::string_view text, int fg, int bg, int blink, int
 
   // The bell is for the caller only; the line and its line end go out in one
   // write.
-  if (beep != 0) line += '\a';
-  if (lineEnd != 0) line += LineEnds(*this, 1);
+  if (style.beep) line += '\a';
+  if (style.lineEnd) line += LineEnds(*this, 1);
   SendToCaller(line);
   if (caller_.localDisplay) platform_.console.SetColour(15, 0);
 }
@@ -306,8 +304,8 @@ void Terminal::ClrEol(int row, int col, int bg) {
   const bool toCaller = caller_.ansi;
   std::string visible;
   std::string bytes;
-  if (toCaller) bytes = ComposeLine(*this, "", 0, 0, 0, row, col, 0, 0, 0, visible) + seq;
-  bytes += ComposeLine(*this, "", 0, 0, 0, keepRow, keepCol, 0, 0, 0, visible);
+  if (toCaller) bytes = ComposeLine(*this, "", {.fg = 0, .row = row, .col = col}, visible) + seq;
+  bytes += ComposeLine(*this, "", {.fg = 0, .row = keepRow, .col = keepCol}, visible);
   if (toCaller) SendToCaller(bytes);
   if (caller_.localDisplay) {
     platform_.console.MoveCursor(cursorRow, cursorCol);

@@ -46,8 +46,8 @@ void WrapAtRightEdge(Terminal& t, ContinuationLines& store, int fg, int bg) {
   store.total += blank + 1;
   const int tailLength = static_cast<int>(tail.size());
   t.cursorCol = static_cast<std::int16_t>(std::max(1, t.cursorCol - tailLength));
-  t.DisplayText(std::string(tail.size(), ' '), fg, bg, 0, 0, t.cursorRow, t.cursorCol, 1, 0, 0, 0);
-  t.DisplayText(tail, fg, bg, 0, 0, t.cursorRow, t.cursorCol, 0, 0, 0, 0);
+  t.DisplayText(std::string(tail.size(), ' '), {.fg = fg, .bg = bg, .lineEnd = true});
+  t.DisplayText(tail, {.fg = fg, .bg = bg});
   t.inputAnswer = tail;
 }
 
@@ -60,7 +60,7 @@ void RejoinLineAbove(Terminal& t, ContinuationLines& store) {
   const int length = static_cast<int>(t.inputAnswer.size());
   t.cursorCol = static_cast<std::int16_t>(length + (store.lines.empty() ? store.startCol : 1));
   t.cursorRow = static_cast<std::int16_t>(t.cursorRow - 1);
-  t.DisplayText("", 15, 0, 0, 0, t.cursorRow, t.cursorCol, 0, 0, 0, 0);
+  t.DisplayText("");  // both screens' cursors to the end of that row
 }
 
 }  // namespace
@@ -91,12 +91,11 @@ void Terminal::WaitForKeys(std::int64_t ms) {
   platform_.clock.WaitForInput({&platform_.link, &platform_.console, platform_.stopSignals}, ms);
 }
 
-void Terminal::GetInput(int maxLen, std::int32_t answerTime, int echoFg, int echoBg, int fullMode,
-                        std::string_view prompt, int promptFg, int promptBg, int row, int col,
-                        int echo) {
+void Terminal::GetInput(const AnswerStyle& answer) {
   CallerInfo& c = caller_;
   Console& console = platform_.console;
   Link& link = platform_.link;
+  const int maxLen = answer.maxLen;
   console.ShowCursor(true);
   inputAnswer.clear();
   std::int32_t start = TimeOfDaySeconds();
@@ -105,14 +104,18 @@ void Terminal::GetInput(int maxLen, std::int32_t answerTime, int echoFg, int ech
   // time-out, asked in a loop, would keep an empty line busy for ever.
   if (!lastAnswerTimedOut_) c.idleSince = start;
   lastAnswerTimedOut_ = false;
-  DisplayText(prompt, promptFg, promptBg, 0, 0, row, col, 0, 0, 0, 1);
+  DisplayText(answer.prompt, {.fg = answer.promptFg,
+                              .bg = answer.promptBg,
+                              .row = answer.row,
+                              .col = answer.col,
+                              .codes = true});
   ContinuationLines store;
   // The answer starts after the prompt, so a backspace back into the first
   // row lands behind the last character typed there and not on the prompt.
   store.startCol = cursorCol;
 
   // Wide enough for the absolute value of the most negative 32-bit time.
-  const std::int64_t limit = answerTime < 0 ? -std::int64_t{answerTime} : answerTime;
+  const std::int64_t limit = answer.timeout < 0 ? -std::int64_t{answer.timeout} : answer.timeout;
   const auto length = [&] { return store.total + inputAnswer.size(); };
   bool refreshed = false;
   for (;;) {
@@ -161,19 +164,19 @@ void Terminal::GetInput(int maxLen, std::int32_t answerTime, int echoFg, int ech
       break;
     } else if (gotKey && IsPrintable(key) && key <= 127) {
       c.idleSince = now;
-      const bool full = maxLen > 0 && fullMode == 0 && length() >= static_cast<std::size_t>(maxLen);
-      if (full || length() >= kMaxAnswerLength) {
-        DisplayText("", 15, 0, 0, 1, 0, 0, 0, 0, 0, 0);
+      const bool full = maxLen > 0 && length() >= static_cast<std::size_t>(maxLen);
+      if ((full && answer.beepWhenFull) || length() >= kMaxAnswerLength) {
+        DisplayText("", {.beep = true});
       } else {
         const std::string typed(1, static_cast<char>(key));
         inputAnswer += typed;
         // Keys that are not shown leave the cursor where it is, so they
         // never reach the right edge and never wrap.
-        if (echo == 1) {
-          DisplayText(typed, echoFg, echoBg, 0, 0, 0, 0, 0, 0, 0, 0);
-          WrapAtRightEdge(*this, store, echoFg, echoBg);
+        if (answer.echo) {
+          DisplayText(typed, {.fg = answer.echoFg, .bg = answer.echoBg});
+          WrapAtRightEdge(*this, store, answer.echoFg, answer.echoBg);
         }
-        if (maxLen > 0 && fullMode == 1 && length() >= static_cast<std::size_t>(maxLen)) {
+        if (maxLen > 0 && !answer.beepWhenFull && length() >= static_cast<std::size_t>(maxLen)) {
           if (local.empty()) {
             lineEndBelongsUntilMs_ = platform_.clock.MonotonicMs() + kLineEndGraceMs;
           }

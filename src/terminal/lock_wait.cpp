@@ -24,7 +24,7 @@ void Terminal::ShowQuietly(std::string_view text, int fg, int row, int col) {
   Link& link = platform_.link;
   const bool armed = link.CarrierHandlerSet();
   if (armed) link.SetCarrierHandler(nullptr);
-  DisplayText(text, fg, kNoticeBg, 0, 0, row, col, 0, 0, 0, 0);
+  DisplayText(text, {.fg = fg, .bg = kNoticeBg, .row = row, .col = col});
   if (armed) link.SetCarrierHandler([this] { CarrierLost(); });
 }
 

@@ -15,20 +15,20 @@ void Terminal::PressEnter() {
   const int keepRow = cursorRow;
   const int keepCol = cursorCol;
   if (caller_.ansi) {
-    ClrEol(23, 1, 0);
-    DisplayText(" Press (%}ENTER}) to Continue ", 12, 0, 0, 0, 23, 1, 0, 1, 0, 1);
+    ClrEol(23, 1);
+    DisplayText(" Press (%}ENTER}) to Continue ",
+                {.fg = 12, .row = 23, .col = 1, .centre = true, .codes = true});
   } else {
     if (cursorRow < 23) NewLines(1);
-    DisplayText(std::string(27, ' ') + " Press (ENTER) to Continue ", 15, 0, 0, 0, 0, 0, 0, 0, 0,
-                0);
+    DisplayText(std::string(27, ' ') + " Press (ENTER) to Continue ");
   }
   skipLineEnd = true;
-  GetInput(80, 0, 0, 0, 0, "", 11, 0, 0, 0, 0);
+  GetInput({.maxLen = 80, .beepWhenFull = true, .echo = false});
   if (caller_.ansi) {
     // Put back first, so the erase leaves both screens' cursors there too.
     cursorRow = static_cast<std::int16_t>(keepRow);
     cursorCol = static_cast<std::int16_t>(keepCol);
-    ClrEol(23, 1, 0);
+    ClrEol(23, 1);
   }
 }
 
@@ -36,31 +36,31 @@ void Terminal::ContinueOrExit() {
   if (cursorRow == 23) {
     NewLines(1);
   } else {
-    ClrEol(23, 1, 0);
+    ClrEol(23, 1);
   }
   const int keepRow = cursorRow;
   const int keepCol = cursorCol;
   if (caller_.ansi) {
-    DisplayText(" Press (%}ENTER}) to Continue or (%}E}) to Exit ", 12, 0, 0, 0, 23, 1, 0, 1, 0,
-                1);
+    DisplayText(" Press (%}ENTER}) to Continue or (%}E}) to Exit ",
+                {.fg = 12, .row = 23, .col = 1, .centre = true, .codes = true});
   } else {
     if (cursorRow < 23) NewLines(1);
-    DisplayText(std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit", 15, 0, 0, 0, 0,
-                0, 1, 0, 0, 0);
+    DisplayText(std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit",
+                {.lineEnd = true});
   }
   skipLineEnd = true;
-  GetInput(1, 0, 10, 0, 1, "", 11, 0, 0, 0, 0);
+  GetInput({.maxLen = 1, .echo = false});
   if (caller_.ansi) {
     // Put back first, so the erase leaves both screens' cursors there too.
     cursorRow = static_cast<std::int16_t>(keepRow);
     cursorCol = static_cast<std::int16_t>(keepCol);
-    ClrEol(23, 1, 0);
+    ClrEol(23, 1);
   }
 }
 
 void Terminal::ReportMissingFile() {
   NewLines(1);
-  DisplayText("File not found!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+  DisplayText("File not found!", {.fg = 12, .beep = true, .lineEnd = true, .centre = true});
   Delay(2);
 }
 
@@ -82,13 +82,13 @@ bool IsPositionedScreen(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-void Terminal::ShowAnsiFile(std::string_view fileNameIn, int pauseAtEnd, int clearFirst) {
+void Terminal::ShowAnsiFile(std::string_view fileNameIn, const AnsiFileStyle& style) {
   const std::string fileName = TrimBlanks(fileNameIn);
   if (fileName.empty() || !files::Exists(fileName)) {
     ReportMissingFile();
     return;
   }
-  if (clearFirst == 1) ClearScreen(0);
+  if (style.clearFirst) ClearScreen(0);
   const std::vector<std::string> lines = files::ReadLines(fileName);
   if (IsPositionedScreen(lines)) {
     std::string whole;
@@ -114,10 +114,10 @@ void Terminal::ShowAnsiFile(std::string_view fileNameIn, int pauseAtEnd, int cle
       }
     }
   }
-  if (pauseAtEnd == 1) PressEnter();
+  if (style.pauseAtEnd) PressEnter();
 }
 
-void Terminal::SendFile(std::string_view fileNameIn, int /*afterMode*/, int noAbort) {
+void Terminal::SendFile(std::string_view fileNameIn, const SendFileStyle& style) {
   const std::string fileName = TrimBlanks(fileNameIn);
   if (fileName.empty() || !files::Exists(fileName)) {
     ReportMissingFile();
@@ -129,11 +129,11 @@ void Terminal::SendFile(std::string_view fileNameIn, int /*afterMode*/, int noAb
   // Blocks of 256 bytes, the last one up to and including the final byte;
   // between blocks the caller (Q, X or a blank) or the sysop may stop it.
   for (std::size_t pos = 0; pos < bytes.size();) {
-    if (noAbort == 0 && !caller_.localMode) {
+    if (style.stoppable && !caller_.localMode) {
       const int c = platform_.link.ReadChar();
       if (c == 'Q' || c == 'q' || c == 'X' || c == 'x' || c == ' ') break;
     }
-    if (!console.PollKey().empty() && noAbort == 0) break;
+    if (!console.PollKey().empty() && style.stoppable) break;
     const std::size_t length = bytes.size() - pos < 256 ? bytes.size() - pos : 256;
     const std::string_view block(bytes.data() + pos, length);
     if (caller_.localDisplay) console.Write(block);

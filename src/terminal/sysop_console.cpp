@@ -138,7 +138,7 @@ SysopConsole::Interrupted SysopConsole::SaveInterrupted() const {
 void SysopConsole::Resume(const Interrupted& saved) {
   term_.cursorRow = saved.cursorRow;
   term_.cursorCol = saved.cursorCol;
-  term_.DisplayText("", 15, 0, 0, 0, term_.cursorRow, term_.cursorCol, 0, 0, 0, 0);
+  term_.DisplayText("");  // both screens' cursors to the shared cursor
   term_.inputAnswer = saved.inputAnswer;
   term_.skipLineEnd = saved.skipLineEnd;
 }
@@ -155,7 +155,7 @@ void SysopConsole::DosShell() {
   term_.skipLineEnd = false;
 
   term_.NewLines(1);
-  term_.DisplayText("Sysop has exited to DOS ...", 12, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  term_.DisplayText("Sysop has exited to DOS ...", {.fg = 12, .lineEnd = true});
   term_.NewLines(1);
 
   // The caller reads the message while the sysop is away.
@@ -172,7 +172,7 @@ void SysopConsole::DosShell() {
   term_.caller().idleSince = term_.TimeOfDaySeconds();
   term_.ClearScreen(0);
   term_.NewLines(2);
-  term_.DisplayText("I'm back. Thanks for waiting!", 11, 0, 0, 0, 0, 0, 1, 1, 0, 0);
+  term_.DisplayText("I'm back. Thanks for waiting!", {.fg = 11, .lineEnd = true, .centre = true});
   term_.PressEnter();
   RestoreScreen(saved.screen);
   Resume(saved);
@@ -207,8 +207,7 @@ void SysopConsole::Chat() {
 
   term_.ClearScreen(0);
   const LocalTime start = clock.Now();
-  term_.DisplayText("Sysop CHAT active at " + HoursMinutes(start), 15, 0, 0, 0, term_.cursorRow,
-                    term_.cursorCol, 1, 0, 0, 0);
+  term_.DisplayText("Sysop CHAT active at " + HoursMinutes(start), {.lineEnd = true});
   term_.chatActive = true;
   term_.cursorRow = 3;
   term_.cursorCol = 1;
@@ -218,14 +217,13 @@ void SysopConsole::Chat() {
   for (;;) {
     console.MoveCursor(term_.cursorRow, term_.cursorCol);
     if (term_.inputAnswer == endOfChat) break;
-    term_.GetInput(0, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
+    term_.GetInput();
   }
 
   term_.inputAnswer.clear();
   term_.NewLines(2);
   const LocalTime end = clock.Now();
-  term_.DisplayText("Sysop CHAT ended at " + HoursMinutes(end), 15, 0, 0, 0, term_.cursorRow,
-                    term_.cursorCol, 1, 0, 0, 0);
+  term_.DisplayText("Sysop CHAT ended at " + HoursMinutes(end), {.lineEnd = true});
   int minutes = MinuteOf(end) - MinuteOf(start);
   if (minutes < 0) minutes += 1440;
   // The caller gets the chat's time back.

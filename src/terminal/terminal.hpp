@@ -35,6 +35,61 @@ struct Platform {
 inline constexpr char kEsc = '\x1b';
 inline constexpr std::string_view kCrLf = "\r\n";
 
+enum class LetterCase { kAsGiven, kUpper, kLower };
+
+// How a piece of text looks and where it goes. Colours are the 16 text
+// colours (0 black ... 15 bright white) on the 8 backgrounds.
+struct TextStyle {
+  int fg = 15;
+  int bg = 0;
+  bool blink = false;
+  // A bell after the text, for the caller only.
+  bool beep = false;
+  // 0: the shared cursor's row or column.
+  int row = 0;
+  int col = 0;
+  bool lineEnd = false;
+  // Centred on the 80 columns, whatever col says (text too wide stays put).
+  bool centre = false;
+  LetterCase letterCase = LetterCase::kAsGiven;
+  // Pairs of @ ^ | { } ~ ` colour the stretch between them; a * in front
+  // makes it dark, a % makes it blink.
+  bool codes = false;
+};
+
+// One answer from the caller: how long it may be, how long the caller has,
+// how it is echoed, and the prompt in front of it (shown with inline codes).
+struct AnswerStyle {
+  // 0: no limit but the door's own bound on any answer.
+  int maxLen = 0;
+  // A key typed at maxLen is refused with a bell and Enter still ends the
+  // answer; otherwise the answer is complete as soon as it reaches maxLen.
+  bool beepWhenFull = false;
+  // Seconds the caller has ("-1" is the answer after them; a negative
+  // count is taken by its size); 0: no limit.
+  std::int32_t timeout = 0;
+  // Keys not echoed leave the cursor where it is.
+  bool echo = true;
+  int echoFg = 10;
+  int echoBg = 0;
+  std::string_view prompt = {};
+  int promptFg = 11;
+  int promptBg = 0;
+  // Where the prompt goes; 0: the shared cursor's row or column.
+  int row = 0;
+  int col = 0;
+};
+
+struct AnsiFileStyle {
+  bool clearFirst = false;
+  bool pauseAtEnd = false;
+};
+
+struct SendFileStyle {
+  // The caller (Q, X or a blank) or the sysop (any key) may cut it short.
+  bool stoppable = true;
+};
+
 class Terminal {
  public:
   // Installs the sysop-key dispatcher, which keeps a pointer to this
@@ -47,8 +102,23 @@ class Terminal {
   CallerInfo& caller() { return caller_; }
 
   // ---- Colour text output ----
+  void DisplayText(std::string_view text, const TextStyle& style = {});
+  // Remains only for the game code until it moves over to TextStyle.
   void DisplayText(std::string_view text, int fg, int bg, int blink, int beep, int row, int col,
-                   int lineEnd, int centre, int caseMode, int codes);
+                   int lineEnd, int centre, int caseMode, int codes) {
+    DisplayText(text, {.fg = fg,
+                       .bg = bg,
+                       .blink = blink != 0,
+                       .beep = beep != 0,
+                       .row = row,
+                       .col = col,
+                       .lineEnd = lineEnd != 0,
+                       .centre = centre == 1,
+                       .letterCase = caseMode == 1    ? LetterCase::kUpper
+                                     : caseMode == -1 ? LetterCase::kLower
+                                                      : LetterCase::kAsGiven,
+                       .codes = codes != 0});
+  }
   // The two parts of the colour prefix; the mono parts when colour is off.
   void ColourSequence(int fg, int bg, std::string& fgPart, std::string& bgPart) const;
   // The same from the colour table alone, for the sysop's own screen.
@@ -58,19 +128,43 @@ class Terminal {
   void NewLines(int n);
   void ClearScreen(int& bg);
   void ClearScreen(int&& bg) { ClearScreen(bg); }
-  void ClrEol(int row, int col, int bg);
+  void ClrEol(int row, int col, int bg = 0);
 
   // ---- Caller input ----
+  // The answer goes to inputAnswer.
+  void GetInput(const AnswerStyle& answer = {});
+  // Remains only for the game code until it moves over to AnswerStyle.
   void GetInput(int maxLen, std::int32_t answerTime, int echoFg, int echoBg, int fullMode,
-                std::string_view prompt, int promptFg, int promptBg, int row, int col, int echo);
+                std::string_view prompt, int promptFg, int promptBg, int row, int col, int echo) {
+    // A full mode other than 0 and 1 set no limit on the length.
+    GetInput({.maxLen = fullMode == 0 || fullMode == 1 ? maxLen : 0,
+              .beepWhenFull = fullMode == 0,
+              .timeout = answerTime,
+              .echo = echo == 1,
+              .echoFg = echoFg,
+              .echoBg = echoBg,
+              .prompt = prompt,
+              .promptFg = promptFg,
+              .promptBg = promptBg,
+              .row = row,
+              .col = col});
+  }
   static int KeyCode(std::string_view key);
 
   // ---- Prompts and screen files ----
   void PressEnter();
   void ContinueOrExit();
-  void SendFile(std::string_view fileName, int afterMode, int noAbort);
+  void SendFile(std::string_view fileName, const SendFileStyle& style = {});
+  // Remains only for the game code until it moves over to SendFileStyle.
+  void SendFile(std::string_view fileName, int /*afterMode*/, int noAbort) {
+    SendFile(fileName, {.stoppable = noAbort == 0});
+  }
   // A text screen paged at 21 lines, or a positioned screen sent whole.
-  void ShowAnsiFile(std::string_view fileName, int pauseAtEnd, int clearFirst);
+  void ShowAnsiFile(std::string_view fileName, const AnsiFileStyle& style = {});
+  // Remains only for the game code until it moves over to AnsiFileStyle.
+  void ShowAnsiFile(std::string_view fileName, int pauseAtEnd, int clearFirst) {
+    ShowAnsiFile(fileName, {.clearFirst = clearFirst == 1, .pauseAtEnd = pauseAtEnd == 1});
+  }
   // "File not found!" with a bell, then a two-second wait.
   void ReportMissingFile();
 

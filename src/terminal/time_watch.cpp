@@ -100,13 +100,14 @@ void Terminal::CheckTime(std::int32_t& idleSince) {
                                 std::to_string(c.keyboardTimeout / 60) + "." +
                                 std::to_string(c.keyboardTimeout % 60 * 100 / 60) +
                                 " minutes . . .";
-    DisplayText(message, 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    DisplayText(message, {.fg = 12, .beep = true, .lineEnd = true, .centre = true});
     Delay(3);
     EndDoor("Y");
   }
   if (c.minutesLeft < 2) {
     NewLines(1);
-    DisplayText("Sorry, but your time has expired!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    DisplayText("Sorry, but your time has expired!",
+                {.fg = 12, .beep = true, .lineEnd = true, .centre = true});
     EndDoor("Y");
   }
   // Runs every second while the door waits: move the local cursor only when
@@ -128,7 +129,9 @@ void Terminal::CheckTime(std::int32_t& idleSince) {
       link.Open(c.comPort, c.fossilStatus, 0, 0, 0, 3, true);
       if (c.fossilStatus != kFossilSignature) {
         ClearScreen(0);
-        DisplayText("Fossil driver not initialized!", 12, 0, 1, 0, 10, 1, 1, 1, 0, 0);
+        DisplayText(
+            "Fossil driver not initialized!",
+            {.fg = 12, .blink = true, .row = 10, .col = 1, .lineEnd = true, .centre = true});
         Delay(5);
         EndDoor("Y");
       }

@@ -21,11 +21,18 @@ struct CallRig : support::TerminalRig {
     caller.startMinute = static_cast<std::int16_t>(now.hour * 60 + now.minute);
     caller.logonMinute = caller.startMinute;
     term.exitHandler = [this](std::string_view mode) { exitMode = std::string(mode); };
-    term.DisplayText("Your hand: the 4 and the Queen", 15, 1, 0, 0, 5, 10, 0, 0, 0, 0);
+    term.DisplayText("Your hand: the 4 and the Queen", {.bg = 1, .row = 5, .col = 10});
     term.StatusLine();
   }
   void Wager(std::int32_t answerTime = 180) {
-    term.GetInput(1, answerTime, 15, 5, 5, "Enter Wager (0-100):", 14, 5, 22, 1, 1);
+    term.GetInput({.timeout = answerTime,
+                   .echoFg = 15,
+                   .echoBg = 5,
+                   .prompt = "Enter Wager (0-100):",
+                   .promptFg = 14,
+                   .promptBg = 5,
+                   .row = 22,
+                   .col = 1});
   }
   bool Sent(std::string_view text) const {
     return link.SentText().find(text) != std::string::npos;

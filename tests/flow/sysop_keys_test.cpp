@@ -23,7 +23,16 @@ struct CallRig : support::TerminalRig {
     term.exitHandler = [this](std::string_view mode) { exitMode = std::string(mode); };
     term.StatusLine();
   }
-  void Wager() { term.GetInput(1, 180, 15, 5, 5, "Enter Wager (0-100):", 14, 5, 22, 1, 1); }
+  void Wager() {
+    term.GetInput({.timeout = 180,
+                   .echoFg = 15,
+                   .echoBg = 5,
+                   .prompt = "Enter Wager (0-100):",
+                   .promptFg = 14,
+                   .promptBg = 5,
+                   .row = 22,
+                   .col = 1});
+  }
 
   FakeShell shell;
   std::string exitMode;
@@ -148,7 +157,7 @@ TEST(SysopKeys, F6RedrawsBothScreensFromWhatTheCallerWasSent) {
 
 TEST(SysopKeys, F9OffKeepsTheLocalScreenBlank) {
   CallRig rig;
-  rig.term.DisplayText("Your cards", 15, 1, 0, 0, 3, 10, 0, 0, 0, 0);
+  rig.term.DisplayText("Your cards", {.bg = 1, .row = 3, .col = 10});
   rig.caller.authorCredit = "Orrin Vaskel";
   rig.console.PressKey(keys::Scan(keys::kF9));
   // Keys that draw on rows 1, 24 and 25 while the local screen is off.

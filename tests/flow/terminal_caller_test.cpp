@@ -22,8 +22,14 @@ struct CallRig : support::TerminalRig {
   }
   // The instructions question: one key, three minutes to answer.
   void AskInstructions() {
-    term.GetInput(1, 180, 14, 5, 1, "Do you wish to read the instructions (^y/N^)", 15, 5, 22, 18,
-                  0);
+    term.GetInput({.maxLen = 1,
+                   .timeout = 180,
+                   .echo = false,
+                   .prompt = "Do you wish to read the instructions (^y/N^)",
+                   .promptFg = 15,
+                   .promptBg = 5,
+                   .row = 22,
+                   .col = 18});
   }
   // The page prompt of a screen file: no time limit of its own.
   void AskForAPage() { term.ContinueOrExit(); }
@@ -75,7 +81,7 @@ TEST(IdleCaller, AKeyNowAndThenFromEitherSideKeepsTheCallGoing) {
   CallRig rig;
   for (int i = 0; i < 5; ++i) rig.link.TypeAfter(200000, "x");  // not one at the page prompt
   rig.link.TypeAfter(200000, "\r");
-  rig.term.GetInput(0, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
+  rig.term.GetInput();
   EXPECT_EQ(rig.term.inputAnswer, "xxxxx");
   EXPECT_EQ(rig.exitMode, "");
 
@@ -136,7 +142,14 @@ TEST(GarbledCaller, CtrlRRepaintsTheScreenWhereverTheDoorWaitsForAKey) {
   const Case cases[] = {
       {"the wager",
        [](Terminal& t) {
-         t.GetInput(1, 180, 15, 5, 5, "Enter Wager (0-100):", 14, 5, 22, 1, 1);
+         t.GetInput({.timeout = 180,
+                     .echoFg = 15,
+                     .echoBg = 5,
+                     .prompt = "Enter Wager (0-100):",
+                     .promptFg = 14,
+                     .promptBg = 5,
+                     .row = 22,
+                     .col = 1});
        },
        "1", "2", "12"},
       {"the pause", [](Terminal& t) { t.PressEnter(); }, "", "", ""},

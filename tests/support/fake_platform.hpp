@@ -45,12 +45,12 @@ struct TerminalRig : FakePlatform {
 // magenta, the side panel, a blinking title.
 inline void DrawBoard(Terminal& t) {
   t.ClearScreen(5);
-  t.DisplayText("\xc9\xcd\xcd\xcd\xbb", 15, 1, 0, 0, 2, 3, 0, 0, 0, 0);
-  t.DisplayText("\xba Q\x03\xba", 12, 7, 0, 0, 3, 3, 0, 0, 0, 0);
-  t.DisplayText("\xc8\xcd\xcd\xcd\xbc", 15, 1, 0, 0, 4, 3, 0, 0, 0, 0);
-  t.DisplayText("Credits.....100", 14, 5, 0, 0, 5, 50, 0, 0, 0, 0);
-  t.DisplayText("Hand......3 of 14", 11, 5, 0, 0, 6, 50, 0, 0, 0, 0);
-  t.DisplayText("^Zandor^ Cards", 15, 5, 1, 0, 1, 30, 0, 0, 0, 1);
+  t.DisplayText("\xc9\xcd\xcd\xcd\xbb", {.bg = 1, .row = 2, .col = 3});
+  t.DisplayText("\xba Q\x03\xba", {.fg = 12, .bg = 7, .row = 3, .col = 3});
+  t.DisplayText("\xc8\xcd\xcd\xcd\xbc", {.bg = 1, .row = 4, .col = 3});
+  t.DisplayText("Credits.....100", {.fg = 14, .bg = 5, .row = 5, .col = 50});
+  t.DisplayText("Hand......3 of 14", {.fg = 11, .bg = 5, .row = 6, .col = 50});
+  t.DisplayText("^Zandor^ Cards", {.bg = 5, .blink = true, .row = 1, .col = 30, .codes = true});
 }
 
 // The caller's terminal fed every byte the door sent, once as it is and once

@@ -13,7 +13,8 @@ const std::string E = "\x1b";
 
 TEST(DisplayText, WorkedExampleGoesOutInOneSendByteForByte) {
   TerminalRig rig;
-  rig.term.DisplayText("Do you wish to continue (^Y/n^) ", 15, 5, 0, 0, 2, 1, 0, 0, 0, 1);
+  rig.term.DisplayText("Do you wish to continue (^Y/n^) ",
+                       {.bg = 5, .row = 2, .col = 1, .codes = true});
   ASSERT_EQ(rig.link.Sends().size(), 1u);
   EXPECT_EQ(rig.link.Sends()[0], E + "[2;1f" + E + "[1;37;45mDo you wish to continue (" + E +
                                      "[0m" + E + "[1;31;45mY/n" + E + "[0m" + E +
@@ -33,8 +34,8 @@ struct CodedCase {
   const char* name;
   std::string text;
   int fg;
-  int blink;
-  int codes;
+  bool blink;
+  bool codes;
   std::string body;  // what follows the positioning sequence
   int visibleLength;
 };
@@ -74,7 +75,8 @@ TEST(DisplayText, InlineCodesModifiersAndBlink) {
   };
   for (const auto& c : cases) {
     TerminalRig rig;
-    rig.term.DisplayText(c.text, c.fg, 0, c.blink, 0, 5, 10, 0, 0, 0, c.codes);
+    rig.term.DisplayText(c.text,
+                         {.fg = c.fg, .blink = c.blink, .row = 5, .col = 10, .codes = c.codes});
     ASSERT_EQ(rig.link.Sends().size(), 1u) << c.name;
     EXPECT_EQ(rig.link.Sends()[0], E + "[5;10f" + c.body) << c.name;
     EXPECT_EQ(rig.term.cursorCol, 10 + c.visibleLength) << c.name;
@@ -83,7 +85,8 @@ TEST(DisplayText, InlineCodesModifiersAndBlink) {
 
 TEST(DisplayText, BlinkingStretchShowsBlinkingOnTheSysopScreen) {
   TerminalRig rig;
-  rig.term.DisplayText(" Press (%}ENTER}) to Continue ", 12, 0, 0, 0, 23, 1, 0, 1, 0, 1);
+  rig.term.DisplayText(" Press (%}ENTER}) to Continue ",
+                       {.fg = 12, .row = 23, .col = 1, .centre = true, .codes = true});
   const ScreenCells& cells = rig.console.Cells();
   // 27 visible characters centre at column 26.
   EXPECT_EQ(cells.Text(23, 26, 27), " Press (ENTER) to Continue ");
@@ -96,7 +99,8 @@ TEST(DisplayText, BlinkingStretchShowsBlinkingOnTheSysopScreen) {
 TEST(DisplayText, PlacementCentringAndClamping) {
   struct Case {
     std::string text;
-    int row, col, centre;
+    int row, col;
+    bool centre;
     int expectRow, expectStartCol;
   };
   const Case cases[] = {
@@ -109,7 +113,7 @@ TEST(DisplayText, PlacementCentringAndClamping) {
     TerminalRig rig;
     rig.term.cursorRow = 4;
     rig.term.cursorCol = 12;
-    rig.term.DisplayText(c.text, 7, 0, 0, 0, c.row, c.col, 0, c.centre, 0, 0);
+    rig.term.DisplayText(c.text, {.fg = 7, .row = c.row, .col = c.col, .centre = c.centre});
     const std::string expected =
         E + "[" + std::to_string(c.expectRow) + ";" + std::to_string(c.expectStartCol) + "f";
     EXPECT_EQ(rig.link.Sends().at(0).substr(0, expected.size()), expected) << c.text.size();
@@ -120,19 +124,21 @@ TEST(DisplayText, PlacementCentringAndClamping) {
 }
 
 TEST(DisplayText, CaseModes) {
-  const std::pair<int, std::string> cases[] = {
-      {1, "MIXED CASE 9!"}, {-1, "mixed case 9!"}, {2, "Mixed Case 9!"}, {0, "Mixed Case 9!"}};
+  const std::pair<LetterCase, std::string> cases[] = {{LetterCase::kUpper, "MIXED CASE 9!"},
+                                                      {LetterCase::kLower, "mixed case 9!"},
+                                                      {LetterCase::kAsGiven, "Mixed Case 9!"}};
   for (const auto& [mode, shown] : cases) {
     TerminalRig rig;
     rig.caller.colour = false;
-    rig.term.DisplayText("Mixed ^Case^ 9!", 7, 0, 0, 0, 1, 1, 0, 0, mode, 1);
-    EXPECT_EQ(rig.link.SentText(), E + "[1;1f" + shown + E + "[0m") << mode;
+    rig.term.DisplayText("Mixed ^Case^ 9!",
+                         {.fg = 7, .row = 1, .col = 1, .letterCase = mode, .codes = true});
+    EXPECT_EQ(rig.link.SentText(), E + "[1;1f" + shown + E + "[0m") << shown;
   }
 }
 
 TEST(DisplayText, ALineItsBellAndItsLineEndLeaveInOneWrite) {
   TerminalRig rig;
-  rig.term.DisplayText("hi", 7, 0, 0, 1, 5, 1, 1, 0, 0, 0);
+  rig.term.DisplayText("hi", {.fg = 7, .beep = true, .row = 5, .col = 1, .lineEnd = true});
   ASSERT_EQ(rig.link.Sends().size(), 1u);
   EXPECT_EQ(rig.link.Sends()[0], E + "[5;1f" + E + "[0;37;40mhi" + E + "[0m\a\r\n");
   EXPECT_EQ(rig.term.cursorRow, 6);
@@ -141,7 +147,7 @@ TEST(DisplayText, ALineItsBellAndItsLineEndLeaveInOneWrite) {
   // On the last row the extra line end goes in the same write.
   rig.console.SetWindow(1, 23);
   rig.link.ClearSent();
-  rig.term.DisplayText("end", 7, 0, 0, 0, 23, 1, 1, 0, 0, 0);
+  rig.term.DisplayText("end", {.fg = 7, .row = 23, .col = 1, .lineEnd = true});
   ASSERT_EQ(rig.link.Sends().size(), 1u);
   EXPECT_TRUE(rig.link.Sends()[0].ends_with("end" + E + "[0m\r\n\r\n"));
   EXPECT_EQ(rig.term.cursorRow, 23);
@@ -179,7 +185,7 @@ TEST(ColourSequence, TablesAndTheMonoRule) {
 
 TEST(DisplayText, EmptyTextStillPositionsAndResets) {
   TerminalRig rig;
-  rig.term.DisplayText("", 0, 0, 0, 0, 3, 4, 0, 0, 0, 0);
+  rig.term.DisplayText("", {.fg = 0, .row = 3, .col = 4});
   EXPECT_EQ(rig.link.SentText(), E + "[3;4f" + E + "[0;30;40m" + E + "[0m");
   EXPECT_EQ(rig.term.cursorCol, 4);
 }
@@ -188,14 +194,15 @@ TEST(DisplayText, MonoAndPlainCallers) {
   {
     TerminalRig rig;
     rig.caller.colour = false;
-    rig.term.DisplayText("Do you wish to continue (^Y/n^) ", 15, 5, 0, 0, 2, 1, 0, 0, 0, 1);
+    rig.term.DisplayText("Do you wish to continue (^Y/n^) ",
+                         {.bg = 5, .row = 2, .col = 1, .codes = true});
     EXPECT_EQ(rig.link.SentText(), E + "[2;1fDo you wish to continue (Y/n) " + E + "[0m");
   }
   {
     TerminalRig rig;
     rig.caller.ansi = false;
     rig.term.cursorCol = 5;
-    rig.term.DisplayText("(^Y/n^)", 15, 5, 0, 1, 2, 0, 0, 0, 0, 1);
+    rig.term.DisplayText("(^Y/n^)", {.bg = 5, .beep = true, .row = 2, .codes = true});
     EXPECT_EQ(rig.link.SentText(), "(Y/n)\a");
     EXPECT_EQ(rig.term.cursorCol, 10);
   }
@@ -204,7 +211,7 @@ TEST(DisplayText, MonoAndPlainCallers) {
 TEST(DisplayText, LocalModeSendsNothingButShowsLocally) {
   TerminalRig rig;
   rig.caller.localMode = true;
-  rig.term.DisplayText("hello", 10, 0, 0, 1, 3, 1, 1, 0, 0, 0);
+  rig.term.DisplayText("hello", {.fg = 10, .beep = true, .row = 3, .col = 1, .lineEnd = true});
   EXPECT_TRUE(rig.link.Sends().empty());
   EXPECT_EQ(rig.console.Cells().Text(3, 1, 5), "hello");
   EXPECT_EQ(rig.console.Cells().Foreground(3, 1), 10);
@@ -250,11 +257,11 @@ TEST(ClearScreen, NormalisesTheBackgroundInPlace) {
 
 TEST(ClrEol, ErasesTheRestOfTheLineOnBothScreensAndKeepsTheCursor) {
   TerminalRig rig;
-  rig.term.DisplayText(std::string(80, 'x'), 7, 0, 0, 0, 23, 1, 0, 0, 0, 0);
+  rig.term.DisplayText(std::string(80, 'x'), {.fg = 7, .row = 23, .col = 1});
   rig.term.cursorRow = 5;
   rig.term.cursorCol = 7;
   rig.link.ClearSent();
-  rig.term.ClrEol(23, 40, 0);
+  rig.term.ClrEol(23, 40);
   ASSERT_EQ(rig.link.Sends().size(), 1u);  // there and back in one write
   EXPECT_EQ(rig.link.SentText(), E + "[23;40f" + E + "[0;30;40m" + E + "[0m" + E +
                                      "[1;37;40m" + E + "[0K" + E + "[5;7f" + E + "[0;30;40m" +
@@ -263,14 +270,14 @@ TEST(ClrEol, ErasesTheRestOfTheLineOnBothScreensAndKeepsTheCursor) {
   EXPECT_EQ(rig.term.cursorRow, 5);
   EXPECT_EQ(rig.term.cursorCol, 7);
   rig.link.ClearSent();
-  rig.term.ClrEol(24, 1, 0);
-  rig.term.ClrEol(1, 81, 0);
+  rig.term.ClrEol(24, 1);
+  rig.term.ClrEol(1, 81);
   EXPECT_TRUE(rig.link.Sends().empty());
 
   // A caller without ANSI would see the sequence as text; the sysop's row is
   // still erased.
   rig.caller.ansi = false;
-  rig.term.ClrEol(23, 20, 0);
+  rig.term.ClrEol(23, 20);
   EXPECT_EQ(rig.link.SentText(), "");
   EXPECT_EQ(rig.console.Cells().Text(23, 18, 3), "xx ");
   EXPECT_EQ(rig.console.Cells().Text(23, 21, 20), std::string(20, ' '));

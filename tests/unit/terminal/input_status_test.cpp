@@ -30,17 +30,37 @@ struct EndingRig : TerminalRig {
 TEST(GetInput, YesNoReturnsAtOnceAndWagerWaitsForEnter) {
   EndingRig rig;
   rig.link.Type("y");
-  rig.term.GetInput(1, 180, 14, 0, 1, "Do you wish to continue (^Y/n^) ", 15, 5, 2, 1, 1);
+  rig.term.GetInput({.maxLen = 1,
+                     .timeout = 180,
+                     .echoFg = 14,
+                     .prompt = "Do you wish to continue (^Y/n^) ",
+                     .promptFg = 15,
+                     .promptBg = 5,
+                     .row = 2,
+                     .col = 1});
   EXPECT_EQ(rig.term.inputAnswer, "y");
   EXPECT_TRUE(rig.link.SentText().ends_with("y\x1b[0m\r\n"));
 
   rig.link.Type("1");
   rig.link.TypeAfter(2000, "25\r");
-  rig.term.GetInput(1, 180, 15, 5, 5, "Enter Wager (0-100):", 14, 5, 22, 1, 1);
+  rig.term.GetInput({.timeout = 180,
+                     .echoFg = 15,
+                     .echoBg = 5,
+                     .prompt = "Enter Wager (0-100):",
+                     .promptFg = 14,
+                     .promptBg = 5,
+                     .row = 22,
+                     .col = 1});
   EXPECT_EQ(rig.term.inputAnswer, "125");
 
   rig.link.Type("\r");
-  rig.term.GetInput(1, 180, 14, 0, 1, "", 15, 5, 2, 1, 1);
+  rig.term.GetInput({.maxLen = 1,
+                     .timeout = 180,
+                     .echoFg = 14,
+                     .promptFg = 15,
+                     .promptBg = 5,
+                     .row = 2,
+                     .col = 1});
   EXPECT_EQ(rig.term.inputAnswer, "");
 }
 
@@ -68,9 +88,24 @@ TEST(GetInput, AnEnterRightAfterAnAnswerCompleteByItsLengthBelongsToIt) {
     rig.link.Type(c.typed);
     rig.link.TypeAfter(c.afterMs, c.then);
     rig.link.TypeAfter(2000, "5\r");
-    rig.term.GetInput(2, 180, 15, 5, 1, "Select the day you wish to play:", 0, 5, 22, 24, 1);
+    rig.term.GetInput({.maxLen = 2,
+                       .timeout = 180,
+                       .echoFg = 15,
+                       .echoBg = 5,
+                       .prompt = "Select the day you wish to play:",
+                       .promptFg = 0,
+                       .promptBg = 5,
+                       .row = 22,
+                       .col = 24});
     EXPECT_EQ(rig.term.inputAnswer, c.day) << c.what;
-    rig.term.GetInput(1, 180, 15, 5, 5, "Enter Wager (0-100):", 14, 5, 22, 1, 1);
+    rig.term.GetInput({.timeout = 180,
+                       .echoFg = 15,
+                       .echoBg = 5,
+                       .prompt = "Enter Wager (0-100):",
+                       .promptFg = 14,
+                       .promptBg = 5,
+                       .row = 22,
+                       .col = 1});
     EXPECT_EQ(rig.term.inputAnswer, c.wager) << c.what;
   }
 }
@@ -80,7 +115,8 @@ TEST(GetInput, RefusesKeysPastTheLimitWithABellAndBackspaceFreesOne) {
   rig.link.Type("abc\bd\x01\xe9");
   rig.console.PressKeys("e");
   rig.link.TypeAfter(100, "X\r");
-  rig.term.GetInput(3, 0, 7, 0, 0, "", 7, 0, 1, 1, 1);
+  rig.term.GetInput(
+      {.maxLen = 3, .beepWhenFull = true, .echoFg = 7, .promptFg = 7, .row = 1, .col = 1});
   // The local 'e' and the caller's 'a' arrive in one pass: the local key wins.
   EXPECT_EQ(rig.term.inputAnswer, "ebd");
   EXPECT_NE(rig.link.SentText().find("\b \b"), std::string::npos);
@@ -91,7 +127,15 @@ TEST(GetInput, AnswerTimeRunsOutWithMinusOneAndNoLineEnd) {
   EndingRig rig;
   rig.term.skipLineEnd = true;
   rig.link.TypeAfter(1000, "1");
-  rig.term.GetInput(2, 180, 15, 5, 1, "Select the day you wish to play:", 0, 5, 22, 24, 1);
+  rig.term.GetInput({.maxLen = 2,
+                     .timeout = 180,
+                     .echoFg = 15,
+                     .echoBg = 5,
+                     .prompt = "Select the day you wish to play:",
+                     .promptFg = 0,
+                     .promptBg = 5,
+                     .row = 22,
+                     .col = 24});
   EXPECT_EQ(rig.term.inputAnswer, "-1");
   EXPECT_TRUE(rig.term.skipLineEnd);
   EXPECT_FALSE(rig.link.SentText().ends_with("\r\n"));
@@ -101,7 +145,7 @@ TEST(GetInput, TheEightyFirstKeyIsRefusedWithABell) {
   EndingRig rig;
   rig.link.Type(std::string(81, 'x'));
   rig.link.Type("\bz\r");
-  rig.term.GetInput(80, 0, 0, 0, 0, "", 11, 0, 5, 1, 1);
+  rig.term.GetInput({.maxLen = 80, .beepWhenFull = true, .echoFg = 0, .row = 5, .col = 1});
   EXPECT_EQ(rig.term.inputAnswer, std::string(79, 'x') + "z");
   const std::vector<std::string>& sends = rig.link.Sends();
   int bells = 0;
@@ -118,7 +162,8 @@ TEST(GetInput, ContinuationLinesCountTowardsTheLimit) {
   std::string words;
   while (words.size() < 95) words += "word ";
   rig.link.Type(words + "\r");
-  rig.term.GetInput(90, 0, 7, 0, 0, "", 7, 0, 5, 1, 1);
+  rig.term.GetInput(
+      {.maxLen = 90, .beepWhenFull = true, .echoFg = 7, .promptFg = 7, .row = 5, .col = 1});
   EXPECT_EQ(rig.term.inputAnswer, words.substr(0, 90));
   EXPECT_EQ(rig.term.cursorRow, 7);  // wrapped once, then Enter's line end
 }
@@ -132,7 +177,7 @@ TEST(GetInput, KeysThatAreNoCharactersAreIgnored) {
   rig.console.PressKeyAfter(1000, "*");
   rig.console.PressKeyAfter(1000, "\xe9");
   rig.link.TypeAfter(3000, "\r");
-  rig.term.GetInput(0, 0, 7, 0, 1, "", 7, 0, 5, 1, 1);
+  rig.term.GetInput({.echoFg = 7, .promptFg = 7, .row = 5, .col = 1});
   EXPECT_EQ(rig.term.inputAnswer, "a\x7f" "b*");
 }
 
@@ -141,8 +186,8 @@ TEST(GetInput, BackspaceErasesOnBothScreensEvenWithoutEcho) {
   rig.link.Type("\b");  // on an empty answer: nothing at all
   rig.link.TypeAfter(1000, "ab");
   rig.link.TypeAfter(1000, "\b\r");
-  rig.term.DisplayText("Name: ", 7, 0, 0, 0, 5, 1, 0, 0, 0, 0);
-  rig.term.GetInput(0, 0, 7, 0, 1, "", 7, 0, 0, 0, 0);
+  rig.term.DisplayText("Name: ", {.fg = 7, .row = 5, .col = 1});
+  rig.term.GetInput({.echo = false, .promptFg = 7});
   EXPECT_EQ(rig.term.inputAnswer, "a");
   const std::string sent = rig.link.SentText();
   EXPECT_EQ(sent.find("ab"), std::string::npos);
@@ -154,10 +199,10 @@ TEST(GetInput, BackspaceErasesOnBothScreensEvenWithoutEcho) {
 
 TEST(GetInput, UnechoedKeysNeverMoveTheCursor) {
   EndingRig rig;
-  rig.term.DisplayText(std::string(79, '.'), 7, 0, 0, 0, 5, 1, 0, 0, 0, 0);
+  rig.term.DisplayText(std::string(79, '.'), {.fg = 7, .row = 5, .col = 1});
   rig.link.ClearSent();
   rig.link.Type("pass word\r");
-  rig.term.GetInput(0, 0, 7, 0, 1, "", 7, 0, 0, 0, 0);
+  rig.term.GetInput({.echo = false, .promptFg = 7});
   EXPECT_EQ(rig.term.inputAnswer, "pass word");
   EXPECT_EQ(rig.link.SentText().find("word"), std::string::npos);
   EXPECT_EQ(rig.term.cursorRow, 6);  // Enter's line end only: nothing wrapped
@@ -175,7 +220,7 @@ TEST(GetInput, WordWrapMovesTheLastWordAndBackspaceReturnsToTheRowAbove) {
 
   // The answer starts in column 3, after the prompt. At the right edge the
   // unfinished word "aaaaaaa" moves to row 6, where "a8Z" follow it.
-  rig.term.GetInput(0, 0, 10, 0, 1, "> ", 11, 0, 5, 1, 1);
+  rig.term.GetInput({.prompt = "> ", .row = 5, .col = 1});
   EXPECT_EQ(rig.term.inputAnswer, row.substr(0, 69) + "!");
   EXPECT_EQ(cells.Text(5, 63, 10), "aaaaaaaa7!");
   EXPECT_EQ(cells.Text(5, 73, 8), std::string(8, ' '));
@@ -191,14 +236,14 @@ TEST(GetInput, AnswerRunsOverMoreThanTwentyRows) {
   std::string text;
   for (int i = 0; text.size() < 30 * 80; ++i) text += "word" + std::to_string(i % 10) + " ";
   rig.link.Type(text + "\r");
-  rig.term.GetInput(0, 0, 10, 0, 1, "", 11, 0, 1, 1, 1);
+  rig.term.GetInput({.row = 1, .col = 1});
   EXPECT_EQ(rig.term.inputAnswer, text);
 }
 
 TEST(GetInput, AnAnswerWithoutEnterStopsGrowingAtTheLongestString) {
   EndingRig rig;
   rig.link.Type(std::string(32770, 'n') + "\r");
-  rig.term.GetInput(1, 0, 7, 0, 5, "", 7, 0, 1, 1, 0);
+  rig.term.GetInput({.echo = false, .promptFg = 7, .row = 1, .col = 1});
   EXPECT_EQ(rig.term.inputAnswer, std::string(32767, 'n'));
   const std::string sent = rig.link.SentText();
   EXPECT_EQ(std::count(sent.begin(), sent.end(), '\a'), 3);  // one for each key refused
@@ -211,13 +256,13 @@ TEST(GetInput, LocalKeysGoToTheSysopAndEscEndsAChat) {
   rig.console.PressKey(keys::Scan(keys::kUp));
   rig.console.PressKey("k");
   rig.link.TypeAfter(1000, "\r");
-  rig.term.GetInput(0, 0, 7, 0, 1, "", 7, 0, 1, 1, 1);
+  rig.term.GetInput({.echoFg = 7, .promptFg = 7, .row = 1, .col = 1});
   EXPECT_EQ(rig.term.inputAnswer, "k");
   EXPECT_EQ(codes, (std::vector<int>{18432, 'k'}));
 
   rig.term.chatActive = true;
   rig.console.PressKeyAfter(1000, "\x1b");
-  rig.term.GetInput(0, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
+  rig.term.GetInput();
   EXPECT_EQ(rig.term.inputAnswer, "\x1b");
 }
 
@@ -233,10 +278,22 @@ TEST(GetInput, WakesWhenAKeyArrivesNotAtTheNextSecond) {
   EndingRig rig;
   const std::int64_t begin = rig.clock.MonotonicMs();
   rig.link.TypeAfter(300, "y");
-  rig.term.GetInput(1, 180, 14, 0, 1, "", 15, 5, 2, 1, 1);
+  rig.term.GetInput({.maxLen = 1,
+                     .timeout = 180,
+                     .echoFg = 14,
+                     .promptFg = 15,
+                     .promptBg = 5,
+                     .row = 2,
+                     .col = 1});
   EXPECT_EQ(rig.clock.MonotonicMs() - begin, 300);
   rig.console.PressKeyAfter(1250, "n");
-  rig.term.GetInput(1, 180, 14, 0, 1, "", 15, 5, 2, 1, 1);
+  rig.term.GetInput({.maxLen = 1,
+                     .timeout = 180,
+                     .echoFg = 14,
+                     .promptFg = 15,
+                     .promptBg = 5,
+                     .row = 2,
+                     .col = 1});
   EXPECT_EQ(rig.term.inputAnswer, "n");
   EXPECT_EQ(rig.clock.MonotonicMs() - begin, 1550);
 }
@@ -247,7 +304,7 @@ TEST(GetInput, StatusRowsAreRedrawnOnTheHalfMinute) {
     EndingRig rig;
     rig.caller.timeLeft = 45;
     rig.link.TypeAfter(answerAfterMs, "\r");
-    rig.term.GetInput(0, 0, 7, 0, 1, "", 7, 0, 1, 1, 1);
+    rig.term.GetInput({.echoFg = 7, .promptFg = 7, .row = 1, .col = 1});
     EXPECT_EQ(rig.caller.minutesLeft, expectedLeft) << answerAfterMs;
   }
 }
@@ -259,7 +316,13 @@ TEST(GetInput, AnswerTimeCountsAcrossMidnightAndIgnoresItsSign) {
     rig.caller.startMinute = 23 * 60 + 59;
     rig.term.StatusLine();
     const std::int64_t begin = rig.clock.MonotonicMs();
-    rig.term.GetInput(1, answerTime, 14, 5, 1, "", 15, 5, 22, 1, 0);
+    rig.term.GetInput({.maxLen = 1,
+                       .timeout = answerTime,
+                       .echo = false,
+                       .promptFg = 15,
+                       .promptBg = 5,
+                       .row = 22,
+                       .col = 1});
     EXPECT_EQ(rig.term.inputAnswer, "-1") << answerTime;
     EXPECT_EQ(rig.clock.MonotonicMs() - begin, 61000) << answerTime;
   }
@@ -270,7 +333,13 @@ TEST(GetInput, AClockPutBackRestartsTheAnswerTimeInsteadOfEndingIt) {
   // Ten seconds in, the clock goes back to before the question was asked.
   rig.term.sysopKeyHandler = [&](int) { rig.clock.Set(LocalTime{1994, 3, 12, 14, 5, 0, 0}); };
   rig.console.PressKeyAfter(10000, keys::Scan(keys::kHome));
-  rig.term.GetInput(1, 180, 14, 5, 1, "", 15, 5, 22, 1, 0);
+  rig.term.GetInput({.maxLen = 1,
+                     .timeout = 180,
+                     .echo = false,
+                     .promptFg = 15,
+                     .promptBg = 5,
+                     .row = 22,
+                     .col = 1});
   EXPECT_EQ(rig.term.inputAnswer, "-1");
   EXPECT_EQ(rig.exitMode, "");
   EXPECT_EQ(rig.term.TimeOfDaySeconds(), 14 * 3600 + 8 * 60 + 1);  // 181 s after the change
@@ -279,7 +348,13 @@ TEST(GetInput, AClockPutBackRestartsTheAnswerTimeInsteadOfEndingIt) {
 TEST(GetInput, TheMostNegativeAnswerTimeIsALimitNotAnInstantTimeout) {
   EndingRig rig;
   rig.link.TypeAfter(5000, "y");
-  rig.term.GetInput(1, std::numeric_limits<std::int32_t>::min(), 14, 5, 1, "", 15, 5, 22, 1, 0);
+  rig.term.GetInput({.maxLen = 1,
+                     .timeout = std::numeric_limits<std::int32_t>::min(),
+                     .echo = false,
+                     .promptFg = 15,
+                     .promptBg = 5,
+                     .row = 22,
+                     .col = 1});
   EXPECT_EQ(rig.term.inputAnswer, "y");
 }
 
@@ -383,7 +458,7 @@ namespace {
 
 TEST(StatusLine, LongTextsFromTheBbsAreCutAtTheRightEdge) {
   support::TerminalRig rig;
-  rig.term.DisplayText("caller's last row", 7, 0, 0, 0, 23, 1, 0, 0, 0, 0);
+  rig.term.DisplayText("caller's last row", {.fg = 7, .row = 23, .col = 1});
   rig.caller.fullName = std::string(150, 'N');
   rig.caller.logonTime = "12:34:56";
   rig.term.StatusLine();

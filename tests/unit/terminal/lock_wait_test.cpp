@@ -74,7 +74,7 @@ TEST(LockWait, NoticeShowsInALongWaitAndGoesWithIt) {
     if (busy) other.emplace("zandor.lck", 300);
     ASSERT_TRUE(!busy || other->Held());
     LockRig rig;
-    rig.term.DisplayText("Opening", 15, 0, 0, 0, 5, 10, 0, 0, 0, 0);
+    rig.term.DisplayText("Opening", {.row = 5, .col = 10});
     rig.link.ClearSent();
     { files::DirLock lock(rig.term.lockWaiter()); }
     const std::string sent = rig.link.SentText();

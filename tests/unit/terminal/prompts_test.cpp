@@ -25,7 +25,7 @@ TEST(SendFile, SendsEveryByteIn256ByteBlocks) {
     TempDir dir;
     TempDir::Write("open3.ans", Bytes(size));
     TerminalRig rig;
-    rig.term.SendFile("  OPEN3.ANS ", 0, 0);  // trimmed, and found whatever its case
+    rig.term.SendFile("  OPEN3.ANS ");  // trimmed, and found whatever its case
     ASSERT_EQ(rig.link.Sends().size(), blocks) << size;
     EXPECT_EQ(rig.link.SentText(), Bytes(size)) << size;
     // Each block is on the line before the look for a stop key.
@@ -42,25 +42,25 @@ TEST(SendFile, CallerOrSysopStopsItBetweenBlocksUnlessNoAbort) {
   for (const char* stop : {"Q", "x", " "}) {
     TerminalRig rig;
     rig.link.Type(stop);
-    rig.term.SendFile("big.ans", 0, 0);
+    rig.term.SendFile("big.ans");
     EXPECT_TRUE(rig.link.Sends().empty()) << stop;
   }
   TerminalRig sysop;
   sysop.console.PressKey("a");
-  sysop.term.SendFile("big.ans", 0, 0);
+  sysop.term.SendFile("big.ans");
   EXPECT_TRUE(sysop.link.Sends().empty());
 
   TerminalRig noAbort;
   noAbort.link.Type("Q");
   noAbort.console.PressKey("a");
-  noAbort.term.SendFile("big.ans", 0, 1);
+  noAbort.term.SendFile("big.ans", {.stoppable = false});
   EXPECT_EQ(noAbort.link.SentText(), Bytes(2000));
 }
 
 TEST(SendFile, MissingFileSaysSoWithABellAndWaits) {
   TempDir dir;
   TerminalRig rig;
-  rig.term.SendFile("open7.ans", 0, 0);
+  rig.term.SendFile("open7.ans");
   const std::string sent = rig.link.SentText();
   EXPECT_NE(sent.find("File not found!\x1b[0m\a"), std::string::npos);
   EXPECT_EQ(rig.term.cursorRow, 3);
@@ -136,7 +136,7 @@ TEST(ShowAnsiFile, FiftyLinesArePagedTwentyOnePerPage) {
   WriteNumberedFile("player.doc", 50);
   PromptRig rig;
   for (int i = 0; i < 3; ++i) rig.link.TypeAfter(1000, "\r");
-  rig.term.ShowAnsiFile("player.doc", 1, 1);
+  rig.term.ShowAnsiFile("player.doc", {.clearFirst = true, .pauseAtEnd = true});
 
   std::vector<std::string> expected = {"clear"};
   for (const auto& [from, to] : {std::pair{1, 21}, std::pair{22, 42}, std::pair{43, 50}}) {
@@ -155,7 +155,7 @@ TEST(ShowAnsiFile, EAtThePagePromptStopsTheFileButNotThePause) {
   PromptRig rig;
   rig.link.TypeAfter(1000, "e");
   rig.link.TypeAfter(1000, "\r");
-  rig.term.ShowAnsiFile("player.doc", 1, 1);
+  rig.term.ShowAnsiFile("player.doc", {.clearFirst = true, .pauseAtEnd = true});
   std::vector<std::string> expected = {"clear"};
   for (const std::string& n : Numbered(1, 21)) expected.push_back(n);
   expected.insert(expected.end(), {"page", "enter"});
@@ -178,7 +178,7 @@ TEST(ShowAnsiFile, OnlyCursorMovesWithoutACountMakeAPositionedScreen) {
     TempDir::Write("play.ans", "top\r\n" + second + "\r\nend\r\n");
     PromptRig rig;
     rig.term.cursorRow = 10;
-    rig.term.ShowAnsiFile("play.ans", 0, 0);
+    rig.term.ShowAnsiFile("play.ans");
     const std::vector<std::string>& sends = rig.link.Sends();
     if (c.whole) {
       ASSERT_EQ(sends.size(), 1u) << c.sequence.substr(1);
@@ -198,14 +198,14 @@ TEST(ShowAnsiFile, APositionedScreenTallerThanTheOutputAreaLeavesTheLastRow) {
   for (int i = 0; i < 30; ++i) text += "\x1b[Crow\r\n";
   TempDir::Write("play.ans", text);
   PromptRig rig;
-  rig.term.ShowAnsiFile("play.ans", 0, 1);
+  rig.term.ShowAnsiFile("play.ans", {.clearFirst = true});
   EXPECT_EQ(rig.term.cursorRow, 23);
 }
 
 TEST(ShowAnsiFile, MissingFileIsReportedAndNothingElseHappens) {
   TempDir dir;
   PromptRig rig;
-  rig.term.ShowAnsiFile("player.doc", 1, 1);
+  rig.term.ShowAnsiFile("player.doc", {.clearFirst = true, .pauseAtEnd = true});
   const std::string sent = rig.link.SentText();
   EXPECT_NE(sent.find("File not found!\x1b[0m\a"), std::string::npos);
   EXPECT_EQ(sent.find("\x1b[2J"), std::string::npos);
@@ -239,7 +239,7 @@ TEST(ContinueOrExit, WithoutAnsiTheCallerGetsPlainTextOnly) {
 
 TEST(ContinueOrExit, OneKeyNotEchoedAndTheRowClearedAfter) {
   PromptRig rig;
-  rig.term.DisplayText("caller text", 7, 0, 0, 0, 23, 1, 0, 0, 0, 0);
+  rig.term.DisplayText("caller text", {.fg = 7, .row = 23, .col = 1});
   rig.link.TypeAfter(1000, "q");
   rig.term.ContinueOrExit();
   EXPECT_EQ(rig.term.inputAnswer, "q");

@@ -96,7 +96,7 @@ TEST(SysopKeys, HomeTogglesTheHelpRowsForEachKindOfDropFile) {
     SysopRig rig;
     rig.caller.nodeNumber = 7;
     rig.caller.dropFileType = static_cast<std::int16_t>(k.dropFileType);
-    rig.term.DisplayText("game text", 7, 0, 0, 0, 5, 3, 0, 0, 0, 0);
+    rig.term.DisplayText("game text", {.fg = 7, .row = 5, .col = 3});
     rig.Key(keys::kHome);
     EXPECT_TRUE(rig.term.helpLineShown);
     EXPECT_EQ(rig.Screen().RowText(24), k.row24);
@@ -162,7 +162,7 @@ TEST(SysopKeys, AltXAndAltNToggleTheSysopFlagOfPcboardDropFilesOnly) {
 
 TEST(SysopKeys, KeysWithNothingToDoChangeNothing) {
   SysopRig rig;
-  rig.term.DisplayText("game text", 7, 0, 0, 0, 5, 3, 0, 0, 0, 0);
+  rig.term.DisplayText("game text", {.fg = 7, .row = 5, .col = 3});
   const ScreenCells before = rig.Screen();
   const std::size_t sends = rig.link.Sends().size();
   const CallerInfo record = rig.caller;
@@ -193,7 +193,7 @@ TEST(SysopKeys, F8DropsTheCallerWithGoodbye) {
 TEST(SysopKeys, CtrlRightShowsTheAuthorCreditOnTheLocalScreenOnly) {
   SysopRig rig;
   rig.caller.authorCredit = "Orrin Vaskel";
-  rig.term.DisplayText("Enter Wager (0-100):", 14, 5, 0, 0, 22, 1, 0, 0, 0, 0);
+  rig.term.DisplayText("Enter Wager (0-100):", {.fg = 14, .bg = 5, .row = 22, .col = 1});
   rig.link.ClearSent();
   rig.console.SetColour(10, 1);
   rig.Key(keys::kCtrlRight);
@@ -243,7 +243,7 @@ TEST(StatusRows, EachFieldInItsFormAndColumn) {
   };
   for (const Case& k : cases) {
     SysopRig rig;
-    rig.term.DisplayText("game text", 7, 0, 0, 0, 5, 3, 0, 0, 0, 0);
+    rig.term.DisplayText("game text", {.fg = 7, .row = 5, .col = 3});
     k.set(rig.caller);
     rig.term.StatusLine();
     EXPECT_EQ(rig.Screen().Text(k.row, k.col, static_cast<int>(k.shown.size())), k.shown)
@@ -262,15 +262,15 @@ ScreenCells CallerScreen(const FakeLink& link) {
 
 TEST(RestoreScreen, RepaintsBothScreensInRunsOfEqualColour) {
   SysopRig rig;
-  rig.term.DisplayText("Zandor ^Cards^", 14, 1, 0, 0, 1, 1, 0, 0, 0, 1);
-  rig.term.DisplayText("blinking", 12, 0, 1, 0, 12, 70, 0, 0, 0, 0);
-  rig.term.DisplayText(std::string(80, '\xdb'), 2, 0, 0, 0, 23, 1, 0, 0, 0, 0);
+  rig.term.DisplayText("Zandor ^Cards^", {.fg = 14, .bg = 1, .row = 1, .col = 1, .codes = true});
+  rig.term.DisplayText("blinking", {.fg = 12, .blink = true, .row = 12, .col = 70});
+  rig.term.DisplayText(std::string(80, '\xdb'), {.fg = 2, .row = 23, .col = 1});
   rig.term.cursorRow = 12;
   rig.term.cursorCol = 1;
   const ScreenCells saved = rig.sysop.SaveScreen();
 
   rig.term.ClearScreen(0);
-  rig.term.DisplayText("something else", 7, 0, 0, 0, 1, 1, 0, 0, 0, 0);
+  rig.term.DisplayText("something else", {.fg = 7, .row = 1, .col = 1});
   rig.link.ClearSent();
   rig.sysop.RestoreScreen(saved);
 
@@ -298,12 +298,12 @@ TEST(RestoreScreen, ACallerWithoutAnsiGetsTheTextDownToTheCursor) {
   SysopRig rig;
   rig.caller.ansi = false;
   rig.term.ClearScreen(0);
-  rig.term.DisplayText("Zandor Cards", 14, 1, 0, 0, 0, 0, 1, 0, 0, 0);
-  rig.term.DisplayText(std::string(80, '='), 7, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-  rig.term.DisplayText("Enter Wager (0-100): ", 14, 5, 0, 0, 0, 0, 0, 0, 0, 0);
+  rig.term.DisplayText("Zandor Cards", {.fg = 14, .bg = 1, .lineEnd = true});
+  rig.term.DisplayText(std::string(80, '='), {.fg = 7});
+  rig.term.DisplayText("Enter Wager (0-100): ", {.fg = 14, .bg = 5});
   const ScreenCells saved = rig.sysop.SaveScreen();
   rig.term.ClearScreen(0);
-  rig.term.DisplayText("Sysop CHAT ended", 15, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+  rig.term.DisplayText("Sysop CHAT ended", {.lineEnd = true});
   rig.link.ClearSent();
   rig.sysop.RestoreScreen(saved);
 
