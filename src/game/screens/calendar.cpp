@@ -35,33 +35,43 @@ void DrawDayCell(Terminal& term, const ChampionTable& champions, const std::stri
   const std::string head = RightAligned(TextOfNumber(d), 2) + "}:}*~" + mark + "~";
   const std::string tail = "`" + RightAligned(NumberText(score), 8) + "`";
   if (name.find_first_of(kCodeCharacters) == std::string::npos) {
-    term.DisplayText(head + "}" + name + "}" + tail, 0, kBg, 0, 0, row, col, 0, 0, 0, 1);
+    term.DisplayText(head + "}" + name + "}" + tail,
+                     {.fg = 0, .bg = kBg, .row = row, .col = col, .codes = true});
     return;
   }
   // A champion's name is whatever the caller is called: a caret or a brace in
   // it is shown as typed, never taken as a colour code.
-  term.DisplayText(head, 0, kBg, 0, 0, row, col, 0, 0, 0, 1);
-  term.DisplayText(name, kFg, kBg, 0, 0, 0, 0, 0, 0, 0, 0);
-  term.DisplayText(tail, 0, kBg, 0, 0, 0, 0, 0, 0, 0, 1);
+  term.DisplayText(head, {.fg = 0, .bg = kBg, .row = row, .col = col, .codes = true});
+  term.DisplayText(name, {.fg = kFg, .bg = kBg});
+  term.DisplayText(tail, {.fg = 0, .bg = kBg, .codes = true});
 }
 
 // A refusal on row 22: the message, a pause, then blanks over it.
 void Refuse(Terminal& term, std::string_view message) {
-  term.DisplayText(message, kFg, kBg, 0, 0, 22, 1, 0, 1, 0, 0);
+  term.DisplayText(message, {.fg = kFg, .bg = kBg, .row = 22, .col = 1, .centre = true});
   term.PressEnter();
-  term.DisplayText(std::string(message.size(), ' '), kFg, kBg, 0, 0, 22, 1, 0, 1, 0, 0);
+  term.DisplayText(std::string(message.size(), ' '),
+                   {.fg = kFg, .bg = kBg, .row = 22, .col = 1, .centre = true});
 }
 
 }  // namespace
 
 void OfferInstructions(Terminal& term) {
   for (;;) {
-    term.GetInput(1, 180, kFg, kBg, 1, "Do you wish to read the instructions (^y/N^)", kFg, kBg, 22,
-                  18, 0);
+    term.GetInput({.maxLen = 1,
+                   .timeout = 180,
+                   .echo = false,
+                   .echoFg = kFg,
+                   .echoBg = kBg,
+                   .prompt = "Do you wish to read the instructions (^y/N^)",
+                   .promptFg = kFg,
+                   .promptBg = kBg,
+                   .row = 22,
+                   .col = 18});
     const std::string answer = term.inputAnswer.empty() ? "N" : UpperCase(term.inputAnswer);
     if (answer == "N") return;
     if (answer == "Y") {
-      term.ShowAnsiFile("player.doc", 1, 1);
+      term.ShowAnsiFile("player.doc", {.clearFirst = true, .pauseAtEnd = true});
       return;
     }
   }
@@ -71,11 +81,12 @@ void ShowDailyChampions(Terminal& term, const GameState& state, const MonthDays&
                         const ChampionTable& champions) {
   const std::string rule(78, '-');
   term.ClearScreen(5);
-  term.DisplayText("Daily Champions for:" + state.monthName, kFg, kBg, 0, 0, 1, 1, 1, 1, 0, 0);
-  term.DisplayText(rule, kFg, kBg, 0, 0, 2, 1, 1, 0, 0, 0);
+  term.DisplayText("Daily Champions for:" + state.monthName,
+                   {.fg = kFg, .bg = kBg, .row = 1, .col = 1, .lineEnd = true, .centre = true});
+  term.DisplayText(rule, {.fg = kFg, .bg = kBg, .row = 2, .col = 1, .lineEnd = true});
   term.DisplayText(
-      "Day   }Player}            `High Score`     Day   }Player}            `High Score`", 0, kBg,
-      0, 0, 3, 1, 1, 0, 0, 1);
+      "Day   }Player}            `High Score`     Day   }Player}            `High Score`",
+      {.fg = 0, .bg = kBg, .row = 3, .col = 1, .lineEnd = true, .codes = true});
   for (int k = 1; k <= 16; ++k) {
     for (int side = 0; side < 2; ++side) {
       const int d = 2 * k - 1 + side;
@@ -84,15 +95,23 @@ void ShowDailyChampions(Terminal& term, const GameState& state, const MonthDays&
       DrawDayCell(term, champions, mark, d, k + 3, side == 0 ? 1 : 40);
     }
   }
-  term.DisplayText(rule, kFg, kBg, 0, 0, 20, 1, 1, 0, 0, 0);
+  term.DisplayText(rule, {.fg = kFg, .bg = kBg, .row = 20, .col = 1, .lineEnd = true});
   term.DisplayText(
-      "*~.~ {Denotes days you have not played{, *~!~ {Denotes days you have not Finished.{", kFg,
-      kBg, 0, 0, 21, 1, 0, 1, 0, 1);
+      "*~.~ {Denotes days you have not played{, *~!~ {Denotes days you have not Finished.{",
+      {.fg = kFg, .bg = kBg, .row = 21, .col = 1, .centre = true, .codes = true});
 }
 
 DayChoice SelectDay(Terminal& term, GameState& s, const MonthDays& days) {
   for (;;) {
-    term.GetInput(2, 180, kFg, kBg, 1, "Select the day you wish to play:", 0, kBg, 22, 24, 1);
+    term.GetInput({.maxLen = 2,
+                   .timeout = 180,
+                   .echoFg = kFg,
+                   .echoBg = kBg,
+                   .prompt = "Select the day you wish to play:",
+                   .promptFg = 0,
+                   .promptBg = kBg,
+                   .row = 22,
+                   .col = 24});
     const std::string& answer = term.inputAnswer;
     if (answer == "Q" || answer == "q") return DayChoice::kQuit;
     std::int16_t day = Int16OfText(answer);
@@ -116,9 +135,18 @@ DayChoice SelectDay(Terminal& term, GameState& s, const MonthDays& days) {
 }
 
 bool AskAnotherDay(Terminal& term) {
-  term.DisplayText(std::string(41, ' '), 15, 5, 0, 0, 22, 1, 0, 0, 0, 0);
+  term.DisplayText(std::string(41, ' '), {.bg = 5, .row = 22, .col = 1});
   for (;;) {
-    term.GetInput(1, 180, 15, 5, 1, "Do you wish to play another day? (Y/N) ", 15, 5, 22, 1, 0);
+    term.GetInput({.maxLen = 1,
+                   .timeout = 180,
+                   .echo = false,
+                   .echoFg = 15,
+                   .echoBg = 5,
+                   .prompt = "Do you wish to play another day? (Y/N) ",
+                   .promptFg = 15,
+                   .promptBg = 5,
+                   .row = 22,
+                   .col = 1});
     const std::string answer = UpperCase(term.inputAnswer);
     if (answer == "N") return false;
     if (answer == "Y") return true;

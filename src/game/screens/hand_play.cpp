@@ -37,8 +37,9 @@ std::string R6(long long n) { return Last("    " + Str(n), 6); }
 // The play screen's cards, each 16 columns right of the last.
 int CardColumn(int screenPosition) { return 16 * screenPosition - 15; }
 
-void Show(Terminal& term, std::string_view text, int fg, int row, int col, int codes = 0) {
-  term.DisplayText(text, fg, kBg, 0, 0, row, col, 0, 0, 0, codes);
+// Text on the play screen's magenta at (row, col), with inline codes or without.
+void Show(Terminal& term, std::string_view text, int fg, int row, int col, bool codes = false) {
+  term.DisplayText(text, {.fg = fg, .bg = kBg, .row = row, .col = col, .codes = codes});
 }
 
 std::string WithoutLeadingBlanks(std::string_view name, std::size_t most) {
@@ -68,7 +69,14 @@ void SwapPositions(DeckTables& deck, int a, int b) {
 // The wager by the number rule without its 16-bit limit, or nothing on Q.
 bool AskWager(Terminal& term, std::int16_t credits, std::int16_t& wager) {
   for (;;) {
-    term.GetInput(1, 180, 15, kBg, 5, "Enter Wager (0-" + Str(credits) + "):", 14, kBg, 22, 1, 1);
+    term.GetInput({.timeout = 180,
+                   .echoFg = 15,
+                   .echoBg = kBg,
+                   .prompt = "Enter Wager (0-" + Str(credits) + "):",
+                   .promptFg = 14,
+                   .promptBg = kBg,
+                   .row = 22,
+                   .col = 1});
     if (term.inputAnswer == "Q" || term.inputAnswer == "q") return false;
     // Rounds halves to even in the default rounding mode, like the number rule.
     const double asked = std::nearbyint(ValueOfText(term.inputAnswer));
@@ -96,18 +104,18 @@ void ShowResult(Terminal& term, const DeckCards& deck, int p, const Settlement& 
     const std::string text = result.belowLow
                                  ? thirdName + " }is less than} " + Coloured(lowName) + "}.}"
                                  : thirdName + " }is greater than} " + Coloured(highName) + "}.}";
-    Show(term, text, 0, 20, 1, 1);
+    Show(term, text, 0, 20, 1, true);
     return;
   }
-  Show(term, "}You win}" + Str(result.winnings) + " }credits!}", 1, 19, 1, 1);
+  Show(term, "}You win}" + Str(result.winnings) + " }credits!}", 1, 19, 1, true);
   Show(term,
        thirdName + " }is greater than} " + Coloured(lowName) + " }and less than} " +
            Coloured(highName, true) + "}.}",
-       0, 20, 1, 1);
+       0, 20, 1, true);
 }
 
 void ShowNewHighLine(Terminal& term, bool newHigh) {
-  Show(term, newHigh ? "New High!" : std::string(10, ' '), 0, 13, 60, 1);
+  Show(term, newHigh ? "New High!" : std::string(10, ' '), 0, 13, 60, true);
 }
 
 // Marks deck position p (1-based) seen.
@@ -135,7 +143,7 @@ bool PlayHand(DayTable& table, int p) {
   Show(term,
        "`Odds:" + Str(odds.winningCards) + " out of " + Str(odds.unseenCards) +
            "`  Payoff:" + Str(odds.payoff) + ":" + Str(1) + "  ",
-       0, 21, 1, 1);
+       0, 21, 1, true);
   Show(term, std::string(43, ' '), kFg, 22, 1);
 
   std::int16_t wager = 0;
@@ -218,7 +226,7 @@ void ShowPlayScreen(DayTable& table) {
   const GameState& state = table.state;
   if (!table.keepPlayScreen) {
     try {
-      term.ShowAnsiFile("play.ans", 0, 1);
+      term.ShowAnsiFile("play.ans", {.clearFirst = true});
     } catch (const DoorError&) {
       // A play screen that cannot be read (a directory of that name, a file
       // the door may not open) must not end the day's game: it counts as
@@ -281,14 +289,16 @@ void DrawCard(Terminal& term, DeckTables& deck, int screenPosition, int p) {
   const std::array<std::string, kFaceRows> lines =
       CardFaceLines(deck.cardFace, deck.cardName.at(static_cast<std::size_t>(p - 1)));
   for (int row = 1; row <= kFaceRows; ++row) {
-    term.DisplayText(lines[row - 1], 0, 7, 0, 0, row + 1, CardColumn(screenPosition), 0, 0, 0, 1);
+    term.DisplayText(
+        lines[row - 1],
+        {.fg = 0, .bg = 7, .row = row + 1, .col = CardColumn(screenPosition), .codes = true});
   }
 }
 
 void ClearMiddleCard(Terminal& term) {
   const std::string blanks(kFaceColumns, ' ');
   for (int row = 1; row <= kFaceRows; ++row) {
-    term.DisplayText(blanks, 5, 5, 0, 0, row + 1, CardColumn(2), 0, 0, 0, 0);
+    term.DisplayText(blanks, {.fg = 5, .bg = 5, .row = row + 1, .col = CardColumn(2)});
   }
 }
 

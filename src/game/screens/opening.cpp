@@ -15,14 +15,22 @@ constexpr std::int16_t kPlaceSharedLock = 15;
 
 void AskToContinueWithoutAnsi(Terminal& term, BbsLink& bbs) {
   term.ClearScreen(0);
-  term.DisplayText("This Door requires ANSI.SYS compatibility!", 15, 5, 0, 0, 1, 1, 1, 0, 0, 0);
+  term.DisplayText("This Door requires ANSI.SYS compatibility!",
+                   {.bg = 5, .row = 1, .col = 1, .lineEnd = true});
   for (;;) {
-    term.GetInput(1, 180, 14, 0, 1, "Do you wish to continue (^Y/n^) ", 15, 5, 2, 1, 1);
+    term.GetInput({.maxLen = 1,
+                   .timeout = 180,
+                   .echoFg = 14,
+                   .prompt = "Do you wish to continue (^Y/n^) ",
+                   .promptFg = 15,
+                   .promptBg = 5,
+                   .row = 2,
+                   .col = 1});
     if (term.inputAnswer == "-1") bbs.DoorExit("Y");
     const std::string answer = term.inputAnswer.empty() ? "Y" : UpperCase(term.inputAnswer);
     if (answer == "Y") return;
     if (answer == "N") {
-      term.DisplayText("Returning you to the BBS", 15, 5, 0, 0, 2, 1, 1, 0, 0, 0);
+      term.DisplayText("Returning you to the BBS", {.bg = 5, .row = 2, .col = 1, .lineEnd = true});
       term.Delay(3);
       bbs.DoorExit("Y");
     }
@@ -33,9 +41,9 @@ void CheckSharedLock(Terminal& term) {
   const std::string problem = GameStore::SharedLockProblem();
   if (problem.empty()) return;
   term.ClearScreen(0);
-  term.DisplayText("Sorry, this door cannot run right now: its game files cannot be locked.", 12, 0,
-                   0, 1, 10, 1, 1, 1, 0, 0);
-  term.DisplayText("Please let the sysop know.", 15, 0, 0, 0, 0, 0, 1, 1, 0, 0);
+  term.DisplayText("Sorry, this door cannot run right now: its game files cannot be locked.",
+                   {.fg = 12, .beep = true, .row = 10, .col = 1, .lineEnd = true, .centre = true});
+  term.DisplayText("Please let the sysop know.", {.lineEnd = true, .centre = true});
   term.Delay(3);
   // One failure, one line in the log: the words say what the sysop can do.
   throw DoorError{ErrorCodeFromErrno(ENOLCK), kPlaceSharedLock, problem,
@@ -47,7 +55,7 @@ void ShowOpeningScreen(Terminal& term, GameStore& store) {
   const std::int16_t counter = store.TakeOpenCounter();
   const std::string digits = TextOfNumber(counter);
   term.ClearScreen(0);
-  term.SendFile("open" + digits.substr(digits.size() - 1) + ".ans", 0, 0);
+  term.SendFile("open" + digits.substr(digits.size() - 1) + ".ans");
 }
 
 }  // namespace zandor

@@ -11,14 +11,15 @@ namespace zandor {
 void ShowTopTen(Terminal& term, GameStore& store, std::string& bulletinName, std::string_view ask) {
   term.ClearScreen(0);
   if (UpperCase(ask) == "Y") {
-    term.DisplayText("                Would you like to see the Top Ten List? [Y/n] > ", 14, 0, 0,
-                     0, 11, 1, 0, 0, 0, 0);
-    term.GetInput(1, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
+    term.DisplayText("                Would you like to see the Top Ten List? [Y/n] > ",
+                     {.fg = 14, .row = 11, .col = 1});
+    term.GetInput({.maxLen = 1});
     if (UpperCase(term.inputAnswer) == "N") return;
   }
   if (!store.ReadBulletinName(bulletinName)) {
     term.NewLines(2);
-    term.DisplayText("Sorry, couldn't find the Top Ten List!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
+    term.DisplayText("Sorry, couldn't find the Top Ten List!",
+                     {.fg = 12, .beep = true, .lineEnd = true, .centre = true});
     term.PressEnter();
     return;
   }
@@ -27,7 +28,7 @@ void ShowTopTen(Terminal& term, GameStore& store, std::string& bulletinName, std
   for (std::size_t i = 0; i < kBulletinLines; ++i) {
     // The bulletin may have been written by anyone since: its names are
     // shown as text, as the door's own are.
-    term.DisplayText(PlayerName(bulletin[i]), kBulletinColours[i], 0, 0, 0, 0, 0, 1, 0, 0, 0);
+    term.DisplayText(PlayerName(bulletin[i]), {.fg = kBulletinColours[i], .lineEnd = true});
   }
   term.PressEnter();
 }
