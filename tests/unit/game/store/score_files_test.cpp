@@ -5,42 +5,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "platform/clock.hpp"
 #include "platform/errors.hpp"
 #include "support/lock_holder.hpp"
+#include "unit/game/store/store_rig.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zandor {
 namespace {
 
 using support::TempDir;
-
-// A busy lock is only waited for.
-struct PlainWait final : files::LockWaiter {
-  bool Wait(int, std::int64_t ms, const WaitSource*) override {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    return true;
-  }
-};
-
-// The store of one node, without a door around it.
-struct StoreRig {
-  explicit StoreRig(LocalTime now = LocalTime{1994, 3, 12, 14, 5, 9, 0}) : clock(now) {}
-  void PrepareScoreFiles() { monthName = store.PrepareScoreFiles(); }
-  void LoadDailyChampions() { champions = store.LoadDailyChampions(); }
-  FakeClock clock;
-  PlainWait waiter;
-  GameStore store{waiter, clock, {}, {}};
-  std::string monthName;
-  ChampionTable champions;
-};
+using support::StoreRig;
 
 std::string Champion(std::string_view name, std::int16_t score) {
   std::string bytes(name);
