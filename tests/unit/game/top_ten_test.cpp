@@ -63,12 +63,6 @@ bool operator==(const Place& a, const Place& b) { return a.score == b.score && a
 
 void PrintTo(const Place& p, std::ostream* os) { *os << p.score << "," << p.name; }
 
-std::vector<Place> NumberedPlaces(std::initializer_list<std::int32_t> scores) {
-  std::vector<Place> places;
-  for (std::int32_t s : scores) places.push_back({s, "P" + std::to_string(places.size() + 1)});
-  return places;
-}
-
 TEST(TopTenFiles, BulletinsAndDataFileByteForByte) {
   TempDir dir;
   TempDir::Write("ZDR.BUL", Fixture("ZDR.BUL"));
@@ -135,94 +129,6 @@ TEST(HtmlBulletin, WrittenWithTheBulletinsForAFreshAndAFullTable) {
     EXPECT_EQ(rows[p], (Row{std::to_string(p + 1) + ".", "NO NAME", "0"}));
   }
   EXPECT_EQ(rows[9], (Row{"10.", "Last One", "-5"}));
-}
-
-TEST(UpdateTopTen, MovesOfTheTable) {
-  struct Case {
-    const char* what;
-    std::vector<Place> before;
-    const char* caller;
-    std::int32_t total;
-    std::vector<Place> after;
-  };
-  const std::vector<Place> ten = NumberedPlaces({1000, 800, 600, 500, 300, 200, 100, 50, 20, 10});
-  auto with = [](std::vector<Place> places, std::size_t index, Place p) {
-    places[index] = std::move(p);
-    return places;
-  };
-  const Case cases[] = {
-      {"listed caller who did worse", with(ten, 4, {300, "John Q Public"}), "JOHN Q PUBLIC", 250,
-       with(ten, 4, {300, "John Q Public"})},
-      {"listed caller who equals the old total", with(ten, 4, {300, "John Q Public"}),
-       "john q public", 300, with(ten, 4, {300, "John Q Public"})},
-      {"listed caller at 5 who beats 2 to 5",
-       with(ten, 4, {300, "John Q Public"}),
-       "JOHN Q PUBLIC",
-       900,
-       {ten[0],
-        {900, "John Q Public"},
-        ten[1],
-        ten[2],
-        ten[3],
-        ten[5],
-        ten[6],
-        ten[7],
-        ten[8],
-        ten[9]}},
-      {"new caller equal to place 3",
-       ten,
-       "JOHN Q PUBLIC",
-       600,
-       {ten[0],
-        ten[1],
-        ten[2],
-        {600, "John Q Public"},
-        ten[3],
-        ten[4],
-        ten[5],
-        ten[6],
-        ten[7],
-        ten[8]}},
-      {"new caller below a full list", ten, "JOHN Q PUBLIC", 10, ten},
-      {"new caller above everyone",
-       ten,
-       "JOHN Q PUBLIC",
-       5000,
-       {{5000, "John Q Public"},
-        ten[0],
-        ten[1],
-        ten[2],
-        ten[3],
-        ten[4],
-        ten[5],
-        ten[6],
-        ten[7],
-        ten[8]}},
-      {"listed caller at 10 moving to 1",
-       with(ten, 9, {10, "John Q Public"}),
-       "JOHN Q PUBLIC",
-       2000,
-       {{2000, "John Q Public"},
-        ten[0],
-        ten[1],
-        ten[2],
-        ten[3],
-        ten[4],
-        ten[5],
-        ten[6],
-        ten[7],
-        ten[8]}},
-      {"zero for a new caller over zeros", NumberedPlaces({0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
-       "JOHN Q PUBLIC", 0, NumberedPlaces({0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
-  };
-  for (const Case& c : cases) {
-    TempDir dir;
-    WriteDataFile(c.before);
-    GameRig rig(c.caller);
-    rig.game.EnterTopTen(c.total);
-    EXPECT_EQ(PlacesOnDisk(), c.after) << c.what;
-    EXPECT_EQ(Places(rig.game.topTen), c.after) << c.what;
-  }
 }
 
 TEST(UpdateTopTen, UnchangedTableStillGetsANewStamp) {

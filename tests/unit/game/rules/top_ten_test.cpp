@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <map>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <utility>
@@ -157,6 +159,116 @@ TEST(HtmlBulletin, EachPartInTheColourOfItsAnsiLine) {
     EXPECT_EQ(ColourAt(page, page.find(">" + table.name[p] + "<")), ansiColour(3 + p)) << p + 1;
   }
   EXPECT_NE(page.find("background:#000000"), std::string::npos);
+}
+
+struct Place {
+  std::int32_t score;
+  std::string name;
+};
+
+bool operator==(const Place& a, const Place& b) { return a.score == b.score && a.name == b.name; }
+
+void PrintTo(const Place& p, std::ostream* os) { *os << p.score << "," << p.name; }
+
+std::vector<Place> Places(const TopTenTable& table) {
+  std::vector<Place> places;
+  for (std::size_t p = 0; p < 10; ++p) places.push_back({table.score[p], table.name[p]});
+  return places;
+}
+
+std::vector<Place> NumberedPlaces(std::initializer_list<std::int32_t> scores) {
+  std::vector<Place> places;
+  for (std::int32_t s : scores) places.push_back({s, "P" + std::to_string(places.size() + 1)});
+  return places;
+}
+
+TEST(EnterTotal, MovesOfTheTable) {
+  struct Case {
+    const char* what;
+    std::vector<Place> before;
+    const char* caller;
+    std::int32_t total;
+    std::vector<Place> after;
+  };
+  const std::vector<Place> ten = NumberedPlaces({1000, 800, 600, 500, 300, 200, 100, 50, 20, 10});
+  auto with = [](std::vector<Place> places, std::size_t index, Place p) {
+    places[index] = std::move(p);
+    return places;
+  };
+  const Case cases[] = {
+      {"listed caller who did worse", with(ten, 4, {300, "John Q Public"}), "JOHN Q PUBLIC", 250,
+       with(ten, 4, {300, "John Q Public"})},
+      {"listed caller who equals the old total", with(ten, 4, {300, "John Q Public"}),
+       "john q public", 300, with(ten, 4, {300, "John Q Public"})},
+      {"listed caller at 5 who beats 2 to 5",
+       with(ten, 4, {300, "John Q Public"}),
+       "JOHN Q PUBLIC",
+       900,
+       {ten[0],
+        {900, "John Q Public"},
+        ten[1],
+        ten[2],
+        ten[3],
+        ten[5],
+        ten[6],
+        ten[7],
+        ten[8],
+        ten[9]}},
+      {"new caller equal to place 3",
+       ten,
+       "JOHN Q PUBLIC",
+       600,
+       {ten[0],
+        ten[1],
+        ten[2],
+        {600, "John Q Public"},
+        ten[3],
+        ten[4],
+        ten[5],
+        ten[6],
+        ten[7],
+        ten[8]}},
+      {"new caller below a full list", ten, "JOHN Q PUBLIC", 10, ten},
+      {"new caller above everyone",
+       ten,
+       "JOHN Q PUBLIC",
+       5000,
+       {{5000, "John Q Public"},
+        ten[0],
+        ten[1],
+        ten[2],
+        ten[3],
+        ten[4],
+        ten[5],
+        ten[6],
+        ten[7],
+        ten[8]}},
+      {"listed caller at 10 moving to 1",
+       with(ten, 9, {10, "John Q Public"}),
+       "JOHN Q PUBLIC",
+       2000,
+       {{2000, "John Q Public"},
+        ten[0],
+        ten[1],
+        ten[2],
+        ten[3],
+        ten[4],
+        ten[5],
+        ten[6],
+        ten[7],
+        ten[8]}},
+      {"zero for a new caller over zeros", NumberedPlaces({0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
+       "JOHN Q PUBLIC", 0, NumberedPlaces({0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
+  };
+  for (const Case& c : cases) {
+    TopTenTable table;
+    for (std::size_t p = 0; p < 10; ++p) {
+      table.score[p] = c.before[p].score;
+      table.name[p] = c.before[p].name;
+    }
+    EnterTotal(table, c.caller, c.total);
+    EXPECT_EQ(Places(table), c.after) << c.what;
+  }
 }
 
 }  // namespace
