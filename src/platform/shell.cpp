@@ -12,8 +12,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/clock.hpp"
-
 namespace zandor {
 namespace {
 
@@ -170,13 +168,6 @@ int SystemShell::RunInteractive() {
   if (foreground) GiveTerminalTo(tty, getpgrp());
   close(tty);
   return status;
-}
-
-int FakeShell::RunInteractive() {
-  ++runs_;
-  if (clock_ != nullptr) clock_->Advance(durationMs_);
-  if (duringRun) duringRun();
-  return exitStatus;
 }
 
 }  // namespace zandor

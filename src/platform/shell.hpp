@@ -2,15 +2,11 @@
 // door waits for it.
 #pragma once
 
-#include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "platform/wait_source.hpp"
 
 namespace zandor {
-
-class FakeClock;
 
 class Shell {
  public:
@@ -41,25 +37,6 @@ class SystemShell final : public Shell {
 
  private:
   std::vector<const WaitSource*> watches_;
-};
-
-// Records runs; each run can take time on a fake clock, as a sysop who
-// stays in the shell for a while.
-class FakeShell final : public Shell {
- public:
-  FakeShell() = default;
-  FakeShell(FakeClock& clock, std::int64_t durationMs) : clock_(&clock), durationMs_(durationMs) {}
-
-  int RunInteractive() override;
-  int Runs() const { return runs_; }
-  // Called during each run, for tests that look at the door meanwhile.
-  std::function<void()> duringRun;
-  int exitStatus = 0;
-
- private:
-  FakeClock* clock_ = nullptr;
-  std::int64_t durationMs_ = 0;
-  int runs_ = 0;
 };
 
 }  // namespace zandor

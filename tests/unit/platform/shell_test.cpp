@@ -17,6 +17,8 @@
 #include <string>
 
 #include "platform/clock.hpp"
+#include "support/fake_clock.hpp"
+#include "support/fake_shell.hpp"
 #include "support/in_child.hpp"
 #include "support/temp_dir.hpp"
 
