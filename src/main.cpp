@@ -13,6 +13,7 @@
 #include "platform/shell.hpp"
 #include "platform/stop_signals.hpp"
 #include "platform/system_link.hpp"
+#include "platform/unique_fd.hpp"
 #include "record/number_text.hpp"
 
 namespace {
@@ -21,10 +22,8 @@ namespace {
 // words on the caller's screen; the door itself never writes there.
 void QuietStandardErrorIfSameAs(int callerFd) {
   if (!zandor::SameTerminal(2, callerFd) && !(callerFd == 0 && zandor::SameTerminal(2, 1))) return;
-  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (null < 0) return;
-  dup2(null, 2);
-  close(null);
+  const zandor::UniqueFd null(open("/dev/null", O_WRONLY | O_CLOEXEC));
+  if (null) null.DupOnto(2);
 }
 
 }  // namespace

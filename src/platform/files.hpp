@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/unique_fd.hpp"
 #include "platform/wait_source.hpp"
 
 namespace zandor::files {
@@ -138,7 +139,7 @@ class RecordFile {
   void Close();
 
  private:
-  int fd_ = -1;
+  UniqueFd fd_;
   std::size_t length_ = 0;
   std::string path_;
 };
@@ -180,7 +181,7 @@ class DirLock {
   DirLock& operator=(const DirLock&) = delete;
 
  private:
-  int fd_ = -1;
+  UniqueFd fd_;
 };
 
 // Whether the directory lock can work here at all: "" when it can, else why
