@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
   Console& console = terminal ? *terminal : static_cast<Console&>(headless);
   // F5 needs the sysop's own terminal; headless, the key does nothing.
   SystemShell shell({&stopSignals, link.HangupWatch()});
-  Platform platform{clock, console, link, &stopSignals, terminal ? &shell : nullptr};
+  SystemScriptRunner scripts;
+  Platform platform{clock, console, link, &stopSignals, terminal ? &shell : nullptr, &scripts};
   Door door(platform, tail);
   // Every failure ends inside the door with its log line; returning from here
   // lets the console put the sysop's terminal back.

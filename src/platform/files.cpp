@@ -307,6 +307,18 @@ std::string ReadAll(std::string_view path) {
   return bytes;
 }
 
+std::optional<char> LastByte(std::string_view path) {
+  const std::string resolved = Resolve(path);
+  const UniqueFd fd(RetryEintr([&] { return open(resolved.c_str(), O_RDONLY | O_CLOEXEC); }));
+  struct stat st {};
+  if (!fd || fstat(fd.get(), &st) != 0 || st.st_size <= 0) return std::nullopt;
+  char last = 0;
+  if (RetryEintr([&] { return pread(fd.get(), &last, 1, st.st_size - 1); }) != 1) {
+    return std::nullopt;
+  }
+  return last;
+}
+
 std::vector<std::string> ReadLines(std::string_view path) {
   std::vector<std::string> lines = SplitLines(ReadAll(path));
   DropEndOfFileMark(lines);

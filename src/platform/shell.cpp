@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -12,6 +13,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/errors.hpp"
+#include "platform/files.hpp"
 #include "platform/unique_fd.hpp"
 
 namespace zandor {
@@ -159,6 +162,41 @@ int SystemShell::RunInteractive() {
   const int status = WaitFor(pid, foreground, watches_);
   if (foreground) GiveTerminalTo(tty.get(), getpgrp());
   return status;
+}
+
+bool SystemScriptRunner::Run(std::string_view scriptName) {
+  std::string path = files::Resolve(scriptName);
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (path.front() != '/') path = "./" + path;
+
+  // Everything the child needs is ready before the fork: after it, only
+  // async-signal-safe calls.
+  const int highestFd = UniqueFd::HighestPossible();
+  sigset_t noSignals;
+  sigemptyset(&noSignals);
+
+  const pid_t child = fork();
+  if (child < 0) ThrowErrno(errno, "fork for " + path);
+  if (child == 0) {
+    sigprocmask(SIG_SETMASK, &noSignals, nullptr);
+    for (int s : {SIGPIPE, SIGHUP, SIGTERM, SIGINT, SIGQUIT}) signal(s, SIG_DFL);
+    // The child's own, until exec: it becomes the script's standard handles.
+    const UniqueFd devNull(open("/dev/null", O_RDWR));
+    if (devNull) {
+      for (int fd = 0; fd <= 2; ++fd) devNull.DupOnto(fd);
+    }
+    // The lock file, the port and every other descriptor of the door stay
+    // with the door.
+    UniqueFd::CloseAllFrom(3, highestFd);
+    execl("/bin/sh", "sh", path.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) ThrowErrno(errno, "wait for " + path);
+  }
+  return true;
 }
 
 }  // namespace zandor

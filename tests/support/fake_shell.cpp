@@ -11,4 +11,10 @@ int FakeShell::RunInteractive() {
   return exitStatus;
 }
 
+bool FakeScriptRunner::Run(std::string_view scriptName) {
+  runs_.emplace_back(scriptName);
+  if (duringRun) duringRun();
+  return true;
+}
+
 }  // namespace zandor
