@@ -1,23 +1,16 @@
 // Score files of the door directory and the month roll-over.
 #include "game/score_tables.hpp"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "game/game.hpp"
 #include "platform/errors.hpp"
+#include "platform/shell.hpp"
 #include "record/number_text.hpp"
 
 namespace zandor {
@@ -72,11 +65,8 @@ std::optional<std::string> FirstPlaceLine(std::string_view text) {
 
 // True for an empty file too: only a last line without its end counts.
 bool EndsWithLineEnd(std::string_view name) {
-  std::ifstream in(files::Resolve(name), std::ios::binary);
-  if (!in.seekg(-1, std::ios::end)) return true;
-  char last = '\n';
-  in.get(last);
-  return last == '\n';
+  const std::optional<char> last = files::LastByte(name);
+  return !last || *last == '\n';
 }
 
 // score.fil with all its records and top.fil, whatever became of them: a
@@ -186,7 +176,7 @@ void MonthRollOver(Game& game) {
   // The script may take a while, and the door waits for it without its
   // usual wait: what it said so far leaves first.
   game.term().platform().link.Flush();
-  RunResetScript(kResetScript);
+  if (ScriptRunner* scripts = game.term().platform().scripts) scripts->Run(kResetScript);
 }
 
 void CreateScoreTable(Game& game) {
@@ -226,46 +216,6 @@ void RecordDailyHigh(Game& game, int day, std::string_view name, std::int16_t cr
     champion.highScore = credits;
   }
   file.Write(day, champion.ToRecord());
-}
-
-bool RunResetScript(std::string_view scriptName) {
-  std::string path = files::Resolve(scriptName);
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  if (path.front() != '/') path = "./" + path;
-
-  // Everything the child needs is ready before the fork: after it, only
-  // async-signal-safe calls.
-  const long openMax = sysconf(_SC_OPEN_MAX);
-  const int highestFd = openMax > 0 && openMax < 65536 ? static_cast<int>(openMax) - 1 : 65535;
-  sigset_t noSignals;
-  sigemptyset(&noSignals);
-
-  const pid_t child = fork();
-  if (child < 0) ThrowErrno(errno, "fork for " + path);
-  if (child == 0) {
-    sigprocmask(SIG_SETMASK, &noSignals, nullptr);
-    for (int s : {SIGPIPE, SIGHUP, SIGTERM, SIGINT, SIGQUIT}) signal(s, SIG_DFL);
-    // The door's standard handles may be the caller's line; the script
-    // neither reads the caller's keys nor writes to the caller's screen.
-    const int devNull = open("/dev/null", O_RDWR);
-    if (devNull >= 0) {
-      for (int fd = 0; fd <= 2; ++fd) dup2(devNull, fd);
-    }
-    // The lock file, the port and every other descriptor of the door stay
-    // with the door: a script that leaves something running must not keep
-    // the directory locked or the line open.
-    if (syscall(SYS_close_range, 3U, ~0U, 0U) != 0) {
-      for (int fd = 3; fd <= highestFd; ++fd) close(fd);
-    }
-    execl("/bin/sh", "sh", path.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) ThrowErrno(errno, "wait for " + path);
-  }
-  return true;
 }
 
 }  // namespace zandor

@@ -57,8 +57,9 @@ void CheckSharedLock(Game& game);
 // does the roll-over: the rest find daily.fil rewritten. Also sweeps away
 // the temporaries of doors that died in mid-write.
 void PrepareScoreFiles(Game& game);
-// Appends the month's first place to winners.fil and runs the reset script.
-// Part of PrepareScoreFiles, under its lock.
+// Appends the month's first place to winners.fil and runs the reset script
+// through the platform's script runner. Part of PrepareScoreFiles, under its
+// lock.
 void MonthRollOver(Game& game);
 // score.fil with 50 empty records and an empty top.fil.
 void CreateScoreTable(Game& game);
@@ -67,10 +68,5 @@ void CreateScoreTable(Game& game);
 void LoadDailyChampions(Game& game);
 // The day's record becomes (name, credits) when credits beat its high score.
 void RecordDailyHigh(Game& game, int day, std::string_view name, std::int16_t credits);
-
-// Runs a script file with /bin/sh in the current directory and waits for it.
-// Its standard handles are /dev/null and it inherits no other descriptor of
-// the door. A missing script is not an error (false); true when it ran.
-bool RunResetScript(std::string_view scriptName);
 
 }  // namespace zandor

@@ -1,6 +1,7 @@
 #include "game/score_tables.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,10 +10,13 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "game/game.hpp"
 #include "platform/errors.hpp"
+#include "platform/shell.hpp"
 #include "support/fake_platform.hpp"
+#include "support/fake_shell.hpp"
 #include "support/lock_holder.hpp"
 #include "support/temp_dir.hpp"
 
@@ -25,9 +29,11 @@ using support::TempDir;
 struct GameRig {
   explicit GameRig(LocalTime now = LocalTime{1994, 3, 12, 14, 5, 9, 0}) {
     fake.clock.Set(now);
+    fake.platform.scripts = &scripts;
     support::MakeRemoteAnsiCaller(door.caller);
   }
   FakePlatform fake;
+  SystemScriptRunner scripts;  // the reset scripts here are real files
   Door door{fake.platform, ""};
   Game& game = door.game;
 };
@@ -105,6 +111,27 @@ TEST(ScoreFiles, MonthChangeAppendsFirstPlaceThenRunsTheReset) {
   EXPECT_EQ(TempDir::Read("reset-runs.txt"), "ran\n");
 }
 
+TEST(ScoreFiles, TheResetRunsUnderTheLockOnceWhatTheDoorSaidHasLeft) {
+  TempDir dir;
+  TempDir::Write("daily.fil", "06-30-1994\r\n");
+  GameRig rig(LocalTime{1994, 7, 1, 0, 0, 5, 0});
+  FakeScriptRunner scripts;
+  rig.fake.platform.scripts = &scripts;
+  rig.fake.link.Send("Good morning");
+  std::string leftBefore;
+  int lockTry = 0;
+  scripts.duringRun = [&] {
+    for (const std::string& write : rig.fake.link.Writes()) leftBefore += write;
+    const int fd = open("zandor.lck", O_RDWR | O_CLOEXEC);
+    lockTry = flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+    close(fd);
+  };
+  PrepareScoreFiles(rig.game);
+  EXPECT_EQ(scripts.Runs(), std::vector<std::string>{"reset.bat"});
+  EXPECT_EQ(leftBefore, "Good morning");
+  EXPECT_EQ(lockTry, EWOULDBLOCK);
+}
+
 TEST(ScoreFiles, WhatTheRollOverCopiesFromTheDataFile) {
   struct Case {
     const char* dataFile;  // nullptr: no data file
@@ -168,40 +195,6 @@ TEST(ScoreFiles, RollOverWithoutResetScriptIsNoError) {
   EXPECT_EQ(TempDir::Read("winners.fil"), "");
 }
 
-TEST(ResetScript, RunsDetachedFromTheDoorsDescriptorsAndIsReaped) {
-  TempDir dir;
-  // A descriptor the door holds without close-on-exec, such as an inherited
-  // port, must not reach the script.
-  const int held = open(".", O_RDONLY | O_DIRECTORY);
-  ASSERT_GE(held, 3);
-  const std::string fd = std::to_string(held);
-  TempDir::Write("RESET.BAT",
-                 "set -- $(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
-                 "echo \"$@\" > standard.txt\n"
-                 "if [ -e /proc/$$/fd/" +
-                     fd +
-                     " ]; then echo leaked; else echo closed; fi"
-                     " > held.txt\n"
-                     "pwd -P > where.txt\n"
-                     "exit 7\n");
-  EXPECT_TRUE(RunResetScript("reset.bat"));
-  close(held);
-
-  EXPECT_EQ(TempDir::Read("standard.txt"), "/dev/null /dev/null /dev/null\n");
-  EXPECT_EQ(TempDir::Read("held.txt"), "closed\n");
-  EXPECT_EQ(TempDir::Read("where.txt"), std::filesystem::canonical(dir.path()).string() + "\n");
-  errno = 0;
-  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
-  EXPECT_EQ(errno, ECHILD);
-}
-
-TEST(ResetScript, MissingScriptOrDirectoryIsNotRun) {
-  TempDir dir;
-  EXPECT_FALSE(RunResetScript("reset.bat"));
-  std::filesystem::create_directory("reset.bat");
-  EXPECT_FALSE(RunResetScript("reset.bat"));
-}
-
 TEST(ResetScript, SampleMovesLastMonthAsideAndKeepsTheRest) {
   TempDir dir;
   std::filesystem::copy_file(std::string(ZANDOR_ASSETS_DIR) + "/reset.bat", "reset.bat");
@@ -214,7 +207,7 @@ TEST(ResetScript, SampleMovesLastMonthAsideAndKeepsTheRest) {
   const std::string topTen = "C:\\BBS\\GEN\\ZDRTOP.BLT\r\n 4120 ,Anna Lee\r\n" +
                              Repeat(" 0 ,NO NAME\r\n", 9);
   TempDir::Write("ZDR.BUL", topTen);
-  EXPECT_TRUE(RunResetScript("RESET.BAT"));
+  EXPECT_TRUE(SystemScriptRunner().Run("RESET.BAT"));
 
   std::filesystem::path archive;
   for (const auto& entry : std::filesystem::directory_iterator(".")) {
