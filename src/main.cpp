@@ -13,6 +13,7 @@
 #include "platform/shell.hpp"
 #include "platform/stop_signals.hpp"
 #include "platform/system_link.hpp"
+#include "platform/unique_fd.hpp"
 #include "record/number_text.hpp"
 
 namespace {
@@ -21,10 +22,8 @@ namespace {
 // words on the caller's screen; the door itself never writes there.
 void QuietStandardErrorIfSameAs(int callerFd) {
   if (!zandor::SameTerminal(2, callerFd) && !(callerFd == 0 && zandor::SameTerminal(2, 1))) return;
-  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (null < 0) return;
-  dup2(null, 2);
-  close(null);
+  const zandor::UniqueFd null(open("/dev/null", O_WRONLY | O_CLOEXEC));
+  if (null) null.DupOnto(2);
 }
 
 }  // namespace
@@ -58,7 +57,8 @@ int main(int argc, char** argv) {
   Console& console = terminal ? *terminal : static_cast<Console&>(headless);
   // F5 needs the sysop's own terminal; headless, the key does nothing.
   SystemShell shell({&stopSignals, link.HangupWatch()});
-  Platform platform{clock, console, link, &stopSignals, terminal ? &shell : nullptr};
+  SystemScriptRunner scripts;
+  Platform platform{clock, console, link, &stopSignals, terminal ? &shell : nullptr, &scripts};
   Door door(platform, tail);
   // Every failure ends inside the door with its log line; returning from here
   // lets the console put the sysop's terminal back.

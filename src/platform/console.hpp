@@ -8,7 +8,6 @@
 // Down 80, Alt-X 45, Alt-N 49, Ctrl-Right 116, ...).
 #pragma once
 
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,7 +57,7 @@ class Console : public WaitSource {
 };
 
 // A console that is only cells: no terminal, no keyboard. Also the base of
-// the other consoles, which add a terminal or scripted keys.
+// the other consoles, which add a terminal or keys.
 class HeadlessConsole : public Console {
  public:
   void Write(std::string_view bytes) override;
@@ -70,13 +69,11 @@ class HeadlessConsole : public Console {
   void ShowCursor(bool visible) override;
   void ClearWindow() override;
   void LineEnd() override;
-  void Beep() override { ++beeps_; }
+  void Beep() override {}
   void Suspend() override {}
   void Resume() override {}
   const ScreenCells& Cells() const override { return cells_; }
   bool InputPending() const override { return false; }
-
-  int Beeps() const { return beeps_; }
 
  protected:
   // Bytes after the cells took them; the real console draws them.
@@ -85,34 +82,6 @@ class HeadlessConsole : public Console {
  private:
   SequenceFilter filter_;
   ScreenCells cells_;
-  int beeps_ = 0;
-};
-
-// Scripted local keys for tests.
-class FakeConsole final : public HeadlessConsole {
- public:
-  explicit FakeConsole(const Clock& clock) : clock_(clock) {}
-  // A key string (one character or "\0" + scan code) due now or after a delay
-  // from the previous scripted key.
-  void PressKey(std::string key);
-  void PressKeyAfter(std::int64_t delayMs, std::string key);
-  void PressKeys(std::string_view chars);  // one key per character
-  std::string PollKey() override;
-  bool HasKeyboard() const override { return true; }
-  bool InputPending() const override;
-  std::int64_t NextInputAtMs() const override;
-  int Suspends() const { return suspends_; }
-  void Suspend() override { ++suspends_; }
-
- private:
-  struct Step {
-    std::int64_t dueMs;
-    std::string key;
-  };
-  const Clock& clock_;
-  std::deque<Step> script_;
-  std::int64_t lastStepMs_ = -1;
-  int suspends_ = 0;
 };
 
 // DOS key strings for the keys the door knows.

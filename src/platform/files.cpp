@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "platform/errors.hpp"
+#include "platform/unique_fd.hpp"
 
 namespace zandor::files {
 
@@ -34,6 +35,16 @@ auto RetryEintr(Call call) {
     result = call();
   } while (result == -1 && errno == EINTR);
   return result;
+}
+
+// An open directory stream holds a descriptor too.
+struct DirCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+using DirStream = std::unique_ptr<DIR, DirCloser>;
+
+DirStream OpenDirectory(const std::string& directory) {
+  return DirStream(opendir(directory.empty() ? "." : directory.c_str()));
 }
 
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -55,16 +66,15 @@ std::string JoinPath(const std::string& directory, std::string_view name) {
 // The entry of directory that matches name without regard to case; of
 // several, the first in byte order, so every node picks the same file.
 std::optional<std::string> FindIgnoringCase(const std::string& directory, std::string_view name) {
-  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) return std::nullopt;
+  const DirStream dir = OpenDirectory(directory);
+  if (!dir) return std::nullopt;
   std::optional<std::string> best;
-  while (const dirent* entry = readdir(dir)) {
+  while (const dirent* entry = readdir(dir.get())) {
     std::string_view candidate(entry->d_name);
     if (SameIgnoringAsciiCase(candidate, name) && (!best || candidate < *best)) {
       best = std::string(candidate);
     }
   }
-  closedir(dir);
   return best;
 }
 
@@ -90,9 +100,9 @@ bool IsDirectory(const std::string& path) {
   ThrowErrno(errnoValue, std::move(detail));
 }
 
-int OpenOrThrow(const std::string& path, int flags, const char* what, mode_t mode = 0666) {
-  const int fd = RetryEintr([&] { return open(path.c_str(), flags | O_CLOEXEC, mode); });
-  if (fd < 0) ThrowForPath(errno, path, what);
+UniqueFd OpenOrThrow(const std::string& path, int flags, const char* what, mode_t mode = 0666) {
+  UniqueFd fd(RetryEintr([&] { return open(path.c_str(), flags | O_CLOEXEC, mode); }));
+  if (!fd) ThrowForPath(errno, path, what);
   return fd;
 }
 
@@ -185,29 +195,24 @@ bool RemoveIfDead(const std::string& path) {
     return RetryEintr(
         [&] { return open(path.c_str(), mode | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); });
   };
-  int fd = openAs(O_WRONLY);
-  if (fd < 0 && errno == EACCES) fd = openAs(O_RDONLY);
-  if (fd < 0) return false;
-  bool removed = false;
+  UniqueFd fd(openAs(O_WRONLY));
+  if (!fd && errno == EACCES) fd.reset(openAs(O_RDONLY));
+  if (!fd) return false;
   struct stat held {};
   struct stat named {};
-  if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
-      RetryEintr([&] { return flock(fd, LOCK_EX | LOCK_NB); }) == 0 &&
-      lstat(path.c_str(), &named) == 0 && SameFile(held, named)) {
-    removed = unlink(path.c_str()) == 0;
-  }
-  close(fd);
-  return removed;
+  return fstat(fd.get(), &held) == 0 && S_ISREG(held.st_mode) &&
+         RetryEintr([&] { return flock(fd.get(), LOCK_EX | LOCK_NB); }) == 0 &&
+         lstat(path.c_str(), &named) == 0 && SameFile(held, named) && unlink(path.c_str()) == 0;
 }
 
 // The sweep behind RemoveDeadTemporaries: every temporary in directory, or
 // only those of the targets named in onlyFor.
 int RemoveDeadIn(const std::string& directory,
                  std::optional<std::vector<std::string>> onlyFor) {
-  DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) return 0;
+  const DirStream dir = OpenDirectory(directory);
+  if (!dir) return 0;
   std::vector<std::string> candidates;
-  while (const dirent* entry = readdir(dir)) {
+  while (const dirent* entry = readdir(dir.get())) {
     const auto target = TargetOfTemporary(entry->d_name);
     const auto named = [&target](const std::string& name) {
       return SameIgnoringAsciiCase(*target, name);
@@ -216,7 +221,6 @@ int RemoveDeadIn(const std::string& directory,
       candidates.push_back(JoinPath(directory, entry->d_name));
     }
   }
-  closedir(dir);
   int removed = 0;
   for (const std::string& path : candidates) removed += RemoveIfDead(path) ? 1 : 0;
   return removed;
@@ -288,21 +292,31 @@ std::int64_t FileSize(std::string_view path) {
 
 std::string ReadAll(std::string_view path) {
   const std::string resolved = Resolve(path);
-  const int fd = OpenOrThrow(resolved, O_RDONLY, "open");
+  const UniqueFd fd = OpenOrThrow(resolved, O_RDONLY, "open");
   std::string bytes;
   char buffer[65536];
   while (true) {
-    const ssize_t n = RetryEintr([&] { return read(fd, buffer, sizeof buffer); });
+    const ssize_t n = RetryEintr([&] { return read(fd.get(), buffer, sizeof buffer); });
     if (n < 0) {
       const int e = errno;
-      close(fd);
       ThrowErrno(e, "read " + resolved);
     }
     if (n == 0) break;
     bytes.append(buffer, static_cast<std::size_t>(n));
   }
-  close(fd);
   return bytes;
+}
+
+std::optional<char> LastByte(std::string_view path) {
+  const std::string resolved = Resolve(path);
+  const UniqueFd fd(RetryEintr([&] { return open(resolved.c_str(), O_RDONLY | O_CLOEXEC); }));
+  struct stat st {};
+  if (!fd || fstat(fd.get(), &st) != 0 || st.st_size <= 0) return std::nullopt;
+  char last = 0;
+  if (RetryEintr([&] { return pread(fd.get(), &last, 1, st.st_size - 1); }) != 1) {
+    return std::nullopt;
+  }
+  return last;
 }
 
 std::vector<std::string> ReadLines(std::string_view path) {
@@ -329,13 +343,13 @@ std::vector<std::string> SplitLines(std::string_view text) {
 
 TextReader::TextReader(std::string_view path) {
   const std::string resolved = Resolve(path);
-  const int fd = OpenOrThrow(resolved, O_RDONLY, "open");
-  file_ = fdopen(fd, "rb");
+  UniqueFd fd = OpenOrThrow(resolved, O_RDONLY, "open");
+  file_ = fdopen(fd.get(), "rb");
   if (file_ == nullptr) {
     const int e = errno;
-    close(fd);
     ThrowErrno(e, "open " + resolved);
   }
+  (void)fd.release();  // the stream's now: fclose closes it
 }
 
 TextReader::TextReader(TextReader&& other) noexcept : file_(std::exchange(other.file_, nullptr)) {}
@@ -423,26 +437,26 @@ void WriteFileAtomic(std::string_view path, std::string_view bytes, Sync sync) {
   // writer lives; a sweep that came between the create and the lock has
   // removed the name, so the name is checked again under the lock.
   std::string temp;
-  int fd = -1;
-  for (int attempt = 0; fd < 0; ++attempt) {
+  UniqueFd fd;
+  for (int attempt = 0; !fd; ++attempt) {
     temp = TemporaryName(prefix + base, attempt);
-    fd = RetryEintr(
-        [&] { return open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
-    if (fd < 0 && (errno != EEXIST || attempt >= 999)) ThrowForPath(errno, target, "write");
-    if (fd >= 0 && !HoldTemporary(fd, temp)) {
-      close(fd);
-      fd = -1;
-    }
+    fd.reset(RetryEintr(
+        [&] { return open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); }));
+    if (!fd && (errno != EEXIST || attempt >= 999)) ThrowForPath(errno, target, "write");
+    if (fd && !HoldTemporary(fd.get(), temp)) fd.reset();
   }
 
   int e = 0;
-  if (replacing && fchmod(fd, old.st_mode & 07777) != 0) e = errno;
-  if (e == 0) e = WriteAllTo(fd, bytes);
-  if (e == 0 && sync == Sync::kToDisk && RetryEintr([&] { return fsync(fd); }) != 0) e = errno;
+  if (replacing && fchmod(fd.get(), old.st_mode & 07777) != 0) e = errno;
+  if (e == 0) e = WriteAllTo(fd.get(), bytes);
+  if (e == 0 && sync == Sync::kToDisk && RetryEintr([&] { return fsync(fd.get()); }) != 0) {
+    e = errno;
+  }
   // Renamed before the close, which ends the temporary's lock.
   if (e == 0 && rename(temp.c_str(), target.c_str()) != 0) e = errno;
   const bool renamed = e == 0;
-  if (close(fd) != 0 && e == 0 && errno != EINTR) e = errno;
+  const int closeError = fd.CloseReporting();
+  if (e == 0) e = closeError;
   if (e != 0) {
     if (!renamed) unlink(temp.c_str());
     ThrowErrno(e, "write " + target);
@@ -451,32 +465,30 @@ void WriteFileAtomic(std::string_view path, std::string_view bytes, Sync sync) {
 
   // Make the rename itself durable; a failure here leaves a complete file
   // either way, so it is not worth failing the caller for.
-  const int dirFd = RetryEintr([&] {
+  const UniqueFd dirFd(RetryEintr([&] {
     return open(prefix.empty() ? "." : prefix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  });
-  if (dirFd >= 0) {
-    RetryEintr([&] { return fsync(dirFd); });
-    close(dirFd);
-  }
+  }));
+  if (dirFd) RetryEintr([&] { return fsync(dirFd.get()); });
 }
 
 void RewriteInPlace(std::string_view path, std::string_view bytes) {
   const std::string resolved = Resolve(path);
-  const int fd = OpenOrThrow(resolved, O_WRONLY, "rewrite");
+  UniqueFd fd = OpenOrThrow(resolved, O_WRONLY, "rewrite");
   std::size_t done = 0;
   int e = 0;
   while (e == 0 && done < bytes.size()) {
     const ssize_t n = RetryEintr([&] {
-      return pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+      return pwrite(fd.get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
     });
     if (n < 0) e = errno;
     if (n == 0) e = EIO;
     if (n > 0) done += static_cast<std::size_t>(n);
   }
-  if (e == 0 && RetryEintr([&] { return ftruncate(fd, static_cast<off_t>(bytes.size())); }) != 0) {
+  if (e == 0 &&
+      RetryEintr([&] { return ftruncate(fd.get(), static_cast<off_t>(bytes.size())); }) != 0) {
     e = errno;
   }
-  close(fd);
+  fd.reset();
   if (e != 0) ThrowErrno(e, "rewrite " + resolved);
 }
 
@@ -495,11 +507,11 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 
 void AppendLine(std::string_view path, std::string_view line) {
   const std::string resolved = Resolve(path);
-  const int fd = OpenOrThrow(resolved, O_WRONLY | O_APPEND | O_CREAT, "append to");
+  UniqueFd fd = OpenOrThrow(resolved, O_WRONLY | O_APPEND | O_CREAT, "append to");
   std::string bytes(line);
   bytes += "\r\n";
-  const int e = WriteAllTo(fd, bytes);
-  close(fd);
+  const int e = WriteAllTo(fd.get(), bytes);
+  fd.reset();
   if (e != 0) ThrowErrno(e, "append to " + resolved);
 }
 
@@ -566,36 +578,25 @@ RecordFile::RecordFile(std::string_view path, std::size_t recordLength, bool cre
   fd_ = OpenOrThrow(path_, O_RDWR | (create ? O_CREAT : 0), "open");
 }
 
-RecordFile::RecordFile(RecordFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), length_(other.length_), path_(std::move(other.path_)) {}
-
-RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
-  if (this != &other) {
-    Close();
-    fd_ = std::exchange(other.fd_, -1);
-    length_ = other.length_;
-    path_ = std::move(other.path_);
-  }
-  return *this;
-}
-
-RecordFile::~RecordFile() { Close(); }
+RecordFile::RecordFile(RecordFile&&) noexcept = default;
+RecordFile& RecordFile::operator=(RecordFile&&) noexcept = default;
+RecordFile::~RecordFile() = default;
 
 long RecordFile::Count() const {
-  if (fd_ < 0) throw DoorError{err::kBadFileNumber, 0, "count of a closed file"};
+  if (!fd_) throw DoorError{err::kBadFileNumber, 0, "count of a closed file"};
   struct stat st {};
-  if (fstat(fd_, &st) != 0) ThrowErrno(errno, "size of " + path_);
+  if (fstat(fd_.get(), &st) != 0) ThrowErrno(errno, "size of " + path_);
   return static_cast<long>(static_cast<std::uint64_t>(st.st_size) / length_);
 }
 
 Record RecordFile::Read(long n) const {
-  if (fd_ < 0) throw DoorError{err::kBadFileNumber, 0, "read from a closed file"};
+  if (!fd_) throw DoorError{err::kBadFileNumber, 0, "read from a closed file"};
   const off_t offset = RecordOffset(n, length_);
   std::string bytes(length_, '\0');
   std::size_t got = 0;
   while (got < length_) {
     const ssize_t r = RetryEintr([&] {
-      return pread(fd_, bytes.data() + got, length_ - got, offset + static_cast<off_t>(got));
+      return pread(fd_.get(), bytes.data() + got, length_ - got, offset + static_cast<off_t>(got));
     });
     if (r < 0) ThrowErrno(errno, "read " + path_);
     if (r == 0) break;  // past the end: the rest stays zero
@@ -605,7 +606,7 @@ Record RecordFile::Read(long n) const {
 }
 
 void RecordFile::Write(long n, const Record& record) {
-  if (fd_ < 0) throw DoorError{err::kBadFileNumber, 0, "write to a closed file"};
+  if (!fd_) throw DoorError{err::kBadFileNumber, 0, "write to a closed file"};
   const off_t offset = RecordOffset(n, length_);
   if (record.size() > length_) {
     throw DoorError{err::kFieldOverflow, 0, "record longer than " + std::to_string(length_)};
@@ -615,7 +616,7 @@ void RecordFile::Write(long n, const Record& record) {
   std::size_t done = 0;
   while (done < length_) {
     const ssize_t w = RetryEintr([&] {
-      return pwrite(fd_, bytes.data() + done, length_ - done, offset + static_cast<off_t>(done));
+      return pwrite(fd_.get(), bytes.data() + done, length_ - done, offset + static_cast<off_t>(done));
     });
     if (w < 0) ThrowErrno(errno, "write " + path_);
     if (w == 0) ThrowErrno(EIO, "write " + path_);
@@ -623,12 +624,7 @@ void RecordFile::Write(long n, const Record& record) {
   }
 }
 
-void RecordFile::Close() {
-  if (fd_ >= 0) {
-    close(fd_);
-    fd_ = -1;
-  }
-}
+void RecordFile::Close() { fd_.reset(); }
 
 namespace {
 
@@ -642,7 +638,10 @@ class LockTaker final : public WaitSource {
   enum Phase { kWaiting, kTaken, kFailed, kAbandoned };
 
   explicit LockTaker(int fd) : state_(std::make_shared<State>()) {
-    if (pipe2(state_->wake, O_NONBLOCK | O_CLOEXEC) != 0) ThrowErrno(errno, "lock wait");
+    int wake[2];
+    if (pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) ThrowErrno(errno, "lock wait");
+    state_->wakeRead.reset(wake[0]);
+    state_->wakeWrite.reset(wake[1]);
     state_->fd = fd;
     try {
       std::thread([state = state_] { Take(*state); }).detach();
@@ -650,26 +649,23 @@ class LockTaker final : public WaitSource {
       ThrowErrno(e.code().value(), "lock wait");
     }
   }
-  int PollFd() const override { return state_->wake[0]; }
+  int PollFd() const override { return state_->wakeRead.get(); }
   bool InputPending() const override { return state_->phase.load() != kWaiting; }
   Phase Now() const { return static_cast<Phase>(state_->phase.load()); }
   int Error() const { return state_->error; }
-  // True when the thread now owns the descriptor; false when it had already
-  // finished, and the descriptor is still the caller's.
-  bool Abandon() {
+  // Gives the wait up. While the thread still waits, it takes fd over and
+  // closes it once its flock returns; when it has already finished, fd
+  // stays the caller's.
+  void Abandon(UniqueFd& fd) {
     int waiting = kWaiting;
-    return state_->phase.compare_exchange_strong(waiting, kAbandoned);
+    if (state_->phase.compare_exchange_strong(waiting, kAbandoned)) (void)fd.release();
   }
 
  private:
   struct State {
-    ~State() {
-      for (int fd : wake) {
-        if (fd >= 0) close(fd);
-      }
-    }
-    int fd = -1;
-    int wake[2] = {-1, -1};
+    int fd = -1;  // the lock's, until the wait is given up
+    UniqueFd wakeRead;
+    UniqueFd wakeWrite;
     int error = 0;
     std::atomic<int> phase{kWaiting};
   };
@@ -683,11 +679,13 @@ class LockTaker final : public WaitSource {
     state.error = result == 0 ? 0 : errno;
     int waiting = kWaiting;
     if (state.phase.compare_exchange_strong(waiting, result == 0 ? kTaken : kFailed)) {
-      if (write(state.wake[1], "!", 1) < 0) {
+      if (write(state.wakeWrite.get(), "!", 1) < 0) {
         // The phase alone already ends the wait.
       }
     } else {
-      close(state.fd);  // the wait was given up: the lock goes with it
+      // The wait was given up and the descriptor is this thread's
+      // (Abandon): the lock goes with it.
+      UniqueFd(state.fd).reset();
     }
   }
 
@@ -699,23 +697,22 @@ class LockTaker final : public WaitSource {
 DirLock::DirLock(LockWaiter& waiter, std::string_view directory) {
   const std::string path = Resolve(std::string(directory) + "/zandor.lck");
   fd_ = OpenOrThrow(path, O_RDWR | O_CREAT, "lock");
-  if (RetryEintr([&] { return flock(fd_, LOCK_EX | LOCK_NB); }) == 0) return;
+  if (RetryEintr([&] { return flock(fd_.get(), LOCK_EX | LOCK_NB); }) == 0) return;
   if (errno != EWOULDBLOCK) {
     const int e = errno;
-    close(fd_);
-    fd_ = -1;
+    fd_.reset();
     ThrowErrno(e, "lock " + path);
   }
   std::optional<LockTaker> taker;
   // Drops the claim: the thread keeps the descriptor when it is still
   // waiting, and otherwise the lock it took goes with the descriptor.
   const auto letGo = [&] {
-    if (!taker || !taker->Abandon()) close(fd_);
-    fd_ = -1;
+    if (taker) taker->Abandon(fd_);
+    fd_.reset();
   };
   bool givenUp = false;
   try {
-    taker.emplace(fd_);
+    taker.emplace(fd_.get());
     std::int64_t nextWaitMs = 1;
     int attempt = 0;
     while (!givenUp && taker->Now() == LockTaker::kWaiting) {
@@ -743,56 +740,41 @@ DirLock::DirLock(LockWaiter& waiter, std::string_view directory) {
 }
 
 DirLock::~DirLock() {
-  if (fd_ >= 0) {
-    flock(fd_, LOCK_UN);
-    close(fd_);
-  }
+  if (fd_) flock(fd_.get(), LOCK_UN);
 }
 
 std::string DirLockProblem(std::string_view directory) {
   const std::string path = Resolve(std::string(directory) + "/zandor.lck");
-  const int fd = RetryEintr([&] { return open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666); });
-  if (fd < 0) return "cannot open " + path + ": " + std::strerror(errno);
+  const UniqueFd fd(
+      RetryEintr([&] { return open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666); }));
+  if (!fd) return "cannot open " + path + ": " + std::strerror(errno);
   std::string problem;
-  if (RetryEintr([&] { return flock(fd, LOCK_EX | LOCK_NB); }) == 0) {
-    flock(fd, LOCK_UN);
+  if (RetryEintr([&] { return flock(fd.get(), LOCK_EX | LOCK_NB); }) == 0) {
+    flock(fd.get(), LOCK_UN);
   } else if (errno != EWOULDBLOCK) {
     problem = "cannot lock " + path + ": " + std::strerror(errno);
   }
-  close(fd);
   return problem;
 }
 
 namespace {
 
-// The sweep's own lock, taken without waiting; -1 when another node holds it
-// (or it cannot be had at all, and then no sweep is safe).
-int TakeSweepLock(std::string_view doorDirectory) {
+// The sweep's own lock, taken without waiting; none when another node holds
+// it (or it cannot be had at all, and then no sweep is safe).
+UniqueFd TakeSweepLock(std::string_view doorDirectory) {
   const std::string path =
       Resolve(std::string(doorDirectory.empty() ? "." : doorDirectory) + "/" +
               std::string(kSweepLockName));
-  const int fd = RetryEintr([&] { return open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666); });
-  if (fd < 0) return -1;
-  if (RetryEintr([&] { return flock(fd, LOCK_EX | LOCK_NB); }) != 0) {
-    close(fd);
-    return -1;
-  }
+  UniqueFd fd(RetryEintr([&] { return open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666); }));
+  if (fd && RetryEintr([&] { return flock(fd.get(), LOCK_EX | LOCK_NB); }) != 0) fd.reset();
   return fd;
 }
 
 int SweepUnderItsLock(std::string_view doorDirectory, const std::string& directory,
                       std::optional<std::vector<std::string>> onlyFor) {
-  const int lock = TakeSweepLock(doorDirectory);
-  if (lock < 0) return 0;
-  int removed = 0;
-  try {
-    removed = RemoveDeadIn(directory, std::move(onlyFor));
-  } catch (...) {
-    close(lock);
-    throw;
-  }
-  close(lock);
-  return removed;
+  const UniqueFd lock = TakeSweepLock(doorDirectory);
+  if (!lock) return 0;
+  return RemoveDeadIn(directory, std::move(onlyFor));
 }
 
 }  // namespace

@@ -11,9 +11,11 @@
 #include <cstdio>
 #include <string>
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "platform/unique_fd.hpp"
 #include "platform/wait_source.hpp"
 
 namespace zandor::files {
@@ -32,6 +34,8 @@ std::int64_t FileSize(std::string_view path);  // 53 when missing
 
 // Whole-file reads; 53 when missing.
 std::string ReadAll(std::string_view path);
+// The file's last byte; nothing when it is empty or cannot be read.
+std::optional<char> LastByte(std::string_view path);
 // Lines ended by CR LF or LF (a last line without an end counts too); the
 // ends are not part of the lines. A single CR that is not before LF stays.
 // ReadLines and TextReader also take a last line that is only the DOS
@@ -138,7 +142,7 @@ class RecordFile {
   void Close();
 
  private:
-  int fd_ = -1;
+  UniqueFd fd_;
   std::size_t length_ = 0;
   std::string path_;
 };
@@ -180,7 +184,7 @@ class DirLock {
   DirLock& operator=(const DirLock&) = delete;
 
  private:
-  int fd_ = -1;
+  UniqueFd fd_;
 };
 
 // Whether the directory lock can work here at all: "" when it can, else why

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -12,7 +13,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/clock.hpp"
+#include "platform/errors.hpp"
+#include "platform/files.hpp"
+#include "platform/unique_fd.hpp"
 
 namespace zandor {
 namespace {
@@ -23,12 +26,6 @@ constexpr char kFallbackShell[] = "/bin/sh";
 // at their default: the door's own handling of them is not the shell's.
 constexpr int kResetSignals[] = {SIGINT,  SIGQUIT, SIGTERM, SIGHUP,  SIGPIPE,
                                  SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGALRM};
-
-void CloseFrom(int first) {
-  if (close_range(static_cast<unsigned>(first), ~0U, 0) == 0) return;
-  const long max = sysconf(_SC_OPEN_MAX);
-  for (long fd = first; fd < (max > 0 ? max : 1024); ++fd) close(static_cast<int>(fd));
-}
 
 // Makes pgrp the terminal's foreground group. A process outside that group
 // would be stopped by SIGTTOU for asking, so the signal is held meanwhile.
@@ -42,19 +39,19 @@ void GiveTerminalTo(int tty, pid_t pgrp) {
   sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
-[[noreturn]] void BecomeShell(int tty, bool foreground, char* const shellArgv[],
-                              char* const fallbackArgv[]) {
+[[noreturn]] void BecomeShell(const UniqueFd& tty, int highestFd, bool foreground,
+                              char* const shellArgv[], char* const fallbackArgv[]) {
   if (foreground) {
     setpgid(0, 0);
-    GiveTerminalTo(tty, getpid());
+    GiveTerminalTo(tty.get(), getpid());
   }
   for (int sig : kResetSignals) signal(sig, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
 
-  if (dup2(tty, 0) < 0 || dup2(tty, 1) < 0 || dup2(tty, 2) < 0) _exit(127);
-  CloseFrom(3);
+  if (!tty.DupOnto(0) || !tty.DupOnto(1) || !tty.DupOnto(2)) _exit(127);
+  UniqueFd::CloseAllFrom(3, highestFd);
   execv(shellArgv[0], shellArgv);
   execv(fallbackArgv[0], fallbackArgv);
   _exit(127);
@@ -106,12 +103,12 @@ int HangUp(pid_t pid, bool ownGroup) {
 int WaitFor(pid_t pid, bool ownGroup, const std::vector<const WaitSource*>& watches) {
   // The child's end wakes the poll as a readable pidfd; without one (an old
   // kernel) the wait looks again every slice.
-  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  const UniqueFd pidfd(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
   int result = -1;
   for (;;) {
     if (Reaped(pid, result)) break;
     std::vector<pollfd> fds;
-    if (pidfd >= 0) fds.push_back(pollfd{pidfd, POLLIN, 0});
+    if (pidfd) fds.push_back(pollfd{pidfd.get(), POLLIN, 0});
     bool fired = false;
     for (const WaitSource* w : watches) {
       if (w == nullptr) continue;
@@ -121,15 +118,14 @@ int WaitFor(pid_t pid, bool ownGroup, const std::vector<const WaitSource*>& watc
       }
     }
     if (!fired) {
-      poll(fds.data(), fds.size(), pidfd >= 0 ? -1 : kSliceMs);
-      for (std::size_t i = pidfd >= 0 ? 1 : 0; i < fds.size(); ++i) fired = fired || fds[i].revents != 0;
+      poll(fds.data(), fds.size(), pidfd ? -1 : kSliceMs);
+      for (std::size_t i = pidfd ? 1 : 0; i < fds.size(); ++i) fired = fired || fds[i].revents != 0;
     }
     if (fired) {
       result = HangUp(pid, ownGroup);
       break;
     }
   }
-  if (pidfd >= 0) close(pidfd);
   return result;
 }
 
@@ -142,41 +138,65 @@ int SystemShell::RunInteractive() {
   char* const shellArgv[] = {shell.data(), nullptr};
   char* const fallbackArgv[] = {fallback.data(), nullptr};
 
-  int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (tty < 0) return -1;
-  if (tty <= 2) {
+  UniqueFd tty(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (!tty) return -1;
+  if (tty.get() <= 2) {
     // dup2 onto itself would keep close-on-exec and lose the terminal.
-    const int high = fcntl(tty, F_DUPFD_CLOEXEC, 3);
-    close(tty);
-    if (high < 0) return -1;
-    tty = high;
+    tty = UniqueFd(fcntl(tty.get(), F_DUPFD_CLOEXEC, 3));
+    if (!tty) return -1;
   }
   // Only a door that holds the terminal's foreground can hand it on.
-  const bool foreground = tcgetpgrp(tty) == getpgrp();
+  const bool foreground = tcgetpgrp(tty.get()) == getpgrp();
+  // After the fork the child makes only async-signal-safe calls.
+  const int highestFd = UniqueFd::HighestPossible();
 
   const pid_t pid = fork();
-  if (pid < 0) {
-    close(tty);
-    return -1;
-  }
-  if (pid == 0) BecomeShell(tty, foreground, shellArgv, fallbackArgv);
+  if (pid < 0) return -1;
+  if (pid == 0) BecomeShell(tty, highestFd, foreground, shellArgv, fallbackArgv);
 
   if (foreground) {
     // Either side may get here first; the other's call then changes nothing.
     setpgid(pid, pid);
-    GiveTerminalTo(tty, pid);
+    GiveTerminalTo(tty.get(), pid);
   }
   const int status = WaitFor(pid, foreground, watches_);
-  if (foreground) GiveTerminalTo(tty, getpgrp());
-  close(tty);
+  if (foreground) GiveTerminalTo(tty.get(), getpgrp());
   return status;
 }
 
-int FakeShell::RunInteractive() {
-  ++runs_;
-  if (clock_ != nullptr) clock_->Advance(durationMs_);
-  if (duringRun) duringRun();
-  return exitStatus;
+bool SystemScriptRunner::Run(std::string_view scriptName) {
+  std::string path = files::Resolve(scriptName);
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (path.front() != '/') path = "./" + path;
+
+  // Everything the child needs is ready before the fork: after it, only
+  // async-signal-safe calls.
+  const int highestFd = UniqueFd::HighestPossible();
+  sigset_t noSignals;
+  sigemptyset(&noSignals);
+
+  const pid_t child = fork();
+  if (child < 0) ThrowErrno(errno, "fork for " + path);
+  if (child == 0) {
+    sigprocmask(SIG_SETMASK, &noSignals, nullptr);
+    for (int s : {SIGPIPE, SIGHUP, SIGTERM, SIGINT, SIGQUIT}) signal(s, SIG_DFL);
+    // The child's own, until exec: it becomes the script's standard handles.
+    const UniqueFd devNull(open("/dev/null", O_RDWR));
+    if (devNull) {
+      for (int fd = 0; fd <= 2; ++fd) devNull.DupOnto(fd);
+    }
+    // The lock file, the port and every other descriptor of the door stay
+    // with the door.
+    UniqueFd::CloseAllFrom(3, highestFd);
+    execl("/bin/sh", "sh", path.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) ThrowErrno(errno, "wait for " + path);
+  }
+  return true;
 }
 
 }  // namespace zandor

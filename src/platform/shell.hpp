@@ -1,16 +1,15 @@
-// The sysop's own command interpreter, run on the local terminal while the
-// door waits for it.
+// The programs the door starts and waits for: the sysop's own command
+// interpreter, run on the local terminal, and the scripts the sysop leaves in
+// the door directory (the month's reset script).
 #pragma once
 
-#include <cstdint>
-#include <functional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/wait_source.hpp"
 
 namespace zandor {
-
-class FakeClock;
 
 class Shell {
  public:
@@ -43,23 +42,26 @@ class SystemShell final : public Shell {
   std::vector<const WaitSource*> watches_;
 };
 
-// Records runs; each run can take time on a fake clock, as a sysop who
-// stays in the shell for a while.
-class FakeShell final : public Shell {
+class ScriptRunner {
  public:
-  FakeShell() = default;
-  FakeShell(FakeClock& clock, std::int64_t durationMs) : clock_(&clock), durationMs_(durationMs) {}
+  virtual ~ScriptRunner() = default;
+  // Runs a script file of the current directory (its name matched as every
+  // path is, without regard to case) and returns once it has ended. A
+  // missing script, or a name that is no regular file, is not an error:
+  // false, and nothing ran. True when it ran, whatever its exit status.
+  virtual bool Run(std::string_view scriptName) = 0;
+};
 
-  int RunInteractive() override;
-  int Runs() const { return runs_; }
-  // Called during each run, for tests that look at the door meanwhile.
-  std::function<void()> duringRun;
-  int exitStatus = 0;
-
- private:
-  FakeClock* clock_ = nullptr;
-  std::int64_t durationMs_ = 0;
-  int runs_ = 0;
+// The script runs with /bin/sh in the current directory, and the door waits
+// for it without listening to anything else. Its standard handles are
+// /dev/null (the door's may be the caller's line: the script neither reads
+// the caller's keys nor writes to the caller's screen) and it inherits no
+// other descriptor of the door, so that a script that leaves something
+// running keeps neither the directory lock nor the line. A fork or a wait
+// that fails is a DoorError.
+class SystemScriptRunner final : public ScriptRunner {
+ public:
+  bool Run(std::string_view scriptName) override;
 };
 
 }  // namespace zandor

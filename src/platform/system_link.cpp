@@ -61,11 +61,11 @@ bool IsTcpSocket(int fd) {
 }
 
 // A descriptor of our own on what fd reaches, so that making it non-blocking
-// does not change the one the BBS shares with us. -1 when that is not
+// does not change the one the BBS shares with us. None when that is not
 // possible (sockets, or no /proc).
-int ReopenOwn(int fd, int accessMode) {
+UniqueFd ReopenOwn(int fd, int accessMode) {
   const std::string path = "/proc/self/fd/" + std::to_string(fd);
-  return open(path.c_str(), accessMode | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  return UniqueFd(open(path.c_str(), accessMode | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
 }
 
 }  // namespace
@@ -164,21 +164,19 @@ void SystemLink::OpenSerialDevice(int port, int flowControl) {
     }
     path = "/dev/ttyS" + std::to_string(port - 1);
   }
-  const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
+  UniqueFd fd(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) {
     const int e = errno;
     ThrowErrno(e, name + " (" + path + "): " + std::strerror(e));
   }
-  if (!isatty(fd)) {
-    close(fd);
+  if (!isatty(fd.get())) {
     throw DoorError{err::kDeviceUnavailable, 0, name + " (" + path + ") is not a serial device"};
   }
   kind_ = Kind::kSerialDevice;
   devicePath_ = path;
-  readFd_ = writeFd_ = fd;
-  ownsReadFd_ = true;
-  ownsWriteFd_ = false;
-  PrepareTerminal(fd, true, flowControl);
+  ownRead_ = std::move(fd);
+  readFd_ = writeFd_ = ownRead_.get();
+  PrepareTerminal(readFd_, true, flowControl);
 }
 
 bool SystemLink::OpenStdio() {
@@ -205,13 +203,13 @@ bool SystemLink::OpenStdio() {
   const bool sameTerminal =
       S_ISCHR(in.st_mode) && S_ISCHR(out.st_mode) && in.st_rdev == out.st_rdev;
   if (sameTerminal) {
-    readFd_ = writeFd_ = ReopenOwn(0, O_RDWR);
-    ownsReadFd_ = readFd_ >= 0;
+    ownRead_ = ReopenOwn(0, O_RDWR);
+    readFd_ = writeFd_ = ownRead_.get();
   } else {
-    readFd_ = ReopenOwn(0, O_RDONLY);
-    writeFd_ = ReopenOwn(1, O_WRONLY);
-    ownsReadFd_ = readFd_ >= 0;
-    ownsWriteFd_ = writeFd_ >= 0;
+    ownRead_ = ReopenOwn(0, O_RDONLY);
+    ownWrite_ = ReopenOwn(1, O_WRONLY);
+    readFd_ = ownRead_.get();
+    writeFd_ = ownWrite_.get();
   }
   if (readFd_ < 0 || writeFd_ < 0) {
     // Without /proc the shared descriptors are used as they are: reads are
@@ -238,10 +236,9 @@ void SystemLink::OpenAdopted() {
   }
   kind_ = Kind::kAdoptedSerial;
   if (!socket_) {
-    const int own = ReopenOwn(fd, O_RDWR);
-    if (own >= 0) {
-      readFd_ = writeFd_ = own;
-      ownsReadFd_ = true;
+    if (UniqueFd own = ReopenOwn(fd, O_RDWR)) {
+      ownRead_ = std::move(own);
+      readFd_ = writeFd_ = ownRead_.get();
     }
   }
   if (isatty(readFd_)) PrepareTerminal(readFd_, true, 3);
@@ -309,9 +306,8 @@ void SystemLink::Release() {
     setsockopt(noDelayFd_, IPPROTO_TCP, TCP_NODELAY, &off, sizeof off);
     noDelayFd_ = -1;
   }
-  if (ownsReadFd_ && readFd_ >= 0) close(readFd_);
-  if (ownsWriteFd_ && writeFd_ >= 0 && writeFd_ != readFd_) close(writeFd_);
-  ownsReadFd_ = ownsWriteFd_ = false;
+  ownRead_.reset();
+  ownWrite_.reset();
   readFd_ = writeFd_ = -1;
   watchDcd_ = false;
 }

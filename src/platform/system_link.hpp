@@ -38,6 +38,7 @@
 #include "platform/cp437.hpp"
 #include "platform/link.hpp"
 #include "platform/telnet.hpp"
+#include "platform/unique_fd.hpp"
 
 namespace zandor {
 
@@ -119,10 +120,13 @@ class SystemLink final : public Link {
   Kind kind_ = Kind::kNone;
   bool open_ = false;
   bool carrierLost_ = false;
+  // What the link reads and writes: descriptors of its own (a serial device,
+  // its own opening of the BBS's connection), held by ownRead_ and ownWrite_,
+  // or the BBS's as handed over, which nothing here owns or closes.
   int readFd_ = -1;
   int writeFd_ = -1;
-  bool ownsReadFd_ = false;
-  bool ownsWriteFd_ = false;
+  UniqueFd ownRead_;
+  UniqueFd ownWrite_;
   bool socket_ = false;
   std::string devicePath_;
 
@@ -131,7 +135,7 @@ class SystemLink final : public Link {
   std::optional<termios> savedTerminal_;
   bool watchDcd_ = false;
 
-  // Descriptor adopted from the drop file, before the first Open.
+  // Descriptor adopted from the drop file, before the first Open: the BBS's.
   std::optional<HandleKind> adoptedKind_;
   int adoptedFd_ = -1;
 

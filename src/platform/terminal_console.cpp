@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/clock.hpp"
 #include "platform/console.hpp"
@@ -17,6 +18,7 @@
 #include "platform/key_decoder.hpp"
 #include "platform/raw_mode.hpp"
 #include "platform/stop_signals.hpp"
+#include "platform/unique_fd.hpp"
 
 namespace zandor {
 namespace {
@@ -35,8 +37,9 @@ void RestoreAtExit() { StopSignals::RestoreArmedTerminal(); }
 
 class TerminalConsole final : public HeadlessConsole {
  public:
-  TerminalConsole(const Clock& clock, int fd, const termios& saved, bool utf8)
-      : clock_(clock), fd_(fd), saved_(saved), translator_(utf8), keys_(utf8) {
+  TerminalConsole(const Clock& clock, UniqueFd fd, const termios& saved, bool utf8)
+      : clock_(clock), tty_(std::move(fd)), fd_(tty_.get()), saved_(saved), translator_(utf8),
+        keys_(utf8) {
     // exit() from deep down skips the destructor; the sysop still gets a
     // usable shell back.
     static const bool atExitRegistered = std::atexit(RestoreAtExit) == 0;
@@ -60,7 +63,6 @@ class TerminalConsole final : public HeadlessConsole {
   ~TerminalConsole() override {
     StopSignals::DisarmTerminalRestore();
     if (!suspended_) LeaveRawMode();
-    close(fd_);
   }
 
   std::string PollKey() override {
@@ -174,7 +176,8 @@ class TerminalConsole final : public HeadlessConsole {
   }
 
   const Clock& clock_;
-  const int fd_;
+  const UniqueFd tty_;
+  const int fd_;  // tty_'s
   const termios saved_;
   TerminalTranslator translator_;
   KeyDecoder keys_;
@@ -212,18 +215,17 @@ bool SameTerminal(int fdA, int fdB) {
 }
 
 std::unique_ptr<Console> OpenTerminalConsole(const Clock& clock, bool stdioIsCallerLink) {
-  const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return nullptr;
+  UniqueFd fd(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd) return nullptr;
   termios saved{};
   // The caller must never reach the sysop's keys.
-  if ((stdioIsCallerLink && (SameTerminal(fd, 0) || SameTerminal(fd, 1))) ||
-      tcgetattr(fd, &saved) != 0) {
-    close(fd);
+  if ((stdioIsCallerLink && (SameTerminal(fd.get(), 0) || SameTerminal(fd.get(), 1))) ||
+      tcgetattr(fd.get(), &saved) != 0) {
     return nullptr;
   }
   const bool utf8 =
       LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
-  return std::make_unique<TerminalConsole>(clock, fd, saved, utf8);
+  return std::make_unique<TerminalConsole>(clock, std::move(fd), saved, utf8);
 }
 
 }  // namespace zandor

@@ -19,6 +19,7 @@
 
 namespace zandor {
 
+class ScriptRunner;
 class Shell;
 class StopSignals;
 
@@ -30,6 +31,8 @@ struct Platform {
   const StopSignals* stopSignals = nullptr;
   // The sysop's shell key does nothing without one.
   Shell* shell = nullptr;
+  // The month's reset script runs through it; without one none runs.
+  ScriptRunner* scripts = nullptr;
 };
 
 inline constexpr char kEsc = '\x1b';

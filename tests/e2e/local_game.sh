@@ -96,8 +96,9 @@ start_node() {  # name game-directory
   cat >"$work/run.$1.sh" <<SCRIPT
 stty -a > "$work/before.$1"
 cd "$2" && "$door" ./zandor.cfg LOCAL
-echo "exit=\$?" > "$work/rc.$1"
-stty -a > "$work/after.$1"
+# Each file appears whole: the test reads it as soon as it exists.
+echo "exit=\$?" > "$work/rc.$1.part" && mv "$work/rc.$1.part" "$work/rc.$1"
+stty -a > "$work/after.$1.part" && mv "$work/after.$1.part" "$work/after.$1"
 exec sleep 600
 SCRIPT
   tm -u new-session -d -s "$1" -x 80 -y 25 "bash $work/run.$1.sh"

@@ -87,7 +87,12 @@ def wait_until(what, test, dump, timeout=10):
         time.sleep(0.05)
 
 
-def check_board(line, local, board, after):
+def check_board(line, local, board, after, timeout=10):
+    # A busy machine may take longer than any quiet spell to answer the
+    # repaint, so wait for the board itself, then make sure nothing follows.
+    deadline = time.monotonic() + timeout
+    while first_difference(board, cells(line)) and time.monotonic() < deadline:
+        line.pump(0.05)
     line.settle()
     diff = first_difference(board, cells(line))
     assert diff is None, f"after {after} the caller's board differs: {diff}\n{line.screen.dump()}"

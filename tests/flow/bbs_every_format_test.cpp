@@ -13,9 +13,9 @@
 #include "game/rules/names.hpp"
 #include "platform/files.hpp"
 #include "platform/screen_cells.hpp"
-#include "platform/shell.hpp"
 #include "record/number_text.hpp"
 #include "support/fake_platform.hpp"
+#include "support/fake_shell.hpp"
 #include "support/temp_dir.hpp"
 #include "unit/bbs/drop_rig.hpp"
 

@@ -17,6 +17,7 @@
 #include "game/rules/names.hpp"
 #include "platform/errors.hpp"
 #include "platform/files.hpp"
+#include "platform/shell.hpp"
 #include "record/number_text.hpp"
 #include "support/fake_platform.hpp"
 #include "support/temp_dir.hpp"
@@ -30,16 +31,19 @@ using support::TempDir;
 constexpr int kNodes = 16;
 
 // One node's door, on fakes except for the files, which are the real shared
-// directory. Each node's clock stands at its own second, so that anything
-// seeded from the time differs between nodes.
+// directory, and the reset script, which runs. Each node's clock stands at
+// its own second, so that anything seeded from the time differs between
+// nodes.
 struct Node {
   explicit Node(int number, LocalTime now) {
     now.second = number % 60;
     fake.clock.Set(now);
+    fake.platform.scripts = &scripts;
     support::MakeRemoteAnsiCaller(door.caller);
     door.caller.fullName = "CALLER NUMBER " + std::to_string(number);
   }
   FakePlatform fake;
+  SystemScriptRunner scripts;
   Door door{fake.platform, ""};
   Game& game = door.game;
 };

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/errors.hpp"
-#include "platform/shell.hpp"
 #include "support/fake_platform.hpp"
+#include "support/fake_shell.hpp"
 #include "support/same_screen.hpp"
 
 namespace zandor {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/link.hpp"
+#include "support/fake_link.hpp"
 
 namespace zandor::support {
 

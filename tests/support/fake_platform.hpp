@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/clock.hpp"
-#include "platform/console.hpp"
-#include "platform/link.hpp"
 #include "record/caller_info.hpp"
+#include "support/fake_clock.hpp"
+#include "support/fake_console.hpp"
+#include "support/fake_link.hpp"
 #include "terminal/terminal.hpp"
 
 namespace zandor::support {

@@ -19,6 +19,7 @@
 #include "game/rules/top_ten.hpp"
 #include "platform/clock.hpp"
 #include "platform/files.hpp"
+#include "platform/shell.hpp"
 
 namespace zandor {
 
@@ -49,11 +50,13 @@ struct DayToSave {
 
 class GameStore {
  public:
-  // warn gets one line for the sysop's error log (a damaged file made good);
-  // beforeScript runs before the month's reset script, which the door waits
-  // for outside its usual wait. Either may be empty.
-  GameStore(files::LockWaiter& lockWaiter, Clock& clock, std::function<void(std::string_view)> warn,
-            std::function<void()> beforeScript);
+  // The month's reset script runs through the runner scripts points to when
+  // the month rolls over (none without one). warn gets one line for the
+  // sysop's error log (a damaged file made good); beforeScript runs before
+  // the reset script, which the door waits for outside its usual wait.
+  // Either may be empty.
+  GameStore(files::LockWaiter& lockWaiter, Clock& clock, ScriptRunner* const& scripts,
+            std::function<void(std::string_view)> warn, std::function<void()> beforeScript);
 
   // ---- Start-up ----
   // The game's four settings lines from the door's open configuration file.
@@ -137,13 +140,9 @@ class GameStore {
 
   files::LockWaiter& lockWaiter_;
   Clock& clock_;
+  ScriptRunner* const& scripts_;
   std::function<void(std::string_view)> warn_;
   std::function<void()> beforeScript_;
 };
-
-// Runs a script file with /bin/sh in the current directory and waits for it.
-// Its standard handles are /dev/null and it inherits no other descriptor of
-// the door. A missing script is not an error (false); true when it ran.
-bool RunResetScript(std::string_view scriptName);
 
 }  // namespace zandor

@@ -14,10 +14,11 @@ constexpr long kMaxPlayerNumber = 32767;
 
 }  // namespace
 
-GameStore::GameStore(files::LockWaiter& lockWaiter, Clock& clock,
+GameStore::GameStore(files::LockWaiter& lockWaiter, Clock& clock, ScriptRunner* const& scripts,
                      std::function<void(std::string_view)> warn, std::function<void()> beforeScript)
     : lockWaiter_(lockWaiter),
       clock_(clock),
+      scripts_(scripts),
       warn_(std::move(warn)),
       beforeScript_(std::move(beforeScript)) {}
 

@@ -1,18 +1,12 @@
 // The score files of the door directory and the month roll-over.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <fstream>
+#include <optional>
+#include <string>
 
 #include "game/rules/door_identity.hpp"
 #include "game/rules/names.hpp"
 #include "game/store/game_store.hpp"
 #include "platform/errors.hpp"
+#include "platform/shell.hpp"
 
 namespace zandor {
 
@@ -24,11 +18,8 @@ constexpr std::size_t kTScoreLength = 24;
 
 // True for an empty file too: only a last line without its end counts.
 bool EndsWithLineEnd(std::string_view name) {
-  std::ifstream in(files::Resolve(name), std::ios::binary);
-  if (!in.seekg(-1, std::ios::end)) return true;
-  char last = '\n';
-  in.get(last);
-  return last == '\n';
+  const std::optional<char> last = files::LastByte(name);
+  return !last || *last == '\n';
 }
 
 // score.fil with all its records and top.fil, whatever became of them: a
@@ -112,7 +103,7 @@ void GameStore::MonthRollOver() {
   // The script may take a while, and the door waits for it without its
   // usual wait: what it said so far leaves first.
   if (beforeScript_) beforeScript_();
-  RunResetScript(kResetScript);
+  if (scripts_ != nullptr) scripts_->Run(kResetScript);
 }
 
 void GameStore::CreateScoreTable() {
@@ -150,46 +141,6 @@ void GameStore::RecordDailyHigh(int day, std::string_view name, std::int16_t cre
   files::RecordFile file(kScoreFile, DailyChampion::kLength);
   const DailyChampion champion = DailyChampion::FromRecord(file.Read(day));
   file.Write(day, WithDailyHigh(champion, name, credits).ToRecord());
-}
-
-bool RunResetScript(std::string_view scriptName) {
-  std::string path = files::Resolve(scriptName);
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  if (path.front() != '/') path = "./" + path;
-
-  // Everything the child needs is ready before the fork: after it, only
-  // async-signal-safe calls.
-  const long openMax = sysconf(_SC_OPEN_MAX);
-  const int highestFd = openMax > 0 && openMax < 65536 ? static_cast<int>(openMax) - 1 : 65535;
-  sigset_t noSignals;
-  sigemptyset(&noSignals);
-
-  const pid_t child = fork();
-  if (child < 0) ThrowErrno(errno, "fork for " + path);
-  if (child == 0) {
-    sigprocmask(SIG_SETMASK, &noSignals, nullptr);
-    for (int s : {SIGPIPE, SIGHUP, SIGTERM, SIGINT, SIGQUIT}) signal(s, SIG_DFL);
-    // The door's standard handles may be the caller's line; the script
-    // neither reads the caller's keys nor writes to the caller's screen.
-    const int devNull = open("/dev/null", O_RDWR);
-    if (devNull >= 0) {
-      for (int fd = 0; fd <= 2; ++fd) dup2(devNull, fd);
-    }
-    // The lock file, the port and every other descriptor of the door stay
-    // with the door: a script that leaves something running must not keep
-    // the directory locked or the line open.
-    if (syscall(SYS_close_range, 3U, ~0U, 0U) != 0) {
-      for (int fd = 3; fd <= highestFd; ++fd) close(fd);
-    }
-    execl("/bin/sh", "sh", path.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) ThrowErrno(errno, "wait for " + path);
-  }
-  return true;
 }
 
 }  // namespace zandor

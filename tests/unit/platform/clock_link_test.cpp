@@ -2,6 +2,8 @@
 
 #include "platform/clock.hpp"
 #include "platform/link.hpp"
+#include "support/fake_clock.hpp"
+#include "support/fake_link.hpp"
 
 namespace zandor {
 namespace {

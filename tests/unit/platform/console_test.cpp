@@ -17,6 +17,8 @@
 
 #include "platform/clock.hpp"
 #include "platform/stop_signals.hpp"
+#include "support/fake_clock.hpp"
+#include "support/fake_console.hpp"
 
 namespace zandor {
 namespace {

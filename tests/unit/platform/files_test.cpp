@@ -16,16 +16,46 @@
 #include <csignal>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "platform/errors.hpp"
 #include "support/failing_syscall.hpp"
 #include "support/lock_holder.hpp"
+
+// While set, an allocation of more than this many bytes fails, as it does on
+// a machine that has run out of memory; every other one goes to malloc.
+static std::size_t failAllocationsAbove = 0;
+
+static void* Allocate(std::size_t size) {
+  if (failAllocationsAbove != 0 && size > failAllocationsAbove) throw std::bad_alloc();
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return Allocate(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+  return operator new(size, tag);
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace zandor::files {
 namespace {
@@ -541,6 +571,17 @@ TEST_F(FilesTest, WaiterThatGivesUpLeavesNoLockAndNoDescriptor) {
   for (int i = 0; i < 500 && OpenDescriptors() != before; ++i) usleep(10'000);
   EXPECT_EQ(OpenDescriptors(), before);
   EXPECT_EQ(TryLockInChild("zandor.lck"), 0);
+}
+
+TEST_F(FilesTest, ReadThatRunsOutOfMemoryLeavesNoDescriptor) {
+  Make("big.fil", std::string(2 << 20, 'x'));
+  const int before = OpenDescriptors();
+  failAllocationsAbove = 1 << 20;
+  EXPECT_THROW(ReadAll("big.fil"), std::bad_alloc);
+  EXPECT_THROW(ReadLines("big.fil"), std::bad_alloc);
+  failAllocationsAbove = 0;
+  EXPECT_EQ(OpenDescriptors(), before);
+  EXPECT_EQ(ReadAll("big.fil").size(), std::size_t{2} << 20);
 }
 
 TEST_F(FilesTest, LockThatCannotWorkIsReportedNotWaitedFor) {

@@ -13,10 +13,13 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 
 #include "platform/clock.hpp"
+#include "support/fake_clock.hpp"
+#include "support/fake_shell.hpp"
 #include "support/in_child.hpp"
 #include "support/temp_dir.hpp"
 
@@ -223,6 +226,40 @@ TEST(FakeShell, RecordsRunsAndTakesItsTimeOnTheFakeClock) {
   EXPECT_EQ(shell.Runs(), 2);
   EXPECT_EQ(clock.MonotonicMs() - start, 180'000);
   EXPECT_EQ(seenAt - start, 180'000);
+}
+
+TEST(SystemScriptRunner, RunsDetachedFromTheDoorsDescriptorsAndIsReaped) {
+  TempDir dir;
+  // A descriptor the door holds without close-on-exec, such as an inherited
+  // port, must not reach the script.
+  const int held = open(".", O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(held, 3);
+  const std::string fd = std::to_string(held);
+  TempDir::Write("RESET.BAT",
+                 "set -- $(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
+                 "echo \"$@\" > standard.txt\n"
+                 "if [ -e /proc/$$/fd/" +
+                     fd +
+                     " ]; then echo leaked; else echo closed; fi"
+                     " > held.txt\n"
+                     "pwd -P > where.txt\n"
+                     "exit 7\n");
+  EXPECT_TRUE(SystemScriptRunner().Run("reset.bat"));
+  close(held);
+
+  EXPECT_EQ(TempDir::Read("standard.txt"), "/dev/null /dev/null /dev/null\n");
+  EXPECT_EQ(TempDir::Read("held.txt"), "closed\n");
+  EXPECT_EQ(TempDir::Read("where.txt"), std::filesystem::canonical(dir.path()).string() + "\n");
+  errno = 0;
+  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
+}
+
+TEST(SystemScriptRunner, MissingScriptOrDirectoryIsNotRun) {
+  TempDir dir;
+  EXPECT_FALSE(SystemScriptRunner().Run("reset.bat"));
+  std::filesystem::create_directory("reset.bat");
+  EXPECT_FALSE(SystemScriptRunner().Run("reset.bat"));
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
-#include "game/store/game_store.hpp"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "game/store/game_store.hpp"
 #include "platform/errors.hpp"
 #include "platform/files.hpp"
 #include "support/temp_dir.hpp"

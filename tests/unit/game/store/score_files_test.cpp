@@ -12,9 +12,10 @@
 
 #include "platform/clock.hpp"
 #include "platform/errors.hpp"
+#include "platform/shell.hpp"
 #include "support/lock_holder.hpp"
-#include "unit/game/store/store_rig.hpp"
 #include "support/temp_dir.hpp"
+#include "unit/game/store/store_rig.hpp"
 
 namespace zandor {
 namespace {
@@ -158,40 +159,6 @@ TEST(ScoreFiles, RollOverWithoutResetScriptIsNoError) {
   EXPECT_EQ(TempDir::Read("winners.fil"), "");
 }
 
-TEST(ResetScript, RunsDetachedFromTheDoorsDescriptorsAndIsReaped) {
-  TempDir dir;
-  // A descriptor the door holds without close-on-exec, such as an inherited
-  // port, must not reach the script.
-  const int held = open(".", O_RDONLY | O_DIRECTORY);
-  ASSERT_GE(held, 3);
-  const std::string fd = std::to_string(held);
-  TempDir::Write("RESET.BAT",
-                 "set -- $(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
-                 "echo \"$@\" > standard.txt\n"
-                 "if [ -e /proc/$$/fd/" +
-                     fd +
-                     " ]; then echo leaked; else echo closed; fi"
-                     " > held.txt\n"
-                     "pwd -P > where.txt\n"
-                     "exit 7\n");
-  EXPECT_TRUE(RunResetScript("reset.bat"));
-  close(held);
-
-  EXPECT_EQ(TempDir::Read("standard.txt"), "/dev/null /dev/null /dev/null\n");
-  EXPECT_EQ(TempDir::Read("held.txt"), "closed\n");
-  EXPECT_EQ(TempDir::Read("where.txt"), std::filesystem::canonical(dir.path()).string() + "\n");
-  errno = 0;
-  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
-  EXPECT_EQ(errno, ECHILD);
-}
-
-TEST(ResetScript, MissingScriptOrDirectoryIsNotRun) {
-  TempDir dir;
-  EXPECT_FALSE(RunResetScript("reset.bat"));
-  std::filesystem::create_directory("reset.bat");
-  EXPECT_FALSE(RunResetScript("reset.bat"));
-}
-
 TEST(ResetScript, SampleMovesLastMonthAsideAndKeepsTheRest) {
   TempDir dir;
   std::filesystem::copy_file(std::string(ZANDOR_ASSETS_DIR) + "/reset.bat", "reset.bat");
@@ -204,7 +171,7 @@ TEST(ResetScript, SampleMovesLastMonthAsideAndKeepsTheRest) {
   const std::string topTen = "C:\\BBS\\GEN\\ZDRTOP.BLT\r\n 4120 ,Anna Lee\r\n" +
                              Repeat(" 0 ,NO NAME\r\n", 9);
   TempDir::Write("ZDR.BUL", topTen);
-  EXPECT_TRUE(RunResetScript("RESET.BAT"));
+  EXPECT_TRUE(SystemScriptRunner().Run("RESET.BAT"));
 
   std::filesystem::path archive;
   for (const auto& entry : std::filesystem::directory_iterator(".")) {

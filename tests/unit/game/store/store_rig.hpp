@@ -1,5 +1,6 @@
 // The game's store of one node, without a door around it: a fake clock, a
-// lock waiter that only waits, and the warnings for the sysop collected.
+// lock waiter that only waits, the reset scripts run for real, and the
+// warnings for the sysop collected.
 #pragma once
 
 #include <chrono>
@@ -12,6 +13,8 @@
 #include "game/store/game_store.hpp"
 #include "platform/clock.hpp"
 #include "platform/files.hpp"
+#include "platform/shell.hpp"
+#include "support/fake_clock.hpp"
 
 namespace zandor::support {
 
@@ -33,8 +36,11 @@ struct StoreRig {
   void LoadDailyChampions() { champions = store.LoadDailyChampions(); }
   FakeClock clock;
   PlainWait waiter;
+  SystemScriptRunner runner;
+  ScriptRunner* scripts = &runner;
   std::vector<std::string> warnings;
-  GameStore store{waiter, clock, [this](std::string_view w) { warnings.emplace_back(w); }, {}};
+  GameStore store{
+      waiter, clock, scripts, [this](std::string_view w) { warnings.emplace_back(w); }, {}};
   std::string monthName;
   ChampionTable champions;
 };

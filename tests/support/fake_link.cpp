@@ -1,4 +1,4 @@
-#include "platform/link.hpp"
+#include "support/fake_link.hpp"
 
 #include "platform/clock.hpp"
 
