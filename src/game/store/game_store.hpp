@@ -129,13 +129,18 @@ class GameStore {
   // (bulletinName stays as it is without one). A damaged data file is
   // deleted: false.
   bool ReadBulletinName(std::string& bulletinName);
+  // The plain bulletin's lines; one of fewer than 14 is a DoorError.
   std::vector<std::string> ReadBulletin(std::string_view bulletinName);
 
  private:
   void Warn(const std::string& warning) const {
     if (warn_) warn_(warning);
   }
+  // The month's first place appended to winners.fil, then the reset script;
+  // under PrepareScoreFiles' lock.
   void MonthRollOver();
+  // The plain bulletin, the data file, the ANSI bulletin and the web page;
+  // under UpdateTopTen's lock.
   void WriteTopTen(const TopTenTable& table, std::string_view doorTitle);
 
   files::LockWaiter& lockWaiter_;
