@@ -1,0 +1,298 @@
+#include "platform/escape_parser.hpp"
+
+#include <algorithm>
+#include <array>
+
+namespace zandor {
+
+namespace {
+
+using State = EscapeParser::State;
+using Event = EscapeParser::Event;
+using Dialect = EscapeParser::Dialect;
+
+enum class Action : std::uint8_t {
+  kIgnore,
+  kPrint,
+  kExecute,
+  kClear,    // a new sequence: forget the old one
+  kCollect,  // a marker or intermediate
+  kParam,    // a digit or separator
+  kEscDispatch,
+  kCsiDispatch,
+  kSs3Dispatch,
+  kStringEnd,
+  kIgnoreFinal,
+};
+
+constexpr State kStay = State::kCount;
+
+struct Transition {
+  Action action = Action::kIgnore;
+  State next = kStay;
+};
+
+struct Range {
+  State state;
+  unsigned char first;
+  unsigned char last;
+  Action action;
+  State next;
+};
+
+constexpr std::size_t kStates = static_cast<std::size_t>(State::kCount);
+using Table = std::array<std::array<Transition, 256>, kStates>;
+
+// Every state's own bytes. C0 controls are acted on inside a sequence; a
+// byte above 126 is a character, never part of a sequence.
+constexpr Range kRanges[] = {
+    {State::kGround, 0x00, 0x1f, Action::kExecute, kStay},
+    {State::kGround, 0x20, 0xff, Action::kPrint, kStay},
+
+    {State::kEscape, 0x00, 0x1f, Action::kExecute, kStay},
+    {State::kEscape, 0x20, 0x2f, Action::kCollect, State::kEscapeIntermediate},
+    {State::kEscape, 0x30, 0x7e, Action::kEscDispatch, State::kGround},
+    {State::kEscape, '[', '[', Action::kIgnore, State::kCsiEntry},
+    {State::kEscape, ']', ']', Action::kIgnore, State::kString},
+    {State::kEscape, 'P', 'P', Action::kIgnore, State::kString},
+    {State::kEscape, 'X', 'X', Action::kIgnore, State::kString},
+    {State::kEscape, '^', '_', Action::kIgnore, State::kString},
+    {State::kEscape, 0x7f, 0xff, Action::kPrint, State::kGround},
+
+    {State::kEscapeIntermediate, 0x00, 0x1f, Action::kExecute, kStay},
+    {State::kEscapeIntermediate, 0x20, 0x2f, Action::kCollect, kStay},
+    {State::kEscapeIntermediate, 0x30, 0x7e, Action::kEscDispatch, State::kGround},
+    {State::kEscapeIntermediate, 0x7f, 0xff, Action::kPrint, State::kGround},
+
+    {State::kCsiEntry, 0x00, 0x1f, Action::kExecute, kStay},
+    {State::kCsiEntry, 0x20, 0x2f, Action::kCollect, State::kCsiIntermediate},
+    {State::kCsiEntry, 0x30, 0x39, Action::kParam, State::kCsiParam},
+    {State::kCsiEntry, ':', ':', Action::kIgnore, State::kCsiIgnore},
+    {State::kCsiEntry, ';', ';', Action::kParam, State::kCsiParam},
+    {State::kCsiEntry, 0x3c, 0x3f, Action::kCollect, State::kCsiParam},
+    {State::kCsiEntry, 0x40, 0x7e, Action::kCsiDispatch, State::kGround},
+    {State::kCsiEntry, 0x7f, 0xff, Action::kPrint, State::kGround},
+
+    {State::kCsiParam, 0x00, 0x1f, Action::kExecute, kStay},
+    {State::kCsiParam, 0x20, 0x2f, Action::kCollect, State::kCsiIntermediate},
+    {State::kCsiParam, 0x30, 0x39, Action::kParam, kStay},
+    {State::kCsiParam, ':', ':', Action::kIgnore, State::kCsiIgnore},
+    {State::kCsiParam, ';', ';', Action::kParam, kStay},
+    {State::kCsiParam, 0x3c, 0x3f, Action::kIgnore, State::kCsiIgnore},
+    {State::kCsiParam, 0x40, 0x7e, Action::kCsiDispatch, State::kGround},
+    {State::kCsiParam, 0x7f, 0xff, Action::kPrint, State::kGround},
+
+    {State::kCsiIntermediate, 0x00, 0x1f, Action::kExecute, kStay},
+    {State::kCsiIntermediate, 0x20, 0x2f, Action::kCollect, kStay},
+    {State::kCsiIntermediate, 0x30, 0x3f, Action::kIgnore, State::kCsiIgnore},
+    {State::kCsiIntermediate, 0x40, 0x7e, Action::kCsiDispatch, State::kGround},
+    {State::kCsiIntermediate, 0x7f, 0xff, Action::kPrint, State::kGround},
+
+    {State::kCsiIgnore, 0x00, 0x1f, Action::kExecute, kStay},
+    {State::kCsiIgnore, 0x20, 0x3f, Action::kIgnore, kStay},
+    {State::kCsiIgnore, 0x40, 0x7e, Action::kIgnoreFinal, State::kGround},
+    {State::kCsiIgnore, 0x7f, 0xff, Action::kPrint, State::kGround},
+
+    // Only reached where the dialect has it (ESC O from a keyboard).
+    {State::kSs3, 0x00, 0x1f, Action::kExecute, kStay},
+    {State::kSs3, 0x20, 0x3f, Action::kParam, kStay},
+    {State::kSs3, 0x40, 0x7e, Action::kSs3Dispatch, State::kGround},
+    {State::kSs3, 0x7f, 0xff, Action::kPrint, State::kGround},
+
+    // A control string's contents are nobody's business; BEL ends it as
+    // well as ST, as xterm allows.
+    {State::kString, 0x00, 0xff, Action::kIgnore, kStay},
+    {State::kString, 0x07, 0x07, Action::kStringEnd, State::kGround},
+};
+
+// What every state does with these bytes, the string's ESC aside.
+constexpr Range kAnywhere[] = {
+    {State::kCount, 0x18, 0x18, Action::kExecute, State::kGround},  // CAN
+    {State::kCount, 0x1a, 0x1a, Action::kExecute, State::kGround},  // SUB
+    {State::kCount, 0x1b, 0x1b, Action::kClear, State::kEscape},
+};
+
+// What a keyboard's Esc is followed by: the dialects' differences.
+constexpr Range kCallerEscape[] = {
+    {State::kEscape, 0x20, 0x2f, Action::kEscDispatch, State::kGround},  // Alt and a key
+    {State::kEscape, 'O', 'O', Action::kIgnore, State::kSs3},
+    {State::kEscape, 'X', 'X', Action::kEscDispatch, State::kGround},  // no SOS from a keyboard
+};
+constexpr Range kKeyboardEscape[] = {
+    {State::kEscape, ']', ']', Action::kEscDispatch, State::kGround},
+    {State::kEscape, 'P', 'P', Action::kEscDispatch, State::kGround},
+    {State::kEscape, '^', '_', Action::kEscDispatch, State::kGround},
+};
+
+constexpr void Apply(Table& table, const Range& r, State state) {
+  for (int b = r.first; b <= r.last; ++b) {
+    table[static_cast<std::size_t>(state)][static_cast<std::size_t>(b)] = {r.action, r.next};
+  }
+}
+
+constexpr Table Build(Dialect dialect) {
+  Table table{};
+  for (const Range& r : kRanges) Apply(table, r, r.state);
+  for (std::size_t s = 0; s < kStates; ++s) {
+    for (const Range& r : kAnywhere) Apply(table, r, static_cast<State>(s));
+  }
+  table[static_cast<std::size_t>(State::kString)][0x1b] = {Action::kIgnore, State::kStringEscape};
+  if (dialect != Dialect::kScreen) {
+    for (const Range& r : kCallerEscape) Apply(table, r, r.state);
+  }
+  if (dialect == Dialect::kKeyboard) {
+    for (const Range& r : kKeyboardEscape) Apply(table, r, r.state);
+  }
+  // An ESC that ends a string is ST with a backslash, else an ESC like any.
+  auto& stringEscape = table[static_cast<std::size_t>(State::kStringEscape)];
+  stringEscape = table[static_cast<std::size_t>(State::kEscape)];
+  stringEscape['\\'] = {Action::kStringEnd, State::kGround};
+  return table;
+}
+
+constexpr Table kScreenTable = Build(Dialect::kScreen);
+constexpr Table kCallerTable = Build(Dialect::kCaller);
+constexpr Table kKeyboardTable = Build(Dialect::kKeyboard);
+
+const Table& TableOf(Dialect dialect) {
+  switch (dialect) {
+    case Dialect::kScreen: return kScreenTable;
+    case Dialect::kCaller: return kCallerTable;
+    case Dialect::kKeyboard: return kKeyboardTable;
+  }
+  return kScreenTable;
+}
+
+}  // namespace
+
+EscapeParser::EscapeParser(Dialect dialect) : table_(&TableOf(dialect)) {}
+
+void EscapeParser::Reset() {
+  state_ = State::kGround;
+  length_ = 0;
+}
+
+EscapeParser::Event EscapeParser::Feed(unsigned char byte) {
+  const Table& table = *static_cast<const Table*>(table_);
+  const Transition t = table[static_cast<std::size_t>(state_)][byte];
+  if (t.next != kStay) state_ = t.next;
+  switch (t.action) {
+    case Action::kIgnore: return Event::kNone;
+    case Action::kPrint: return Event::kPrint;
+    case Action::kExecute: return Event::kExecute;
+    case Action::kClear:
+      length_ = 0;
+      return Event::kNone;
+    case Action::kCollect:
+    case Action::kParam:
+      if (length_ < kLongestBody) {
+        body_[length_++] = static_cast<char>(byte);
+      } else if (state_ == State::kCsiParam || state_ == State::kCsiIntermediate ||
+                 state_ == State::kCsiEntry) {
+        state_ = State::kCsiIgnore;
+      }
+      return Event::kNone;
+    case Action::kEscDispatch:
+      final_ = byte;
+      return Event::kEscDispatch;
+    case Action::kCsiDispatch:
+      final_ = byte;
+      return Event::kCsiDispatch;
+    case Action::kSs3Dispatch:
+      final_ = byte;
+      return Event::kSs3Dispatch;
+    case Action::kStringEnd: return Event::kStringEnd;
+    case Action::kIgnoreFinal: return Event::kIgnored;
+  }
+  return Event::kNone;
+}
+
+// ---- what the screen understands --------------------------------------------
+
+namespace {
+
+// Cursor position and moves, colours, erasures, save and restore, the scroll
+// region, and the cursor shown or hidden. An empty exact list means any
+// numbers (digits and semicolons, possibly none).
+struct ScreenSequence {
+  Event kind;
+  char marker;
+  char final;
+  std::string_view exact;
+};
+constexpr ScreenSequence kScreenSequences[] = {
+    {Event::kEscDispatch, 0, '7', ""},   {Event::kEscDispatch, 0, '8', ""},
+    {Event::kCsiDispatch, 0, 'H', ""},   {Event::kCsiDispatch, 0, 'f', ""},
+    {Event::kCsiDispatch, 0, 'A', ""},   {Event::kCsiDispatch, 0, 'B', ""},
+    {Event::kCsiDispatch, 0, 'C', ""},   {Event::kCsiDispatch, 0, 'D', ""},
+    {Event::kCsiDispatch, 0, 'm', ""},   {Event::kCsiDispatch, 0, 'J', ""},
+    {Event::kCsiDispatch, 0, 'K', ""},   {Event::kCsiDispatch, 0, 's', ""},
+    {Event::kCsiDispatch, 0, 'u', ""},   {Event::kCsiDispatch, 0, 'r', ""},
+    {Event::kCsiDispatch, '?', 'h', "25"}, {Event::kCsiDispatch, '?', 'l', "25"},
+};
+
+bool Numbers(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || c == ';'; });
+}
+
+}  // namespace
+
+bool ScreenUnderstands(EscapeParser::Event event, const EscapeParser& parser) {
+  for (const ScreenSequence& s : kScreenSequences) {
+    if (s.kind != event || s.final != static_cast<char>(parser.Final())) continue;
+    std::string_view body = parser.Body();
+    if (s.marker != 0) {
+      if (body.empty() || body.front() != s.marker) continue;
+      body.remove_prefix(1);
+    }
+    if (event == Event::kEscDispatch ? body.empty()
+                                     : s.exact.empty() ? Numbers(body) : body == s.exact) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// ---- cursor reports ---------------------------------------------------------
+
+namespace {
+
+// Longer than any cursor-position report ("ESC [ 999 ; 999 R"): a sequence
+// that runs on past it is not one.
+constexpr std::size_t kLongestReport = 16;
+
+}  // namespace
+
+std::optional<CursorPosition> CursorReportOf(EscapeParser::Event event,
+                                             const EscapeParser& parser) {
+  const std::string_view body = parser.Body();
+  if (event != Event::kCsiDispatch || parser.Final() != 'R' ||
+      body.size() + 3 > kLongestReport) {
+    return std::nullopt;
+  }
+  CursorPosition at;
+  std::int64_t* number = &at.row;
+  bool digits = false;
+  for (const char c : body) {
+    if (c >= '0' && c <= '9') {
+      *number = *number * 10 + (c - '0');
+      digits = true;
+    } else if (c == ';' && number == &at.row && digits) {
+      number = &at.col;
+      digits = false;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (number != &at.col || !digits) return std::nullopt;
+  return at;
+}
+
+void CursorReportReader::Feed(unsigned char byte) {
+  const Event event = parser_.Feed(byte);
+  if (parser_.state() == State::kCsiEntry) begun_ = true;
+  if (event == Event::kCsiDispatch || event == Event::kIgnored) ended_ = true;
+  if (const auto at = CursorReportOf(event, parser_)) reports_.push_back(*at);
+}
+
+}  // namespace zandor
