@@ -118,7 +118,10 @@ constexpr Range kCallerEscape[] = {
     {State::kEscape, 'O', 'O', Action::kIgnore, State::kSs3},
     {State::kEscape, 'X', 'X', Action::kEscDispatch, State::kGround},  // no SOS from a keyboard
 };
+// A keyboard's ESC O is a true single shift: the one byte after it is the
+// key (ESC O 5 P, an old xterm's Ctrl-F1, is for the decoder to see).
 constexpr Range kKeyboardEscape[] = {
+    {State::kSs3, 0x20, 0x7e, Action::kSs3Dispatch, State::kGround},
     {State::kEscape, ']', ']', Action::kEscDispatch, State::kGround},
     {State::kEscape, 'P', 'P', Action::kEscDispatch, State::kGround},
     {State::kEscape, '^', '_', Action::kEscDispatch, State::kGround},

@@ -16,7 +16,8 @@
 // - kCaller: what the caller's terminal sends (ESC O starts an SS3 key,
 //   reports and titles come back as control strings, and Esc followed by a
 //   key is that key with Alt, never the start of an intermediate);
-// - kKeyboard: the sysop's own keyboard, which sends no control strings.
+// - kKeyboard: the sysop's own keyboard, which sends no control strings and
+//   whose ESC O takes exactly one byte.
 //
 // The parser says what each byte was; what is done with it (shown, dropped,
 // decoded as a key) and how long to wait for an unfinished sequence are the

@@ -74,6 +74,7 @@ TEST(EscapeParser, SaysWhereEachSequenceBeginsAndEnds) {
       {"a caller's Esc and a key", Dialect::kCaller, E + "(" + E + "X", "esc(() esc(X)"},
       {"a caller's reports come as strings", Dialect::kCaller, E + "]11;rgb" + E + "\\", "end"},
       {"a keyboard sends no strings", Dialect::kKeyboard, E + "]" + E + "P", "esc(]) esc(P)"},
+      {"a keyboard's ESC O takes one byte", Dialect::kKeyboard, E + "O5P", "ss3(5) P"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Transcript(c.dialect, c.in), c.events) << c.what;
