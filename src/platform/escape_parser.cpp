@@ -105,10 +105,10 @@ constexpr Range kRanges[] = {
     {State::kString, 0x07, 0x07, Action::kStringEnd, State::kGround},
 };
 
-// What every state does with these bytes, the string's ESC aside.
+// What every state does with ESC, the string's aside. CAN and SUB are
+// controls like the rest: the screen and the key decoders end a sequence at
+// any control that is not theirs, the output filter lets every control act.
 constexpr Range kAnywhere[] = {
-    {State::kCount, 0x18, 0x18, Action::kExecute, State::kGround},  // CAN
-    {State::kCount, 0x1a, 0x1a, Action::kExecute, State::kGround},  // SUB
     {State::kCount, 0x1b, 0x1b, Action::kClear, State::kEscape},
 };
 

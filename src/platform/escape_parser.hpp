@@ -4,11 +4,13 @@
 // PM, APC) begins and ends.
 //
 // The states and byte ranges are those of the DEC ANSI parser's state
-// diagram, written as data: ESC anywhere starts over, CAN and SUB abandon
-// whatever was under way, a control inside a sequence is acted on without
-// ending it, and a control string runs to its BEL or ST. Unlike a 7-bit DEC
-// terminal, a byte above 126 is a character here (code page 437 or UTF-8),
-// so it ends an unfinished sequence and is shown.
+// diagram, written as data: ESC anywhere starts over, a control inside a
+// sequence is acted on without ending it, and a control string runs to its
+// BEL or ST. Unlike a 7-bit DEC terminal, a byte above 126 is a character
+// here (code page 437 or UTF-8), so it ends an unfinished sequence and is
+// shown; and CAN and SUB abandon nothing by themselves: the users that end a
+// sequence at a control (the screen, the key decoders) do so at every one
+// they do not act on, and the output filter lets every control through.
 //
 // Screens and keyboards speak slightly different dialects of the same
 // grammar, so the parser is built for one of three:
