@@ -1,6 +1,5 @@
 #include "platform/escape_parser.hpp"
 
-#include <algorithm>
 #include <array>
 
 namespace zandor {
@@ -208,52 +207,6 @@ EscapeParser::Event EscapeParser::Feed(unsigned char byte) {
     case Action::kIgnoreFinal: return Event::kIgnored;
   }
   return Event::kNone;
-}
-
-// ---- what the screen understands --------------------------------------------
-
-namespace {
-
-// Cursor position and moves, colours, erasures, save and restore, the scroll
-// region, and the cursor shown or hidden. An empty exact list means any
-// numbers (digits and semicolons, possibly none).
-struct ScreenSequence {
-  Event kind;
-  char marker;
-  char final;
-  std::string_view exact;
-};
-constexpr ScreenSequence kScreenSequences[] = {
-    {Event::kEscDispatch, 0, '7', ""},   {Event::kEscDispatch, 0, '8', ""},
-    {Event::kCsiDispatch, 0, 'H', ""},   {Event::kCsiDispatch, 0, 'f', ""},
-    {Event::kCsiDispatch, 0, 'A', ""},   {Event::kCsiDispatch, 0, 'B', ""},
-    {Event::kCsiDispatch, 0, 'C', ""},   {Event::kCsiDispatch, 0, 'D', ""},
-    {Event::kCsiDispatch, 0, 'm', ""},   {Event::kCsiDispatch, 0, 'J', ""},
-    {Event::kCsiDispatch, 0, 'K', ""},   {Event::kCsiDispatch, 0, 's', ""},
-    {Event::kCsiDispatch, 0, 'u', ""},   {Event::kCsiDispatch, 0, 'r', ""},
-    {Event::kCsiDispatch, '?', 'h', "25"}, {Event::kCsiDispatch, '?', 'l', "25"},
-};
-
-bool Numbers(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || c == ';'; });
-}
-
-}  // namespace
-
-bool ScreenUnderstands(EscapeParser::Event event, const EscapeParser& parser) {
-  for (const ScreenSequence& s : kScreenSequences) {
-    if (s.kind != event || s.final != static_cast<char>(parser.Final())) continue;
-    std::string_view body = parser.Body();
-    if (s.marker != 0) {
-      if (body.empty() || body.front() != s.marker) continue;
-      body.remove_prefix(1);
-    }
-    if (event == Event::kEscDispatch ? body.empty()
-                                     : s.exact.empty() ? Numbers(body) : body == s.exact) {
-      return true;
-    }
-  }
-  return false;
 }
 
 // ---- cursor reports ---------------------------------------------------------

@@ -86,11 +86,6 @@ class EscapeParser {
   unsigned char final_ = 0;
 };
 
-// The escape and control sequences the screen understands (ScreenCells acts
-// on them; SequenceFilter passes only them), after kEscDispatch or
-// kCsiDispatch from a kScreen parser.
-bool ScreenUnderstands(EscapeParser::Event event, const EscapeParser& parser);
-
 // ESC [ row ; col R: where a terminal says its cursor is.
 struct CursorPosition {
   std::int64_t row = 0;

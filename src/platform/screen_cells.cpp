@@ -1,6 +1,7 @@
 #include "platform/screen_cells.hpp"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 namespace zandor {
@@ -24,7 +25,50 @@ int Index(int row, int col) { return (row - 1) * ScreenCells::kCols + (col - 1);
 // Missing and zero parameters both mean "the default" for every sequence handled.
 int OrDefault(int value, int fallback) { return value == 0 ? fallback : value; }
 
+// The sequences below, and nothing else: cursor position and moves, colours,
+// erasures, save and restore, the scroll region, and the cursor shown or
+// hidden. An empty exact body means any numbers (digits and semicolons,
+// possibly none).
+struct ScreenSequence {
+  EscapeParser::Event kind;
+  char marker;
+  char final;
+  std::string_view exact;
+};
+constexpr auto kEscape = EscapeParser::Event::kEscDispatch;
+constexpr auto kCsi = EscapeParser::Event::kCsiDispatch;
+constexpr ScreenSequence kScreenSequences[] = {
+    {kEscape, 0, '7', ""}, {kEscape, 0, '8', ""},                    // save, restore
+    {kCsi, 0, 'H', ""},    {kCsi, 0, 'f', ""},                       // position
+    {kCsi, 0, 'A', ""},    {kCsi, 0, 'B', ""},    {kCsi, 0, 'C', ""}, {kCsi, 0, 'D', ""},
+    {kCsi, 0, 'm', ""},                                               // colours
+    {kCsi, 0, 'J', ""},    {kCsi, 0, 'K', ""},                       // erasures
+    {kCsi, 0, 's', ""},    {kCsi, 0, 'u', ""},                       // save, restore
+    {kCsi, 0, 'r', ""},                                               // scroll region
+    {kCsi, '?', 'h', "25"}, {kCsi, '?', 'l', "25"},                  // cursor shown, hidden
+};
+
+bool Numbers(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || c == ';'; });
+}
+
 }  // namespace
+
+bool ScreenUnderstands(EscapeParser::Event event, const EscapeParser& parser) {
+  for (const ScreenSequence& s : kScreenSequences) {
+    if (s.kind != event || s.final != static_cast<char>(parser.Final())) continue;
+    std::string_view body = parser.Body();
+    if (s.marker != 0) {
+      if (body.empty() || body.front() != s.marker) continue;
+      body.remove_prefix(1);
+    }
+    const bool fits = event == kEscape ? body.empty()
+                      : s.exact.empty() ? Numbers(body)
+                                        : body == s.exact;
+    if (fits) return true;
+  }
+  return false;
+}
 
 std::uint8_t PcAttribute(int fg, int bg, bool blink) {
   if (fg >= 16 && fg <= 31) {

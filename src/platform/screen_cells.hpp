@@ -22,6 +22,11 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
+// The escape and control sequences the screen understands: ScreenCells acts
+// on them, and SequenceFilter passes only them. For kEscDispatch and
+// kCsiDispatch from a kScreen parser.
+bool ScreenUnderstands(EscapeParser::Event event, const EscapeParser& parser);
+
 // PC attribute of a colour pair; fg above 15 (16..31) means blinking fg - 16.
 std::uint8_t PcAttribute(int fg, int bg, bool blink = false);
 

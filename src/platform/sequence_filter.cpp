@@ -1,5 +1,7 @@
 #include "platform/sequence_filter.hpp"
 
+#include "platform/screen_cells.hpp"
+
 namespace zandor {
 
 std::string SequenceFilter::Filter(std::string_view bytes) {

@@ -1,5 +1,7 @@
 #include "platform/escape_parser.hpp"
 
+#include "platform/screen_cells.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
