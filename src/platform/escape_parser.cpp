@@ -15,8 +15,7 @@ enum class Action : std::uint8_t {
   kPrint,
   kExecute,
   kClear,    // a new sequence: forget the old one
-  kCollect,  // a marker or intermediate
-  kParam,    // a digit or separator
+  kCollect,  // a parameter, marker or intermediate, kept in order
   kEscDispatch,
   kCsiDispatch,
   kSs3Dispatch,
@@ -40,7 +39,7 @@ struct Range {
 };
 
 constexpr std::size_t kStates = static_cast<std::size_t>(State::kCount);
-using Table = std::array<std::array<Transition, 256>, kStates>;
+using Rows = std::array<std::array<Transition, 256>, kStates>;
 
 // Every state's own bytes. C0 controls are acted on inside a sequence; a
 // byte above 126 is a character, never part of a sequence.
@@ -65,18 +64,18 @@ constexpr Range kRanges[] = {
 
     {State::kCsiEntry, 0x00, 0x1f, Action::kExecute, kStay},
     {State::kCsiEntry, 0x20, 0x2f, Action::kCollect, State::kCsiIntermediate},
-    {State::kCsiEntry, 0x30, 0x39, Action::kParam, State::kCsiParam},
+    {State::kCsiEntry, 0x30, 0x39, Action::kCollect, State::kCsiParam},
     {State::kCsiEntry, ':', ':', Action::kIgnore, State::kCsiIgnore},
-    {State::kCsiEntry, ';', ';', Action::kParam, State::kCsiParam},
+    {State::kCsiEntry, ';', ';', Action::kCollect, State::kCsiParam},
     {State::kCsiEntry, 0x3c, 0x3f, Action::kCollect, State::kCsiParam},
     {State::kCsiEntry, 0x40, 0x7e, Action::kCsiDispatch, State::kGround},
     {State::kCsiEntry, 0x7f, 0xff, Action::kPrint, State::kGround},
 
     {State::kCsiParam, 0x00, 0x1f, Action::kExecute, kStay},
     {State::kCsiParam, 0x20, 0x2f, Action::kCollect, State::kCsiIntermediate},
-    {State::kCsiParam, 0x30, 0x39, Action::kParam, kStay},
+    {State::kCsiParam, 0x30, 0x39, Action::kCollect, kStay},
     {State::kCsiParam, ':', ':', Action::kIgnore, State::kCsiIgnore},
-    {State::kCsiParam, ';', ';', Action::kParam, kStay},
+    {State::kCsiParam, ';', ';', Action::kCollect, kStay},
     {State::kCsiParam, 0x3c, 0x3f, Action::kIgnore, State::kCsiIgnore},
     {State::kCsiParam, 0x40, 0x7e, Action::kCsiDispatch, State::kGround},
     {State::kCsiParam, 0x7f, 0xff, Action::kPrint, State::kGround},
@@ -94,7 +93,7 @@ constexpr Range kRanges[] = {
 
     // Only reached where the dialect has it (ESC O from a keyboard).
     {State::kSs3, 0x00, 0x1f, Action::kExecute, kStay},
-    {State::kSs3, 0x20, 0x3f, Action::kParam, kStay},
+    {State::kSs3, 0x20, 0x3f, Action::kCollect, kStay},
     {State::kSs3, 0x40, 0x7e, Action::kSs3Dispatch, State::kGround},
     {State::kSs3, 0x7f, 0xff, Action::kPrint, State::kGround},
 
@@ -126,19 +125,19 @@ constexpr Range kKeyboardEscape[] = {
     {State::kEscape, '^', '_', Action::kEscDispatch, State::kGround},
 };
 
-constexpr void Apply(Table& table, const Range& r, State state) {
+constexpr void Apply(Rows& table, const Range& r, State state) {
   for (int b = r.first; b <= r.last; ++b) {
     table[static_cast<std::size_t>(state)][static_cast<std::size_t>(b)] = {r.action, r.next};
   }
 }
 
-constexpr Table Build(Dialect dialect) {
-  Table table{};
+constexpr Rows Build(Dialect dialect) {
+  Rows table{};
   for (const Range& r : kRanges) Apply(table, r, r.state);
   for (std::size_t s = 0; s < kStates; ++s) {
     for (const Range& r : kAnywhere) Apply(table, r, static_cast<State>(s));
   }
-  table[static_cast<std::size_t>(State::kString)][0x1b] = {Action::kIgnore, State::kStringEscape};
+  table[static_cast<std::size_t>(State::kString)][0x1b] = {Action::kClear, State::kStringEscape};
   if (dialect != Dialect::kScreen) {
     for (const Range& r : kCallerEscape) Apply(table, r, r.state);
   }
@@ -152,22 +151,24 @@ constexpr Table Build(Dialect dialect) {
   return table;
 }
 
-constexpr Table kScreenTable = Build(Dialect::kScreen);
-constexpr Table kCallerTable = Build(Dialect::kCaller);
-constexpr Table kKeyboardTable = Build(Dialect::kKeyboard);
+}  // namespace
 
-const Table& TableOf(Dialect dialect) {
-  switch (dialect) {
-    case Dialect::kScreen: return kScreenTable;
-    case Dialect::kCaller: return kCallerTable;
-    case Dialect::kKeyboard: return kKeyboardTable;
-  }
-  return kScreenTable;
-}
+struct EscapeParser::Table {
+  Rows rows;
+};
+
+namespace {
+
+constexpr EscapeParser::Table kScreenTable{Build(Dialect::kScreen)};
+constexpr EscapeParser::Table kCallerTable{Build(Dialect::kCaller)};
+constexpr EscapeParser::Table kKeyboardTable{Build(Dialect::kKeyboard)};
 
 }  // namespace
 
-EscapeParser::EscapeParser(Dialect dialect) : table_(&TableOf(dialect)) {}
+EscapeParser::EscapeParser(Dialect dialect)
+    : table_(dialect == Dialect::kScreen   ? &kScreenTable
+             : dialect == Dialect::kCaller ? &kCallerTable
+                                           : &kKeyboardTable) {}
 
 void EscapeParser::Reset() {
   state_ = State::kGround;
@@ -175,8 +176,7 @@ void EscapeParser::Reset() {
 }
 
 EscapeParser::Event EscapeParser::Feed(unsigned char byte) {
-  const Table& table = *static_cast<const Table*>(table_);
-  const Transition t = table[static_cast<std::size_t>(state_)][byte];
+  const Transition t = table_->rows[static_cast<std::size_t>(state_)][byte];
   if (t.next != kStay) state_ = t.next;
   switch (t.action) {
     case Action::kIgnore: return Event::kNone;
@@ -186,7 +186,6 @@ EscapeParser::Event EscapeParser::Feed(unsigned char byte) {
       length_ = 0;
       return Event::kNone;
     case Action::kCollect:
-    case Action::kParam:
       if (length_ < kLongestBody) {
         body_[length_++] = static_cast<char>(byte);
       } else if (state_ == State::kCsiParam || state_ == State::kCsiIntermediate ||

@@ -26,6 +26,7 @@
 // caller's business.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -78,8 +79,10 @@ class EscapeParser {
   std::string_view Body() const { return std::string_view(body_, length_); }
   unsigned char Final() const { return final_; }
 
+ struct Table;  // a dialect's transitions, one per state and byte
+
  private:
-  const void* table_;
+  const Table* table_;
   State state_ = State::kGround;
   char body_[kLongestBody] = {};
   std::size_t length_ = 0;
