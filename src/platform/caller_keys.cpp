@@ -51,12 +51,11 @@ void CallerKeys::Key(char c, std::string& out) {
 }
 
 void CallerKeys::EndCsi(std::string& out) {
-  const EscapeParser::Event event = EscapeParser::Event::kCsiDispatch;
-  if (parser_.Final() == 'M' && parser_.Body().empty()) {  // ESC [ M and three bytes: a mouse report
+  if (parser_.Final() == 'M' && parser_.Body().empty()) {  // ESC [ M, then three bytes: a mouse
     mouseBytes_ = 3;
     return;
   }
-  if (passReports_ && CursorReportOf(event, parser_)) {
+  if (passReports_ && CursorReportOf(EscapeParser::Event::kCsiDispatch, parser_)) {
     out += "\x1b[";
     out += parser_.Body();
     out += 'R';

@@ -49,7 +49,8 @@ TEST(EscapeParser, SaysWhereEachSequenceBeginsAndEnds) {
   const std::string E = "\x1b";
   const Case cases[] = {
       {"text, controls and a CSI", Dialect::kScreen, "a\r" + E + "[1;31mb", "a x0d csi(1;31m) b"},
-      {"marker and intermediates", Dialect::kScreen, E + "[?25l" + E + "[1 q", "csi(?25l) csi(1 q)"},
+      {"marker and intermediates", Dialect::kScreen, E + "[?25l" + E + "[1 q",
+       "csi(?25l) csi(1 q)"},
       {"a marker after a parameter", Dialect::kScreen, E + "[1?hx", "ignored x"},
       {"a colon", Dialect::kScreen, E + "[38:5m", "ignored"},
       {"a parameter after an intermediate", Dialect::kScreen, E + "[1$2m", "ignored"},
