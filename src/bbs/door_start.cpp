@@ -5,6 +5,7 @@
 
 #include "bbs/door.hpp"
 #include "platform/errors.hpp"
+#include "platform/escape_parser.hpp"
 #include "record/number_text.hpp"
 
 namespace zandor {
@@ -334,26 +335,20 @@ void BbsLink::DetectAnsi() {
     link.PurgeInput();
     link.Send("\x1b[6n");
     // Each try listens for two seconds, but is over as soon as the whole
-    // answer is in: its "[" and the letter that ends it, so that nothing of
+    // answer is in, up to the letter that ends it, so that nothing of
     // it is left over to be read as the caller's first key.
     const std::int64_t end = clock.MonotonicMs() + Terminal::DelayMs(2);
-    bool bracket = false;
-    while (term_.WaitForCaller(end - clock.MonotonicMs())) {
-      while (link.CharWaiting() != 0) {
-        const int ch = link.ReadChar();
-        if (ch == '[') {
-          bracket = true;
-        } else if (bracket && ch >= 0x40 && ch <= 0x7E) {
-          c.ansi = true;
-          link.PurgeInput();
-          return;
-        }
+    CursorReportReader answer;
+    while (!answer.SequenceEnded() && term_.WaitForCaller(end - clock.MonotonicMs())) {
+      while (link.CharWaiting() != 0 && !answer.SequenceEnded()) {
+        answer.Feed(static_cast<unsigned char>(link.ReadChar()));
       }
     }
-    while (link.CharWaiting() != 0) {
-      if (link.ReadChar() == '[') bracket = true;
+    while (!answer.SequenceEnded() && link.CharWaiting() != 0) {
+      answer.Feed(static_cast<unsigned char>(link.ReadChar()));
     }
-    if (bracket) {
+    // A terminal whose answer was cut short still began one.
+    if (answer.SequenceBegun()) {
       c.ansi = true;
       link.PurgeInput();
       return;

@@ -7,10 +7,13 @@
 // one draws a cell for each byte. A terminal that does not answer both is
 // taken for what BBS terminals are, code page 437, and gets the bytes it
 // always got.
+#include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
 #include "bbs/door.hpp"
+#include "platform/escape_parser.hpp"
 
 namespace zandor {
 
@@ -20,45 +23,19 @@ namespace {
 // that reads them as one character, and nowhere a wide or combining one.
 constexpr std::string_view kProbeCharacter = "\xc2\xa0";
 
-struct CursorReport {
-  int row;
-  int col;
-};
-
-// Every ESC [ row ; col R in what was read, in order.
-std::vector<CursorReport> CursorReports(std::string_view bytes) {
-  std::vector<CursorReport> reports;
-  for (auto at = bytes.find("\x1b["); at != std::string_view::npos;
-       at = bytes.find("\x1b[", at + 1)) {
-    int numbers[2] = {0, 0};
-    int which = 0;
-    bool digits = false;
-    std::size_t i = at + 2;
-    for (; i < bytes.size() && i < at + 16; ++i) {
-      const char c = bytes[i];
-      if (c >= '0' && c <= '9') {
-        numbers[which] = numbers[which] * 10 + (c - '0');
-        digits = true;
-      } else if (c == ';' && which == 0 && digits) {
-        which = 1;
-        digits = false;
-      } else {
-        break;
-      }
-    }
-    if (i < bytes.size() && bytes[i] == 'R' && which == 1 && digits) {
-      reports.push_back({numbers[0], numbers[1]});
-    }
-  }
-  return reports;
+// Columns moved between the first two reports, when they are on one row.
+std::optional<int> ColumnsMoved(const std::vector<CursorPosition>& reports) {
+  if (reports.size() < 2 || reports[0].row != reports[1].row) return std::nullopt;
+  const std::int64_t moved = reports[1].col - reports[0].col;
+  return static_cast<int>(std::clamp<std::int64_t>(moved, INT_MIN, INT_MAX));
 }
 
 }  // namespace
 
 std::optional<int> ProbeColumnsMoved(std::string_view answers) {
-  const std::vector<CursorReport> reports = CursorReports(answers);
-  if (reports.size() < 2 || reports[0].row != reports[1].row) return std::nullopt;
-  return reports[1].col - reports[0].col;
+  CursorReportReader reader;
+  for (const char c : answers) reader.Feed(static_cast<unsigned char>(c));
+  return ColumnsMoved(reader.Reports());
 }
 
 void BbsLink::DetectUtf8() {
@@ -82,11 +59,11 @@ void BbsLink::DetectUtf8() {
   link.Send("\x1b" "7" "\x1b[6n" + std::string(kProbeCharacter) + "\x1b[6n");
   // As long as the ANSI check allows one try, and over once both answers are in.
   const std::int64_t end = clock.MonotonicMs() + Terminal::DelayMs(2);
-  std::string answers;
-  while (CursorReports(answers).size() < 2 && term_.WaitForCaller(end - clock.MonotonicMs())) {
-    while (link.CharWaiting() != 0) answers += static_cast<char>(link.ReadChar());
+  CursorReportReader answers;
+  while (answers.Reports().size() < 2 && term_.WaitForCaller(end - clock.MonotonicMs())) {
+    while (link.CharWaiting() != 0) answers.Feed(static_cast<unsigned char>(link.ReadChar()));
   }
-  const std::optional<int> moved = ProbeColumnsMoved(answers);
+  const std::optional<int> moved = ColumnsMoved(answers.Reports());
   // No terminal draws more cells than the character has bytes.
   const int drawn = moved && *moved >= 0 && *moved <= static_cast<int>(kProbeCharacter.size())
                         ? *moved

@@ -27,6 +27,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/escape_parser.hpp"
+
 namespace zandor {
 
 class CallerKeys {
@@ -52,16 +54,15 @@ class CallerKeys {
   }
 
  private:
-  enum class State { kKey, kEscape, kCsi, kSs3, kMouse, kString, kStringEscape };
   void Byte(char c, std::string& out);
   void Key(char c, std::string& out);
-  void EndCsi(char final, std::string& out);
+  void EndCsi(std::string& out);
+  bool Pending() const { return parser_.InSequence() || mouseBytes_ > 0; }
   // A byte of a UTF-8 character: true when it was taken as one.
   bool Utf8Byte(char c, std::string& out);
 
-  State state_ = State::kKey;
-  std::string sequence_;  // the CSI so far, kept only while it may be a report
-  int mouseBytes_ = 0;    // still to come of an old-style mouse report
+  EscapeParser parser_{EscapeParser::Dialect::kCaller};
+  int mouseBytes_ = 0;  // still to come of an old-style mouse report
   std::int64_t lastByteMs_ = 0;
   bool afterCr_ = false;
   bool passReports_ = false;

@@ -5,7 +5,6 @@
 namespace zandor {
 namespace {
 
-constexpr unsigned char kEsc = 0x1B;
 
 // Unicode code points of the 256 glyphs of the PC character set.
 constexpr std::array<char16_t, 256> kCp437 = {
@@ -131,48 +130,42 @@ void TerminalTranslator::Text(unsigned char byte, std::string& out) {
 }
 
 std::string TerminalTranslator::Translate(std::string_view bytes) {
+  using Event = EscapeParser::Event;
+  using State = EscapeParser::State;
   std::string out;
   out.reserve(bytes.size() * 2);
-  for (char ch : bytes) {
+  for (const char ch : bytes) {
     const auto b = static_cast<unsigned char>(ch);
-    const bool intermediate = b >= 0x20 && b <= 0x2F;
-    switch (state_) {
-      case State::kText:
-        if (b == kEsc) {
+    const State before = parser_.state();
+    switch (parser_.Feed(b)) {
+      case Event::kPrint:
+        Text(b, out);
+        break;
+      case Event::kExecute:
+        // A control inside a sequence means it was none after all.
+        parser_.Reset();
+        Text(b, out);
+        break;
+      case Event::kStringEnd:
+        if (b == '\\') {
           out += ch;
-          state_ = State::kEscape;
         } else {
           Text(b, out);
         }
-        continue;
-      case State::kEscape:
-      case State::kEscapeIntermediate:
-        if (b == kEsc) {
-          state_ = State::kEscape;
-        } else if (state_ == State::kEscape && b == '[') {
-          state_ = State::kControlSequence;
-        } else if (intermediate) {
-          state_ = State::kEscapeIntermediate;
-        } else if (b >= 0x30 && b <= 0x7E) {
-          state_ = State::kText;
+        break;
+      case Event::kNone:
+        // A control string's contents are shown as text would be; the
+        // introducer and everything of a sequence pass as they are.
+        if (before == State::kString && parser_.state() == State::kString) {
+          Text(b, out);
         } else {
-          break;  // not a sequence after all
+          out += ch;
         }
+        break;
+      default:
         out += ch;
-        continue;
-      case State::kControlSequence:
-        if (b >= 0x40 && b <= 0x7E) {
-          state_ = State::kText;
-        } else if (b == kEsc) {
-          state_ = State::kEscape;
-        } else if (b < 0x20 || b > 0x3F) {
-          break;
-        }
-        out += ch;
-        continue;
+        break;
     }
-    state_ = State::kText;
-    Text(b, out);
   }
   return out;
 }

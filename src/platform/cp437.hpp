@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/escape_parser.hpp"
+
 namespace zandor {
 
 // The glyph a PC screen shows for a CP437 byte, as UTF-8 (0x00 shows blank,
@@ -50,12 +52,11 @@ class TerminalTranslator {
   bool Utf8() const { return utf8_; }
 
  private:
-  enum class State { kText, kEscape, kEscapeIntermediate, kControlSequence };
   void Text(unsigned char byte, std::string& out);
 
   bool utf8_;
   Viewer viewer_;
-  State state_ = State::kText;
+  EscapeParser parser_{EscapeParser::Dialect::kScreen};
 };
 
 }  // namespace zandor

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/cp437.hpp"
+#include "platform/escape_parser.hpp"
 
 namespace zandor {
 namespace {
@@ -188,46 +189,67 @@ KeyDecoder::Step KeyDecoder::Decode(std::string_view bytes, bool stale) const {
 }
 
 KeyDecoder::Step KeyDecoder::DecodeEscape(std::string_view bytes, bool stale) const {
-  if (bytes.size() == 1) {
-    return stale ? Step{1, "\x1b"} : Unfinished(1, false);
-  }
-  const auto c = static_cast<unsigned char>(bytes[1]);
-  if (c == '[') {
-    // The Linux console's function keys: Esc [ [ letter.
-    if (bytes.size() > 2 && bytes[2] == '[') {
-      if (bytes.size() == 3) return Unfinished(3, stale);
-      const int scan = LookUpSequence(bytes.substr(1, 3));
-      return {4, scan ? Scan(scan) : ""};
+  using Event = EscapeParser::Event;
+  using State = EscapeParser::State;
+  // Parameters past this mean the sequence was cut off, and what came of it
+  // is dropped; the byte that overran starts over.
+  constexpr std::size_t kLongest = 32;
+  EscapeParser parser(EscapeParser::Dialect::kKeyboard);
+  parser.Feed(kEsc);
+  for (std::size_t i = 1; i < bytes.size(); ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    const State before = parser.state();
+    const bool final = c >= 0x40 && c <= 0x7E;
+    if (before != State::kEscape && before != State::kSs3 && i >= kLongest && !final) {
+      return Drop(i);
     }
-    // Parameters and intermediates up to a final byte; anything else means the
-    // sequence was cut off, and what came of it is dropped.
-    constexpr std::size_t kLongest = 32;
-    for (std::size_t i = 2; i < bytes.size(); ++i) {
-      const auto p = static_cast<unsigned char>(bytes[i]);
-      if (p >= 0x40 && p <= 0x7E) {
+    const Event event = parser.Feed(c);
+    switch (event) {
+      case Event::kEscDispatch: {
+        const int alt = AltScan(c);
+        return alt != 0 ? Step{2, Scan(alt)} : Step{1, "\x1b"};
+      }
+      case Event::kCsiDispatch: {
+        // The Linux console's function keys: Esc [ [ letter.
+        if (c == '[' && parser.Body().empty()) {
+          if (i + 1 == bytes.size()) return Unfinished(i + 1, stale);
+          const int scan = LookUpSequence(bytes.substr(1, 3));
+          return {4, scan ? Scan(scan) : ""};
+        }
         int scan = LookUpSequence(bytes.substr(1, i));
-        if (scan == 0) scan = ModifiedSequence(bytes.substr(2, i - 2), static_cast<char>(p));
+        if (scan == 0) scan = ModifiedSequence(parser.Body(), static_cast<char>(c));
         return {i + 1, scan ? Scan(scan) : ""};
       }
-      if (p < 0x20 || p > 0x3F || i >= kLongest) return Drop(i);
+      case Event::kSs3Dispatch: {
+        if (c >= '1' && c <= '9') {  // Esc O 5 P: F1 with Ctrl
+          if (i + 1 == bytes.size()) return Unfinished(i + 1, stale);
+          const int scan = Modify(LookUpSequence(std::string("O") + bytes[i + 1]), c - '0');
+          return {4, scan ? Scan(scan) : ""};
+        }
+        const int scan = LookUpSequence(bytes.substr(1, 2));
+        return {3, scan ? Scan(scan) : ""};
+      }
+      case Event::kIgnored:
+        return {i + 1, ""};
+      case Event::kNone:
+        if (c != kEsc) continue;
+        [[fallthrough]];
+      case Event::kPrint:
+      case Event::kExecute:
+      case Event::kStringEnd:
+        // Something that cannot belong to the sequence: Esc and then some
+        // other key, Esc O alone (Alt-O), or a sequence cut off and dropped.
+        if (before == State::kEscape) return {1, "\x1b"};
+        if (before == State::kSs3) return {2, Scan(kAltO)};
+        return Drop(i);
     }
-    return Unfinished(bytes.size(), stale);
   }
-  if (c == 'O') {
+  switch (parser.state()) {
+    case State::kEscape: return stale ? Step{1, "\x1b"} : Unfinished(1, false);
     // Esc O alone, with nothing after it, was Alt-O.
-    if (bytes.size() == 2) return stale ? Step{2, Scan(kAltO)} : Unfinished(2, false);
-    const auto f = static_cast<unsigned char>(bytes[2]);
-    if (f >= '1' && f <= '9') {  // Esc O 5 P: F1 with Ctrl
-      if (bytes.size() == 3) return Unfinished(3, stale);
-      const int scan = Modify(LookUpSequence(std::string("O") + bytes[3]), f - '0');
-      return {4, scan ? Scan(scan) : ""};
-    }
-    if (f < 0x20 || f > 0x7E) return {2, Scan(kAltO)};
-    const int scan = LookUpSequence(bytes.substr(1, 2));
-    return {3, scan ? Scan(scan) : ""};
+    case State::kSs3: return stale ? Step{2, Scan(kAltO)} : Unfinished(2, false);
+    default: return Unfinished(bytes.size(), stale);
   }
-  if (const int alt = AltScan(c); alt != 0) return {2, Scan(alt)};
-  return {1, "\x1b"};  // Esc, and then some other key
 }
 
 KeyDecoder::Step KeyDecoder::DecodeUtf8(std::string_view bytes, bool stale) const {

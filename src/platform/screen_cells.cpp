@@ -1,6 +1,7 @@
 #include "platform/screen_cells.hpp"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 namespace zandor {
@@ -8,10 +9,6 @@ namespace zandor {
 namespace {
 
 constexpr unsigned char kEsc = 0x1B;
-
-// Longer than anything the door sends; a sequence past this is garbage and is
-// swallowed without being interpreted.
-constexpr std::size_t kMaxSequence = 32;
 
 // Parameter values are capped so that a run of digits cannot overflow; every
 // coordinate is clamped to the screen afterwards anyway.
@@ -23,15 +20,55 @@ constexpr int kPcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr int kTabWidth = 8;
 
-bool IsFinal(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
-bool IsIntermediate(unsigned char c) { return c >= 0x20 && c <= 0x2F; }
-
 int Index(int row, int col) { return (row - 1) * ScreenCells::kCols + (col - 1); }
 
 // Missing and zero parameters both mean "the default" for every sequence handled.
 int OrDefault(int value, int fallback) { return value == 0 ? fallback : value; }
 
+// The sequences below, and nothing else: cursor position and moves, colours,
+// erasures, save and restore, the scroll region, and the cursor shown or
+// hidden. An empty exact body means any numbers (digits and semicolons,
+// possibly none).
+struct ScreenSequence {
+  EscapeParser::Event kind;
+  char marker;
+  char final;
+  std::string_view exact;
+};
+constexpr auto kEscape = EscapeParser::Event::kEscDispatch;
+constexpr auto kCsi = EscapeParser::Event::kCsiDispatch;
+constexpr ScreenSequence kScreenSequences[] = {
+    {kEscape, 0, '7', ""}, {kEscape, 0, '8', ""},                    // save, restore
+    {kCsi, 0, 'H', ""},    {kCsi, 0, 'f', ""},                       // position
+    {kCsi, 0, 'A', ""},    {kCsi, 0, 'B', ""},    {kCsi, 0, 'C', ""}, {kCsi, 0, 'D', ""},
+    {kCsi, 0, 'm', ""},                                               // colours
+    {kCsi, 0, 'J', ""},    {kCsi, 0, 'K', ""},                       // erasures
+    {kCsi, 0, 's', ""},    {kCsi, 0, 'u', ""},                       // save, restore
+    {kCsi, 0, 'r', ""},                                               // scroll region
+    {kCsi, '?', 'h', "25"}, {kCsi, '?', 'l', "25"},                  // cursor shown, hidden
+};
+
+bool Numbers(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || c == ';'; });
+}
+
 }  // namespace
+
+bool ScreenUnderstands(EscapeParser::Event event, const EscapeParser& parser) {
+  for (const ScreenSequence& s : kScreenSequences) {
+    if (s.kind != event || s.final != static_cast<char>(parser.Final())) continue;
+    std::string_view body = parser.Body();
+    if (s.marker != 0) {
+      if (body.empty() || body.front() != s.marker) continue;
+      body.remove_prefix(1);
+    }
+    const bool fits = event == kEscape ? body.empty()
+                      : s.exact.empty() ? Numbers(body)
+                                        : body == s.exact;
+    if (fits) return true;
+  }
+  return false;
+}
 
 std::uint8_t PcAttribute(int fg, int bg, bool blink) {
   if (fg >= 16 && fg <= 31) {
@@ -127,24 +164,29 @@ std::string ScreenCells::Repaint(int lastRow) const {
 }
 
 void ScreenCells::Feed(std::string_view bytes) {
-  for (char byte : bytes) {
+  using Event = EscapeParser::Event;
+  for (const char byte : bytes) {
     const auto c = static_cast<unsigned char>(byte);
-    if (pending_.empty()) {
-      Ground(c);
-    } else {
-      Sequence(c);
+    const Event event = parser_.Feed(c);
+    switch (event) {
+      case Event::kPrint: Print(c); break;
+      case Event::kExecute:
+        // Every other C0 byte is a glyph, and a glyph cannot be part of a
+        // sequence: what was collected is dropped.
+        if (!Control(c)) {
+          parser_.Reset();
+          Print(c);
+        }
+        break;
+      case Event::kEscDispatch:
+        if (ScreenUnderstands(event, parser_)) DispatchEscape(parser_.Final());
+        break;
+      case Event::kCsiDispatch:
+        if (ScreenUnderstands(event, parser_)) DispatchCsi();
+        break;
+      default: break;
     }
   }
-}
-
-void ScreenCells::Ground(unsigned char c) {
-  if (Control(c)) return;
-  if (c == kEsc) {
-    pending_.assign(1, static_cast<char>(kEsc));
-    discarding_ = false;
-    return;
-  }
-  Print(c);
 }
 
 // The controls a terminal acts on even in the middle of an escape sequence.
@@ -173,47 +215,6 @@ bool ScreenCells::Control(unsigned char c) {
       return true;
     default:
       return false;
-  }
-}
-
-void ScreenCells::Sequence(unsigned char c) {
-  if (c == kEsc) {  // a new sequence abandons the unfinished one
-    pending_.assign(1, static_cast<char>(kEsc));
-    discarding_ = false;
-    return;
-  }
-  if (Control(c)) return;
-  if (c < 0x20 || c > 0x7E) {
-    // A glyph cannot be part of a sequence: drop what was collected, show the glyph.
-    pending_.clear();
-    discarding_ = false;
-    Print(c);
-    return;
-  }
-  const bool csi = pending_.size() >= 2 && pending_[1] == '[';
-  if (!csi) {
-    if (pending_.size() == 1 && c == '[') {
-      pending_.push_back('[');
-    } else if (IsIntermediate(c)) {
-      // ESC ( B and the like: remember only that there was an intermediate.
-      if (pending_.size() == 1) pending_.push_back(static_cast<char>(c));
-    } else {
-      if (pending_.size() == 1) DispatchEscape(c);
-      pending_.clear();
-    }
-    return;
-  }
-  if (IsFinal(c)) {
-    if (!discarding_) DispatchCsi(c);
-    pending_.clear();
-    discarding_ = false;
-    return;
-  }
-  if (discarding_) return;
-  pending_.push_back(static_cast<char>(c));
-  if (pending_.size() > kMaxSequence) {
-    pending_.resize(2);
-    discarding_ = true;
   }
 }
 
@@ -268,42 +269,30 @@ void ScreenCells::DispatchEscape(unsigned char final) {
   }
 }
 
-void ScreenCells::DispatchCsi(unsigned char final) {
-  std::string_view body(pending_);
-  body.remove_prefix(2);
-  char marker = 0;
-  if (!body.empty() && body.front() >= '<' && body.front() <= '?') {
-    marker = body.front();
-    body.remove_prefix(1);
-  }
-  // Intermediates, sub-parameters or a stray marker mean a sequence this
-  // screen does not know; it is consumed whole.
-  std::array<int, kMaxSequence> values{};
+void ScreenCells::DispatchCsi() {
+  const auto final = parser_.Final();
+  std::string_view body = parser_.Body();
+  const bool marked = !body.empty() && body.front() == '?';
+  if (marked) body.remove_prefix(1);
+  // Only digits and semicolons are left: ScreenUnderstands saw to that.
+  std::array<int, EscapeParser::kLongestBody + 1> values{};
   std::size_t count = 1;
-  for (char ch : body) {
+  for (const char ch : body) {
     if (ch == ';') {
-      if (count == values.size()) return;
       ++count;
-    } else if (ch >= '0' && ch <= '9') {
+    } else {
       int& v = values[count - 1];
       v = std::min(kMaxParameter, v * 10 + (ch - '0'));
-    } else {
-      return;
     }
   }
   const std::span<const int> params(values.data(), count);
   const int p0 = params[0];
   const int p1 = count > 1 ? params[1] : 0;
 
-  if (marker == '?') {
-    if (final == 'h' || final == 'l') {
-      for (int p : params) {
-        if (p == 25) cursorVisible_ = final == 'h';
-      }
-    }
+  if (marked) {  // ? 25 h or l
+    cursorVisible_ = final == 'h';
     return;
   }
-  if (marker != 0) return;
 
   // Vertical moves stop at the scroll margins when they start inside the region.
   const int upLimit = row_ >= top_ ? top_ : 1;
@@ -325,7 +314,7 @@ void ScreenCells::DispatchCsi(unsigned char final) {
       break;
     case 'u': MoveTo(savedRow_, savedCol_); break;
     case 'r': SetScrollRegion(OrDefault(p0, 1), OrDefault(p1, kRows)); break;
-    default: break;  // device status reports and the rest: consumed, no effect
+    default: break;
   }
 }
 

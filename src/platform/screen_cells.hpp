@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/escape_parser.hpp"
+
 namespace zandor {
 
 struct Cell {
@@ -19,6 +21,11 @@ struct Cell {
   std::uint8_t attr = 0x07;  // bits 0-3 foreground, 4-6 background, 7 blink
   bool operator==(const Cell&) const = default;
 };
+
+// The escape and control sequences the screen understands: ScreenCells acts
+// on them, and SequenceFilter passes only them. For kEscDispatch and
+// kCsiDispatch from a kScreen parser.
+bool ScreenUnderstands(EscapeParser::Event event, const EscapeParser& parser);
 
 // PC attribute of a colour pair; fg above 15 (16..31) means blinking fg - 16.
 std::uint8_t PcAttribute(int fg, int bg, bool blink = false);
@@ -42,11 +49,13 @@ class ScreenCells {
   //   ESC [ s / u, ESC 7 / 8   save and restore the cursor
   //   ESC [ t ; b r            scroll region (rows t..b; no numbers: all)
   //   ESC [ ? 25 h / l         cursor shown / hidden
+  // (the list is ScreenUnderstands').
   // Erasures fill with blanks in the current attribute. Text that reaches
   // column 80 waits there and wraps on the next printable character, as
   // VT100-style terminals do; a line feed on the bottom row of the scroll
-  // region scrolls the region. Unknown sequences are consumed and ignored;
-  // a sequence split across two calls is continued.
+  // region scrolls the region. Unknown sequences are consumed and ignored,
+  // control strings up to their BEL or ST; a sequence split across two calls
+  // is continued.
   void Feed(std::string_view bytes);
 
   // 1-based; out-of-range positions are clamped.
@@ -93,11 +102,8 @@ class ScreenCells {
   bool bold_ = false;
   bool blink_ = false;
   bool reverse_ = false;
-  std::string pending_;  // an unfinished escape sequence
-  bool discarding_ = false;  // pending_ grew too long: swallow it up to its final byte
+  EscapeParser parser_{EscapeParser::Dialect::kScreen};
 
-  void Ground(unsigned char c);
-  void Sequence(unsigned char c);
   bool Control(unsigned char c);
   void Print(unsigned char c);
   void LineFeed();
@@ -105,7 +111,7 @@ class ScreenCells {
   void Fill(int first, int last);
   void MoveTo(int row, int col);
   void DispatchEscape(unsigned char final);
-  void DispatchCsi(unsigned char final);
+  void DispatchCsi();
   void SelectGraphic(std::span<const int> params);
   void SetScrollRegion(int top, int bottom);
   void EraseDisplay(int mode);

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/escape_parser.hpp"
+
 namespace zandor {
 
 class SequenceFilter {
@@ -20,13 +22,7 @@ class SequenceFilter {
   std::string Filter(std::string_view bytes);
 
  private:
-  void Byte(unsigned char b, std::string& out);
-  void Finish(std::string& out);
-
-  std::string pending_;     // an unfinished escape sequence, ESC first
-  bool inString_ = false;   // inside a control string
-  bool stringEsc_ = false;  // ESC seen inside it: ST if "\" follows
-  bool dropping_ = false;   // the pending sequence is dropped whatever follows
+  EscapeParser parser_{EscapeParser::Dialect::kScreen};
 };
 
 }  // namespace zandor

@@ -333,6 +333,19 @@ TEST(ScreenCellsParser, GarbageIsConsumedWithoutHarm) {
   EXPECT_EQ(s.At(1, 1).ch, 0xB3);
 }
 
+// A terminal never shows a title or a device control string; the screen
+// that stands for it must not either.
+TEST(ScreenCellsParser, ControlStringsAreNotShown) {
+  for (const std::string& bytes :
+       {std::string("\x1b]0;title\x07OK"), std::string("\x1b]2;title\x1b\\OK"),
+        std::string("\x1bP$q m\x1b\\OK"), std::string("\x1b_app\x1b\\OK"),
+        std::string("\x1b]0;cut\x1b[31mOK")}) {
+    ScreenCells s;
+    s.Feed(bytes);
+    EXPECT_EQ(s.Text(1, 1, 3), "OK ") << bytes.substr(1);
+  }
+}
+
 TEST(ScreenCellsParser, RandomBytesKeepTheStateInRange) {
   const std::string alphabet = "\x1b[;?0123456789mHfJKABCDrsu78\r\n\b\t hl";
   std::mt19937 random(20240613);
