@@ -58,7 +58,135 @@ std::string LeftTrimmed(const std::string& s) {
   return first == std::string::npos ? std::string() : s.substr(first);
 }
 
+void StoreNumber(CallerInfo& c, const FieldRef& field, long long number) {
+  std::visit(Overloaded{
+                 [](std::monostate) {},
+                 [&](std::string CallerInfo::*f) { c.*f = std::to_string(number); },
+                 [&](std::int16_t CallerInfo::*f) { c.*f = static_cast<std::int16_t>(number); },
+                 [&](std::int32_t CallerInfo::*f) { c.*f = static_cast<std::int32_t>(number); },
+                 [&](bool CallerInfo::*f) { c.*f = number != 0; },
+             },
+             field);
+}
+
+long long NumberOf(const CallerInfo& c, const FieldRef& field) {
+  return std::visit(Overloaded{
+                        [](std::monostate) { return 0LL; },
+                        [&](std::string CallerInfo::*f) {
+                          return static_cast<long long>(Int32OfText(c.*f));
+                        },
+                        [&](std::int16_t CallerInfo::*f) { return static_cast<long long>(c.*f); },
+                        [&](std::int32_t CallerInfo::*f) { return static_cast<long long>(c.*f); },
+                        [&](bool CallerInfo::*f) { return c.*f ? 1LL : 0LL; },
+                    },
+                    field);
+}
+
+bool SwitchOf(const CallerInfo& c, const FieldRef& field) {
+  const auto* f = std::get_if<bool CallerInfo::*>(&field);
+  return f != nullptr && c.**f;
+}
+
+CellValue ReadCell(const FieldSpec& spec, const files::Record& r, bool absent) {
+  CellValue value;
+  switch (spec.kind.cell) {
+    case Cell::kText:
+    case Cell::kSwitch:
+      value.text = absent && spec.kind.cell == Cell::kText
+                       ? std::string()
+                       : r.GetText(spec.offset, spec.kind.width);
+      if ((spec.options & kNulAsBlankOnRead) != 0) {
+        std::replace(value.text.begin(), value.text.end(), '\0', ' ');
+      }
+      if ((spec.options & kTrimOnRead) != 0) value.text = TrimBlanks(value.text);
+      if ((spec.options & kUpperOnRead) != 0) value.text = UpperCase(value.text);
+      break;
+    case Cell::kByte:
+      value.number = r.GetByte(spec.offset);
+      break;
+    case Cell::kWord:
+      value.number = r.GetInt16(spec.offset);
+      break;
+    case Cell::kLong:
+      value.number = r.GetInt32(spec.offset);
+      break;
+  }
+  return value;
+}
+
+void PutCell(const FieldSpec& spec, files::Record& r, const CellValue& value) {
+  switch (spec.kind.cell) {
+    case Cell::kText:
+    case Cell::kSwitch: {
+      std::string text = value.text;
+      if ((spec.options & kTrimOnWrite) != 0) text = TrimBlanks(text);
+      r.PutText(spec.offset, spec.kind.width, text);
+      return;
+    }
+    case Cell::kByte:
+      if (value.number < 0 || value.number > 255) {
+        throw DoorError{err::kIllegalFunctionCall, 0, "value outside a byte field"};
+      }
+      r.PutByte(spec.offset, static_cast<std::uint8_t>(value.number));
+      return;
+    case Cell::kWord:
+      if (value.number < -32768 || value.number > 32767) {
+        throw DoorError{err::kOverflow, 0, "value too large for a word field"};
+      }
+      r.PutInt16(spec.offset, static_cast<std::int16_t>(value.number));
+      return;
+    case Cell::kLong:
+      if (value.number < INT32_MIN || value.number > INT32_MAX) {
+        throw DoorError{err::kOverflow, 0, "value too large for a long field"};
+      }
+      r.PutInt32(spec.offset, static_cast<std::int32_t>(value.number));
+      return;
+  }
+}
+
 }  // namespace
+
+void ReadRecordFields(const RecordLayout& layout, const files::Record& record, CallerInfo& c,
+                      unsigned reader, bool absent) {
+  for (const FieldSpec& spec : layout.fields) {
+    if ((spec.readBy & reader) == 0 || spec.End() > record.size()) continue;
+    const CellValue value = ReadCell(spec, record, absent);
+    switch (spec.kind.cell) {
+      case Cell::kText:
+        Store(c, spec.field, value.text);
+        break;
+      case Cell::kSwitch:
+        StoreNumber(c, spec.field, value.text == "-1" ? 1 : 0);
+        break;
+      default:
+        StoreNumber(c, spec.field, value.number);
+        break;
+    }
+    if (spec.onRead != nullptr) spec.onRead(c, value);
+  }
+}
+
+void WriteRecordFields(const RecordLayout& layout, files::Record& record, const CallerInfo& c,
+                       unsigned writer, const LocalTime& now) {
+  for (const FieldSpec& spec : layout.fields) {
+    if ((spec.writtenBy & writer) == 0 || spec.End() > record.size()) continue;
+    CellValue value;
+    if (spec.onWrite != nullptr) {
+      value = spec.onWrite(c, now);
+    } else {
+      const FieldRef& from =
+          std::holds_alternative<std::monostate>(spec.writeFrom) ? spec.field : spec.writeFrom;
+      if (spec.kind.cell == Cell::kText) {
+        value.text = Form(c, from, 0);
+      } else if (spec.kind.cell == Cell::kSwitch) {
+        value.text = SwitchOf(c, from) ? "-1" : " 0";
+      } else {
+        value.number = NumberOf(c, from);
+      }
+    }
+    PutCell(spec, record, value);
+  }
+}
 
 void CheckDropFile(std::string_view path, std::int16_t place) {
   const std::string resolved = files::Resolve(path);
