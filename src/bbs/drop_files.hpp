@@ -106,8 +106,15 @@ struct PcboardSysUnreadable {
   std::string path;
 };
 
+class DropStorage;
+
 class DropFile {
  public:
+  // Every file is reached through storage (the disk unless a test or a fuzz
+  // target gives other files).
+  explicit DropFile(DropStorage& storage);
+  DropFile();
+
   // Reads caller.dropFilePath as caller.dropFileType and fills the caller.
   // See the top of this file for what it throws.
   void Read(CallerInfo& caller, const DropFileContext& context);
@@ -136,6 +143,7 @@ class DropFile {
   void KeepUsersRecord(CallerInfo& c, const DropFileContext& context, unsigned reader);
   void WritePcboard(const CallerInfo& c, const LocalTime& now) const;
 
+  DropStorage* storage_;
   files::Record pcboardSys_{std::string()};
   files::Record usersRecord_{std::string()};
   files::Record usersSys_{std::string()};

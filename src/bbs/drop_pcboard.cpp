@@ -4,6 +4,7 @@
 // records are kept as read, and the writers change only the fields they own.
 
 #include "bbs/drop_files.hpp"
+#include "bbs/drop_storage.hpp"
 #include "bbs/drop_table.hpp"
 #include "platform/errors.hpp"
 #include "platform/files.hpp"
@@ -27,15 +28,17 @@ std::string Beside(const std::string& path, std::size_t nameLength, std::string_
 
 // A record past the end of the file (or of a missing file) reads as zero
 // bytes; nothing is created by reading.
-Record ReadRecordOrZeros(const std::string& path, std::size_t length, long n, bool* absent) {
+Record ReadRecordOrZeros(const DropStorage& storage, const std::string& path, std::size_t length,
+                         long n, bool* absent) {
   if (n < 1) throw DoorError{err::kBadRecordNumber, 0, "record " + std::to_string(n)};
-  if (!files::Exists(path)) {
+  if (!storage.Size(path)) {
     if (absent != nullptr) *absent = true;
     return Record(length);
   }
-  const files::RecordFile file(path, length, false);
-  if (absent != nullptr) *absent = file.Count() < n;
-  return file.Read(n);
+  long count = 0;
+  Record record = storage.ReadRecord(path, length, n, count);
+  if (absent != nullptr) *absent = count < n;
+  return record;
 }
 
 std::string Mid(const std::string& s, std::size_t from, std::size_t n) {
@@ -220,7 +223,7 @@ constexpr FieldSpec kUsersSysFields[] = {
 constexpr drop::RecordLayout kUsersSys{"USERS.SYS", kUsersSysLong, kUsersSysFields};
 static_assert(drop::LayoutIsSound(kUsersSys));
 
-void ReadPcboardDat(CallerInfo& c, const DropFileContext& context) {
+void ReadPcboardDat(const DropStorage& storage, CallerInfo& c, const DropFileContext& context) {
   std::string path;
   if (context.pcbDat && !context.pcbDat->empty()) {
     path = *context.pcbDat;
@@ -230,7 +233,7 @@ void ReadPcboardDat(CallerInfo& c, const DropFileContext& context) {
     path = Beside(c.dropFilePath, 9, "PCBOARD.DAT");
   }
   try {
-    const std::vector<std::string> lines = drop::ReadFirstLines(path, kPcboardDatLines);
+    const std::vector<std::string> lines = drop::ReadFirstLines(storage, path, kPcboardDatLines);
     if (lines.size() < kPcboardDatLines) {
       throw DoorError{err::kInputPastEnd, 0, "PCBOARD.DAT has fewer than 119 lines"};
     }
@@ -242,10 +245,10 @@ void ReadPcboardDat(CallerInfo& c, const DropFileContext& context) {
   }
 }
 
-Record ReadUsersRecord(const CallerInfo& c, bool& absent) {
+Record ReadUsersRecord(const DropStorage& storage, const CallerInfo& c, bool& absent) {
   try {
-    return ReadRecordOrZeros(files::Resolve(c.usersFilePath), kUsersRecord.length, c.userRecord,
-                             &absent);
+    return ReadRecordOrZeros(storage, storage.Resolve(c.usersFilePath), kUsersRecord.length,
+                             c.userRecord, &absent);
   } catch (DoorError& e) {
     if (e.place == 0) e.place = kPlaceUsersFile;
     throw;
@@ -260,10 +263,11 @@ Record KeptUsersRecord(const Record& read, bool absent) {
 }
 
 // The first record replaced, anything the BBS keeps after it left alone.
-std::string WithFirstRecord(const std::string& path, const Record& record) {
+std::string WithFirstRecord(const DropStorage& storage, const std::string& path,
+                            const Record& record) {
   std::string bytes = record.bytes();
-  if (files::Exists(path)) {
-    const std::string old = files::ReadAll(path);
+  if (storage.Size(path)) {
+    const std::string old = storage.ReadUpTo(path, std::string::npos);
     if (old.size() > bytes.size()) bytes += old.substr(bytes.size());
   }
   return bytes;
@@ -273,40 +277,43 @@ std::string WithFirstRecord(const std::string& path, const Record& record) {
 
 void DropFile::KeepPcboardSys(CallerInfo& c, unsigned reader) {
   // Zero bytes read past the end of a cut-off file would pass for a caller.
-  if (!files::Exists(pcboardSysPath_) ||
-      files::FileSize(pcboardSysPath_) < static_cast<std::int64_t>(kPcboardSys.length)) {
+  const std::optional<std::int64_t> size = storage_->Size(pcboardSysPath_);
+  if (!size || *size < static_cast<std::int64_t>(kPcboardSys.length)) {
     throw PcboardSysUnreadable{pcboardSysPath_};
   }
-  const Record r = files::RecordFile(pcboardSysPath_, kPcboardSys.length, false).Read(1);
+  long count = 0;
+  const Record r = storage_->ReadRecord(pcboardSysPath_, kPcboardSys.length, 1, count);
   drop::ReadRecordFields(kPcboardSys, r, c, reader);
   pcboardSys_ = r;
 }
 
 void DropFile::KeepUsersRecord(CallerInfo& c, const DropFileContext& context, unsigned reader) {
-  ReadPcboardDat(c, context);
+  ReadPcboardDat(*storage_, c, context);
   bool absent = false;
-  const Record u = ReadUsersRecord(c, absent);
+  const Record u = ReadUsersRecord(*storage_, c, absent);
   drop::ReadRecordFields(kUsersRecord, u, c, reader, absent);
   usersRecord_ = KeptUsersRecord(u, absent);
 }
 
 void DropFile::ReadPcboardSys(CallerInfo& c, const DropFileContext& context) {
   c.dropFileType = kDropPcboardSys;
-  drop::CheckDropFile(c.dropFilePath, kPlacePcboardSys);
-  pcboardSysPath_ = files::Resolve(c.dropFilePath);
+  drop::CheckDropFile(*storage_, c.dropFilePath, kPlacePcboardSys);
+  pcboardSysPath_ = storage_->Resolve(c.dropFilePath);
   KeepPcboardSys(c, kByPcboardSys);
   KeepUsersRecord(c, context, kByPcboardSys);
 }
 
 void DropFile::ReadUsersSys(CallerInfo& c, const DropFileContext& context) {
   c.dropFileType = kDropUsersSys;
-  pcboardSysPath_ = files::Resolve(Beside(c.dropFilePath, 9, "PCBOARD.SYS"));
+  pcboardSysPath_ = storage_->Resolve(Beside(c.dropFilePath, 9, "PCBOARD.SYS"));
   KeepPcboardSys(c, kByUsersSys);
   KeepUsersRecord(c, context, kByUsersSys);
 
-  const std::string path = files::Resolve(c.dropFilePath);
-  Record s = ReadRecordOrZeros(path, kUsersSysShort, 1, nullptr);
-  if (s.GetInt16(0) >= kUsersSysLongFrom) s = ReadRecordOrZeros(path, kUsersSysLong, 1, nullptr);
+  const std::string path = storage_->Resolve(c.dropFilePath);
+  Record s = ReadRecordOrZeros(*storage_, path, kUsersSysShort, 1, nullptr);
+  if (s.GetInt16(0) >= kUsersSysLongFrom) {
+    s = ReadRecordOrZeros(*storage_, path, kUsersSysLong, 1, nullptr);
+  }
   drop::ReadRecordFields(kUsersSys, s, c, kByUsersSys);
   usersSys_ = s;
 }
@@ -329,9 +336,10 @@ void DropFile::WritePcboard(const CallerInfo& c, const LocalTime& now) const {
   drop::WriteRecordFields(kPcboardSys, pcboard, c, writer, now);
   Record usersSysRecord = usersSys_;
   if (usersSys) drop::WriteRecordFields(kUsersSys, usersSysRecord, c, writer, now);
-  const std::string pcboardBytes = WithFirstRecord(pcboardSysPath_, pcboard);
-  const std::string usersSysPath = files::Resolve(WritePath(c));
-  const std::string usersSysBytes = usersSys ? WithFirstRecord(usersSysPath, usersSysRecord) : "";
+  const std::string pcboardBytes = WithFirstRecord(*storage_, pcboardSysPath_, pcboard);
+  const std::string usersSysPath = storage_->Resolve(WritePath(c));
+  const std::string usersSysBytes =
+      usersSys ? WithFirstRecord(*storage_, usersSysPath, usersSysRecord) : "";
 
   // The users file is the BBS's whole user base, open on the other nodes:
   // it is never replaced (they would go on writing into the old one), only
@@ -340,11 +348,11 @@ void DropFile::WritePcboard(const CallerInfo& c, const LocalTime& now) const {
   // callers' records. A file that vanished during the call is an error
   // rather than a new user base of one record.
   if (hasUsersRecord) {
-    files::RecordFile(files::Resolve(c.usersFilePath), kUsersRecord.length, false)
-        .Write(c.userRecord, users);
+    storage_->WriteRecord(storage_->Resolve(c.usersFilePath), kUsersRecord.length, c.userRecord,
+                          users);
   }
-  files::WriteFileAtomic(pcboardSysPath_, pcboardBytes);
-  if (usersSys) files::WriteFileAtomic(usersSysPath, usersSysBytes);
+  storage_->Replace(pcboardSysPath_, pcboardBytes);
+  if (usersSys) storage_->Replace(usersSysPath, usersSysBytes);
 }
 
 }  // namespace zandor

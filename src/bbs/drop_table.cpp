@@ -2,13 +2,7 @@
 // several formats use.
 #include "bbs/drop_table.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 
 #include "platform/errors.hpp"
 #include "platform/files.hpp"
@@ -188,26 +182,25 @@ void WriteRecordFields(const RecordLayout& layout, files::Record& record, const 
   }
 }
 
-void CheckDropFile(std::string_view path, std::int16_t place) {
-  const std::string resolved = files::Resolve(path);
+void CheckDropFile(const DropStorage& storage, std::string_view path, std::int16_t place) {
   // Only a plain file is a drop file: a directory cannot be read, and opening
   // a FIFO with nobody writing to it would wait for ever.
-  struct stat st {};
-  const int fd = open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  const bool usable = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (fd >= 0) close(fd);
-  if (!usable) throw DropFileMissing{place, std::string(path)};
+  if (!storage.IsReadableFile(path)) throw DropFileMissing{place, std::string(path)};
 }
 
-std::vector<std::string> ReadFirstLines(std::string_view path, std::size_t count) {
-  const std::string resolved = files::Resolve(path);
-  std::FILE* file = std::fopen(resolved.c_str(), "rb");
-  if (file == nullptr) ThrowErrno(errno, "open " + resolved);
+std::vector<std::string> ReadFirstLines(const DropStorage& storage, std::string_view path,
+                                        std::size_t count) {
+  // No more than count lines of the longest length, and the byte that makes
+  // a line too long, are ever looked at.
+  const std::string bytes = storage.ReadUpTo(path, count * (kLongestLine + 2));
+  const auto tooLong = [&] {
+    return DoorError{err::kOutOfMemory, 0, "line too long in " + storage.Resolve(path)};
+  };
   std::vector<std::string> lines;
   std::string line;
   bool open = false;  // a line has started and not ended
-  int ch = 0;
-  while (lines.size() < count && (ch = std::getc(file)) != EOF) {
+  for (std::size_t at = 0; lines.size() < count && at < bytes.size(); ++at) {
+    const char ch = bytes[at];
     if (ch == '\n') {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       lines.push_back(std::move(line));
@@ -216,34 +209,27 @@ std::vector<std::string> ReadFirstLines(std::string_view path, std::size_t count
       continue;
     }
     open = true;
-    line.push_back(static_cast<char>(ch));
-    if (line.size() > kLongestLine + 1) {
-      std::fclose(file);
-      throw DoorError{err::kOutOfMemory, 0, "line too long in " + resolved};
-    }
+    line.push_back(ch);
+    if (line.size() > kLongestLine + 1) throw tooLong();
   }
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) throw DoorError{err::kDeviceIoError, 0, "read " + resolved};
   // A file cut between the CR and the LF of its last line still ends it there;
   // a DOS editor's end-of-file mark alone on the last line is not a line.
   if (open && line.back() == '\r') line.pop_back();
   if (open && line != "\x1a") lines.push_back(std::move(line));
   if (!lines.empty() && lines.size() < count && lines.back() == "\x1a") lines.pop_back();
   for (const std::string& l : lines) {
-    if (l.size() > kLongestLine) {
-      throw DoorError{err::kOutOfMemory, 0, "line too long in " + resolved};
-    }
+    if (l.size() > kLongestLine) throw tooLong();
   }
   return lines;
 }
 
-void ReadTextFormat(const TextFormat& format, CallerInfo& c, const DropFileContext& context) {
+void ReadTextFormat(const TextFormat& format, const DropStorage& storage, CallerInfo& c,
+                    const DropFileContext& context) {
   c.dropFileType = format.type;
-  CheckDropFile(c.dropFilePath, format.place);
+  CheckDropFile(storage, c.dropFilePath, format.place);
   const std::size_t tableLines = format.lines.size();
   const std::size_t kept = format.WrittenBack() ? kTailLinesKept : 0;
-  std::vector<std::string> lines = ReadFirstLines(c.dropFilePath, tableLines + kept);
+  std::vector<std::string> lines = ReadFirstLines(storage, c.dropFilePath, tableLines + kept);
   if ((format.traits & kEveryLineNeeded) != 0 && lines.size() < tableLines) {
     throw DoorError{err::kIllegalFunctionCall, 0,
                     std::string(format.name) + " has " + std::to_string(lines.size()) + " of its " +

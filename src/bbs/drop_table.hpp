@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bbs/drop_files.hpp"
+#include "bbs/drop_storage.hpp"
 #include "platform/clock.hpp"
 #include "platform/files.hpp"
 #include "record/caller_info.hpp"
@@ -215,16 +216,18 @@ void WriteRecordFields(const RecordLayout& layout, files::Record& record, const 
 // ---- text formats ----------------------------------------------------------
 
 // Fills the caller from c.dropFilePath by the format (sets dropFileType first).
-void ReadTextFormat(const TextFormat& format, CallerInfo& c, const DropFileContext& context);
+void ReadTextFormat(const TextFormat& format, const DropStorage& storage, CallerInfo& c,
+                    const DropFileContext& context);
 // The file's new content, CR LF after every line.
 std::string WriteTextFormat(const TextFormat& format, const CallerInfo& c);
-void ReadGtuser(CallerInfo& c, const DropFileContext& context);
+void ReadGtuser(const DropStorage& storage, CallerInfo& c, const DropFileContext& context);
 
 // Throws DropFileMissing(place) unless path names a file that can be opened.
-void CheckDropFile(std::string_view path, std::int16_t place);
+void CheckDropFile(const DropStorage& storage, std::string_view path, std::int16_t place);
 // The first count lines of a text file (fewer at its end), ends removed. A
 // line longer than any BBS writes is error 7 rather than a runaway read.
-std::vector<std::string> ReadFirstLines(std::string_view path, std::size_t count);
+std::vector<std::string> ReadFirstLines(const DropStorage& storage, std::string_view path,
+                                        std::size_t count);
 inline constexpr std::size_t kLongestLine = 32767;
 // Lines after a format's own that are kept for the write-back; a file longer
 // still is no drop file a BBS writes, and the rest of it is not carried.
