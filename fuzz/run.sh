@@ -42,8 +42,12 @@ for v in 1400 1500; do
   seed users_sys_fuzz "$v" "$d/USERS.SYS" "$d/PCBOARD.SYS" "$d/PCBOARD.DAT" "$d/main/users"
 done
 
+# stat <log> <name>: a figure of libFuzzer's final stats.
+stat() { sed -n "s/^stat::$2: *//p" "$1" | tail -n 1; }
+
 mkdir -p "$build/crashes"
 failed=""
+rates=""
 for target in door_sys callinfo dorinfo sfdoors tribbs gtuser door32 userinfo pcboard_sys users_sys; do
   t=${target}_fuzz
   echo "== $t: $seconds s"
@@ -53,8 +57,14 @@ for target in door_sys callinfo dorinfo sfdoors tribbs gtuser door32 userinfo pc
     failed="$failed $t"
     tail -n 40 "$build/$t.log"
   fi
-  grep -E '^stat::number_of_executed_units|^#[0-9]+.*DONE' "$build/$t.log" | tail -n 2 || true
+  units=$(stat "$build/$t.log" number_of_executed_units)
+  rate=$(stat "$build/$t.log" average_exec_per_sec)
+  echo "$t: ${rate:-?} inputs/s (${units:-?} inputs)"
+  rates="$rates$(printf '%-20s %8s inputs/s' "$t" "${rate:-?}")
+"
 done
+echo "== inputs per second, each target over $seconds s:"
+printf '%s' "$rates"
 if [ -n "$failed" ]; then
   echo "fuzz targets that failed:$failed (inputs in $build/crashes/)"
   exit 1

@@ -44,8 +44,8 @@ std::array<std::size_t, 9> FieldBlanks(const std::string& line) {
 void ReadGtuser(const DropStorage& storage, CallerInfo& c, const DropFileContext& context) {
   c.dropFileType = kDropGtuserBbs;
   CheckDropFile(storage, c.dropFilePath, kPlaceGtuser);
-  const std::vector<std::string> lines = ReadFirstLines(storage, c.dropFilePath, 1);
-  const std::string line = TrimBlanks(lines.empty() ? std::string() : lines.front());
+  const FirstLines first(storage, c.dropFilePath, 1);
+  const std::string line = TrimBlanks(first.lines().empty() ? "" : first.lines().front());
 
   c.securityLevel = SecurityOfLetter(line.empty() ? '\0' : line.front());
   const std::array<std::size_t, 9> b = FieldBlanks(line);

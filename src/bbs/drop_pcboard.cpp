@@ -233,7 +233,8 @@ void ReadPcboardDat(const DropStorage& storage, CallerInfo& c, const DropFileCon
     path = Beside(c.dropFilePath, 9, "PCBOARD.DAT");
   }
   try {
-    const std::vector<std::string> lines = drop::ReadFirstLines(storage, path, kPcboardDatLines);
+    const drop::FirstLines dat(storage, path, kPcboardDatLines);
+    const std::vector<std::string_view>& lines = dat.lines();
     if (lines.size() < kPcboardDatLines) {
       throw DoorError{err::kInputPastEnd, 0, "PCBOARD.DAT has fewer than 119 lines"};
     }

@@ -188,39 +188,37 @@ void CheckDropFile(const DropStorage& storage, std::string_view path, std::int16
   if (!storage.IsReadableFile(path)) throw DropFileMissing{place, std::string(path)};
 }
 
-std::vector<std::string> ReadFirstLines(const DropStorage& storage, std::string_view path,
-                                        std::size_t count) {
+FirstLines::FirstLines(const DropStorage& storage, std::string_view path, std::size_t count) {
   // No more than count lines of the longest length, and the byte that makes
   // a line too long, are ever looked at.
-  const std::string bytes = storage.ReadUpTo(path, count * (kLongestLine + 2));
+  bytes_ = storage.ReadUpTo(path, count * (kLongestLine + 2));
   const auto tooLong = [&] {
     return DoorError{err::kOutOfMemory, 0, "line too long in " + storage.Resolve(path)};
   };
-  std::vector<std::string> lines;
-  std::string line;
+  const std::string_view bytes = bytes_;
+  std::string_view line;
   bool open = false;  // a line has started and not ended
-  for (std::size_t at = 0; lines.size() < count && at < bytes.size(); ++at) {
-    const char ch = bytes[at];
-    if (ch == '\n') {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      lines.push_back(std::move(line));
-      line.clear();
-      open = false;
-      continue;
-    }
-    open = true;
-    line.push_back(ch);
+  std::size_t at = 0;
+  while (lines_.size() < count && at < bytes.size()) {
+    const std::size_t end = bytes.find('\n', at);
+    line = bytes.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
     if (line.size() > kLongestLine + 1) throw tooLong();
+    if (end == std::string_view::npos) {
+      open = true;
+      break;
+    }
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    lines_.push_back(line);
+    at = end + 1;
   }
   // A file cut between the CR and the LF of its last line still ends it there;
   // a DOS editor's end-of-file mark alone on the last line is not a line.
-  if (open && line.back() == '\r') line.pop_back();
-  if (open && line != "\x1a") lines.push_back(std::move(line));
-  if (!lines.empty() && lines.size() < count && lines.back() == "\x1a") lines.pop_back();
-  for (const std::string& l : lines) {
+  if (open && line.ends_with('\r')) line.remove_suffix(1);
+  if (open && line != "\x1a") lines_.push_back(line);
+  if (!lines_.empty() && lines_.size() < count && lines_.back() == "\x1a") lines_.pop_back();
+  for (const std::string_view l : lines_) {
     if (l.size() > kLongestLine) throw tooLong();
   }
-  return lines;
 }
 
 void ReadTextFormat(const TextFormat& format, const DropStorage& storage, CallerInfo& c,
@@ -229,7 +227,8 @@ void ReadTextFormat(const TextFormat& format, const DropStorage& storage, Caller
   CheckDropFile(storage, c.dropFilePath, format.place);
   const std::size_t tableLines = format.lines.size();
   const std::size_t kept = format.WrittenBack() ? kTailLinesKept : 0;
-  std::vector<std::string> lines = ReadFirstLines(storage, c.dropFilePath, tableLines + kept);
+  const FirstLines first(storage, c.dropFilePath, tableLines + kept);
+  std::vector<std::string_view> lines = first.lines();
   if ((format.traits & kEveryLineNeeded) != 0 && lines.size() < tableLines) {
     throw DoorError{err::kIllegalFunctionCall, 0,
                     std::string(format.name) + " has " + std::to_string(lines.size()) + " of its " +
@@ -240,8 +239,10 @@ void ReadTextFormat(const TextFormat& format, const DropStorage& storage, Caller
   lines.resize(tableLines);
   if (format.beforeRead != nullptr) format.beforeRead(c, context);
   for (const LineSpec& entry : format.lines) {
-    std::string text = lines[static_cast<std::size_t>(entry.line - 1)];
-    if (format.trimLines || (entry.options & kTrimOnRead) != 0) text = TrimBlanks(text);
+    const std::string_view line = lines[static_cast<std::size_t>(entry.line - 1)];
+    std::string text = format.trimLines || (entry.options & kTrimOnRead) != 0
+                           ? TrimBlanks(line)
+                           : std::string(line);
     if ((entry.options & kUpperOnRead) != 0) text = UpperCase(text);
     if ((entry.options & kReadIfNotEmpty) != 0 && text.empty()) continue;
     Store(c, entry.field, text);

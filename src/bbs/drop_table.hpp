@@ -224,10 +224,20 @@ void ReadGtuser(const DropStorage& storage, CallerInfo& c, const DropFileContext
 
 // Throws DropFileMissing(place) unless path names a file that can be opened.
 void CheckDropFile(const DropStorage& storage, std::string_view path, std::int16_t place);
-// The first count lines of a text file (fewer at its end), ends removed. A
-// line longer than any BBS writes is error 7 rather than a runaway read.
-std::vector<std::string> ReadFirstLines(const DropStorage& storage, std::string_view path,
-                                        std::size_t count);
+// The first count lines of a text file (fewer at its end), ends removed, as
+// views into the bytes read. A line longer than any BBS writes is error 7
+// rather than a runaway read.
+class FirstLines {
+ public:
+  FirstLines(const DropStorage& storage, std::string_view path, std::size_t count);
+  FirstLines(const FirstLines&) = delete;
+  FirstLines& operator=(const FirstLines&) = delete;
+  const std::vector<std::string_view>& lines() const { return lines_; }
+
+ private:
+  std::string bytes_;
+  std::vector<std::string_view> lines_;  // into bytes_
+};
 inline constexpr std::size_t kLongestLine = 32767;
 // Lines after a format's own that are kept for the write-back; a file longer
 // still is no drop file a BBS writes, and the rest of it is not carried.

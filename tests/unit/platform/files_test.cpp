@@ -205,7 +205,9 @@ TEST_F(FilesTest, ReadUpToTakesOnlyTheStartAndOnlyPlainFilesAreReadable) {
   MakeDir("folder");
   ASSERT_EQ(mkfifo("pipe", 0600), 0);
   EXPECT_TRUE(IsReadableFile("DOOR.SYS"));
-  for (const char* path : {"FOLDER", "PIPE", "NOPE.DAT"}) EXPECT_FALSE(IsReadableFile(path)) << path;
+  for (const char* path : {"FOLDER", "PIPE", "NOPE.DAT"}) {
+    EXPECT_FALSE(IsReadableFile(path)) << path;
+  }
 }
 
 TEST(DiskFullTest, FullDeviceIs61) {
