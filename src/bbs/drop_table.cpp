@@ -108,31 +108,32 @@ CellValue ReadCell(const FieldSpec& spec, const files::Record& r, bool absent) {
   return value;
 }
 
-void PutCell(const FieldSpec& spec, files::Record& r, const CellValue& value) {
+void PutCell(const RecordLayout& layout, const FieldSpec& spec, files::Record& r,
+             const CellValue& value) {
+  const auto outside = [&](std::int16_t code, long long low, long long high) {
+    if (value.number >= low && value.number <= high) return;
+    throw DoorError{code, 0,
+                    std::to_string(value.number) + " does not fit " + std::string(layout.name) +
+                        " at " + std::to_string(spec.offset)};
+  };
   switch (spec.kind.cell) {
     case Cell::kText:
     case Cell::kSwitch: {
-      std::string text = value.text;
-      if ((spec.options & kTrimOnWrite) != 0) text = TrimBlanks(text);
+      const std::string text =
+          (spec.options & kTrimOnWrite) != 0 ? TrimBlanks(value.text) : value.text;
       r.PutText(spec.offset, spec.kind.width, text);
       return;
     }
     case Cell::kByte:
-      if (value.number < 0 || value.number > 255) {
-        throw DoorError{err::kIllegalFunctionCall, 0, "value outside a byte field"};
-      }
+      outside(err::kIllegalFunctionCall, 0, 255);
       r.PutByte(spec.offset, static_cast<std::uint8_t>(value.number));
       return;
     case Cell::kWord:
-      if (value.number < -32768 || value.number > 32767) {
-        throw DoorError{err::kOverflow, 0, "value too large for a word field"};
-      }
+      outside(err::kOverflow, INT16_MIN, INT16_MAX);
       r.PutInt16(spec.offset, static_cast<std::int16_t>(value.number));
       return;
     case Cell::kLong:
-      if (value.number < INT32_MIN || value.number > INT32_MAX) {
-        throw DoorError{err::kOverflow, 0, "value too large for a long field"};
-      }
+      outside(err::kOverflow, INT32_MIN, INT32_MAX);
       r.PutInt32(spec.offset, static_cast<std::int32_t>(value.number));
       return;
   }
@@ -178,7 +179,7 @@ void WriteRecordFields(const RecordLayout& layout, files::Record& record, const 
         value.number = NumberOf(c, from);
       }
     }
-    PutCell(spec, record, value);
+    PutCell(layout, spec, record, value);
   }
 }
 

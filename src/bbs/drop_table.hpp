@@ -213,7 +213,7 @@ void ReadRecordFields(const RecordLayout& layout, const files::Record& record, C
 void WriteRecordFields(const RecordLayout& layout, files::Record& record, const CallerInfo& c,
                        unsigned writer, const LocalTime& now);
 
-// ---- text formats ----------------------------------------------------------
+// ---- text formats, read and written --------------------------------------
 
 // Fills the caller from c.dropFilePath by the format (sets dropFileType first).
 void ReadTextFormat(const TextFormat& format, const DropStorage& storage, CallerInfo& c,
