@@ -11,6 +11,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   const auto after = zandor::fuzzing::RunDropFiles({"DOOR32.SYS"}, bytes);
   // The harness writes only the first file of a split input.
-  if (after.files.at("door32.sys") != zandor::fuzzing::SplitFiles(bytes).front()) std::abort();
+  if (*after.Bytes("door32.sys") != zandor::fuzzing::SplitFiles(bytes).front()) std::abort();
   return 0;
 }

@@ -3,6 +3,7 @@
 #include "bbs/drop_table.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/errors.hpp"
 #include "platform/files.hpp"
@@ -19,10 +20,11 @@ struct Overloaded : Ts... {
 template <class... Ts>
 Overloaded(Ts...) -> Overloaded<Ts...>;
 
-void Store(CallerInfo& c, const FieldRef& field, const std::string& text) {
+// Taken by value: a text no hook reads after it is moved into its field.
+void Store(CallerInfo& c, const FieldRef& field, std::string text) {
   std::visit(Overloaded{
                  [](std::monostate) {},
-                 [&](std::string CallerInfo::*f) { c.*f = text; },
+                 [&](std::string CallerInfo::*f) { c.*f = std::move(text); },
                  [&](std::int16_t CallerInfo::*f) { c.*f = Int16OfText(text); },
                  [&](std::int32_t CallerInfo::*f) { c.*f = Int32OfText(text); },
                  [&](bool CallerInfo::*f) { c.*f = text == "Y"; },
@@ -81,60 +83,60 @@ bool SwitchOf(const CallerInfo& c, const FieldRef& field) {
   return f != nullptr && c.**f;
 }
 
-CellValue ReadCell(const FieldSpec& spec, const files::Record& r, bool absent) {
+CellValue ReadCell(const FieldSpec& entry, const files::Record& r, bool absent) {
   CellValue value;
-  switch (spec.kind.cell) {
+  switch (entry.kind.cell) {
     case Cell::kText:
     case Cell::kSwitch:
-      value.text = absent && spec.kind.cell == Cell::kText
+      value.text = absent && entry.kind.cell == Cell::kText
                        ? std::string()
-                       : r.GetText(spec.offset, spec.kind.width);
-      if ((spec.options & kNulAsBlankOnRead) != 0) {
+                       : r.GetText(entry.offset, entry.kind.width);
+      if ((entry.options & kNulAsBlankOnRead) != 0) {
         std::replace(value.text.begin(), value.text.end(), '\0', ' ');
       }
-      if ((spec.options & kTrimOnRead) != 0) value.text = TrimBlanks(value.text);
-      if ((spec.options & kUpperOnRead) != 0) value.text = UpperCase(value.text);
+      if ((entry.options & kTrimOnRead) != 0) value.text = TrimBlanks(value.text);
+      if ((entry.options & kUpperOnRead) != 0) value.text = UpperCase(value.text);
       break;
     case Cell::kByte:
-      value.number = r.GetByte(spec.offset);
+      value.number = r.GetByte(entry.offset);
       break;
     case Cell::kWord:
-      value.number = r.GetInt16(spec.offset);
+      value.number = r.GetInt16(entry.offset);
       break;
     case Cell::kLong:
-      value.number = r.GetInt32(spec.offset);
+      value.number = r.GetInt32(entry.offset);
       break;
   }
   return value;
 }
 
-void PutCell(const RecordLayout& layout, const FieldSpec& spec, files::Record& r,
+void PutCell(const RecordLayout& layout, const FieldSpec& entry, files::Record& r,
              const CellValue& value) {
   const auto outside = [&](std::int16_t code, long long low, long long high) {
     if (value.number >= low && value.number <= high) return;
     throw DoorError{code, 0,
                     std::to_string(value.number) + " does not fit " + std::string(layout.name) +
-                        " at " + std::to_string(spec.offset)};
+                        " at " + std::to_string(entry.offset)};
   };
-  switch (spec.kind.cell) {
+  switch (entry.kind.cell) {
     case Cell::kText:
     case Cell::kSwitch: {
       const std::string text =
-          (spec.options & kTrimOnWrite) != 0 ? TrimBlanks(value.text) : value.text;
-      r.PutText(spec.offset, spec.kind.width, text);
+          (entry.options & kTrimOnWrite) != 0 ? TrimBlanks(value.text) : value.text;
+      r.PutText(entry.offset, entry.kind.width, text);
       return;
     }
     case Cell::kByte:
       outside(err::kIllegalFunctionCall, 0, 255);
-      r.PutByte(spec.offset, static_cast<std::uint8_t>(value.number));
+      r.PutByte(entry.offset, static_cast<std::uint8_t>(value.number));
       return;
     case Cell::kWord:
       outside(err::kOverflow, INT16_MIN, INT16_MAX);
-      r.PutInt16(spec.offset, static_cast<std::int16_t>(value.number));
+      r.PutInt16(entry.offset, static_cast<std::int16_t>(value.number));
       return;
     case Cell::kLong:
       outside(err::kOverflow, INT32_MIN, INT32_MAX);
-      r.PutInt32(spec.offset, static_cast<std::int32_t>(value.number));
+      r.PutInt32(entry.offset, static_cast<std::int32_t>(value.number));
       return;
   }
 }
@@ -143,43 +145,43 @@ void PutCell(const RecordLayout& layout, const FieldSpec& spec, files::Record& r
 
 void ReadRecordFields(const RecordLayout& layout, const files::Record& record, CallerInfo& c,
                       unsigned reader, bool absent) {
-  for (const FieldSpec& spec : layout.fields) {
-    if ((spec.readBy & reader) == 0 || spec.End() > record.size()) continue;
-    const CellValue value = ReadCell(spec, record, absent);
-    switch (spec.kind.cell) {
+  for (const FieldSpec& entry : layout.fields) {
+    if ((entry.readBy & reader) == 0 || entry.End() > record.size()) continue;
+    CellValue value = ReadCell(entry, record, absent);
+    switch (entry.kind.cell) {
       case Cell::kText:
-        Store(c, spec.field, value.text);
+        Store(c, entry.field, entry.onRead == nullptr ? std::move(value.text) : value.text);
         break;
       case Cell::kSwitch:
-        StoreNumber(c, spec.field, value.text == "-1" ? 1 : 0);
+        StoreNumber(c, entry.field, value.text == "-1" ? 1 : 0);
         break;
       default:
-        StoreNumber(c, spec.field, value.number);
+        StoreNumber(c, entry.field, value.number);
         break;
     }
-    if (spec.onRead != nullptr) spec.onRead(c, value);
+    if (entry.onRead != nullptr) entry.onRead(c, value);
   }
 }
 
 void WriteRecordFields(const RecordLayout& layout, files::Record& record, const CallerInfo& c,
                        unsigned writer, const LocalTime& now) {
-  for (const FieldSpec& spec : layout.fields) {
-    if ((spec.writtenBy & writer) == 0 || spec.End() > record.size()) continue;
+  for (const FieldSpec& entry : layout.fields) {
+    if ((entry.writtenBy & writer) == 0 || entry.End() > record.size()) continue;
     CellValue value;
-    if (spec.onWrite != nullptr) {
-      value = spec.onWrite(c, now);
+    if (entry.onWrite != nullptr) {
+      value = entry.onWrite(c, now);
     } else {
       const FieldRef& from =
-          std::holds_alternative<std::monostate>(spec.writeFrom) ? spec.field : spec.writeFrom;
-      if (spec.kind.cell == Cell::kText) {
+          std::holds_alternative<std::monostate>(entry.writeFrom) ? entry.field : entry.writeFrom;
+      if (entry.kind.cell == Cell::kText) {
         value.text = Form(c, from, 0);
-      } else if (spec.kind.cell == Cell::kSwitch) {
+      } else if (entry.kind.cell == Cell::kSwitch) {
         value.text = SwitchOf(c, from) ? "-1" : " 0";
       } else {
         value.number = NumberOf(c, from);
       }
     }
-    PutCell(layout, spec, record, value);
+    PutCell(layout, entry, record, value);
   }
 }
 
@@ -197,6 +199,7 @@ FirstLines::FirstLines(const DropStorage& storage, std::string_view path, std::s
     return DoorError{err::kOutOfMemory, 0, "line too long in " + storage.Resolve(path)};
   };
   const std::string_view bytes = bytes_;
+  lines_.reserve(std::min<std::size_t>(count, 1024));
   std::string_view line;
   bool open = false;  // a line has started and not ended
   std::size_t at = 0;
@@ -246,8 +249,12 @@ void ReadTextFormat(const TextFormat& format, const DropStorage& storage, Caller
                            : std::string(line);
     if ((entry.options & kUpperOnRead) != 0) text = UpperCase(text);
     if ((entry.options & kReadIfNotEmpty) != 0 && text.empty()) continue;
-    Store(c, entry.field, text);
-    if (entry.onRead != nullptr) entry.onRead(c, text);
+    if (entry.onRead == nullptr) {
+      Store(c, entry.field, std::move(text));
+    } else {
+      Store(c, entry.field, text);
+      entry.onRead(c, text);
+    }
   }
   if (format.afterRead != nullptr) format.afterRead(c, context);
 }

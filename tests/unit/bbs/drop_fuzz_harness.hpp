@@ -56,7 +56,7 @@ inline testing_drop::MemoryDropStorage RunDropFiles(const std::vector<std::strin
   std::vector<std::string> parts = SplitFiles(data);
   for (std::size_t i = 0; i < names.size() && i < parts.size(); ++i) {
     if (names[i] == "PCBOARD.DAT") parts[i] = ConfinedPcboardDat(std::move(parts[i]), "USERS");
-    storage.files.emplace(LowerCase(names[i]), std::move(parts[i]));
+    storage.Put(LowerCase(names[i]), std::move(parts[i]));
   }
 
   const LocalTime now{1994, 3, 12, 14, 5, 9, 0};

@@ -1,12 +1,12 @@
 // The BBS's files in memory, for the fuzz targets: a path names a file when
-// it matches a key without regard to ASCII case (the first such key, as on
-// disk), and errors are those the files on disk give.
+// it matches its name without regard to ASCII case (names that differ only
+// in case are one file), and errors are those the files on disk give.
 #pragma once
 
-#include <algorithm>
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "bbs/drop_storage.hpp"
 #include "platform/errors.hpp"
@@ -15,17 +15,22 @@ namespace zandor::testing_drop {
 
 class MemoryDropStorage final : public DropStorage {
  public:
-  std::map<std::string, std::string, std::less<>> files;
+  void Put(std::string name, std::string bytes) {
+    std::string key = Folded(name);
+    files_[std::move(key)] = File{std::move(name), std::move(bytes)};
+  }
+  // The file's bytes, nullptr when there is none.
+  const std::string* Bytes(std::string_view path) const {
+    const File* file = Find(path);
+    return file == nullptr ? nullptr : &file->bytes;
+  }
 
   std::string Resolve(std::string_view path) const override {
-    if (files.contains(path)) return std::string(path);
-    for (const auto& [name, bytes] : files) {
-      if (SameIgnoringCase(name, path)) return name;
-    }
-    return std::string(path);
+    const File* file = Find(path);
+    return file == nullptr ? std::string(path) : file->name;
   }
   std::optional<std::int64_t> Size(std::string_view path) const override {
-    const std::string* bytes = Find(path);
+    const std::string* bytes = Bytes(path);
     if (bytes == nullptr) return std::nullopt;
     return static_cast<std::int64_t>(bytes->size());
   }
@@ -44,7 +49,7 @@ class MemoryDropStorage final : public DropStorage {
   }
   void WriteRecord(std::string_view path, std::size_t length, long n,
                    const files::Record& record) override {
-    std::string& bytes = Existing(path);
+    std::string& bytes = const_cast<std::string&>(Existing(path));
     const std::size_t offset = Offset(n, length);
     if (record.size() > length) throw DoorError{err::kFieldOverflow, 0, "record too long"};
     std::string padded = record.bytes();
@@ -53,31 +58,37 @@ class MemoryDropStorage final : public DropStorage {
     bytes.replace(offset, length, padded);
   }
   void Replace(std::string_view path, std::string_view bytes) override {
-    files[Resolve(path)] = std::string(bytes);
+    Put(Resolve(path), std::string(bytes));
   }
 
  private:
-  static bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return fold(x) == fold(y); });
+  struct File {
+    std::string name;  // as it was put
+    std::string bytes;
+  };
+
+  static std::string Folded(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return folded;
   }
   static std::size_t Offset(long n, std::size_t length) {
     if (n < 1) throw DoorError{err::kBadRecordNumber, 0, "record " + std::to_string(n)};
     return static_cast<std::size_t>(n - 1) * length;
   }
-  const std::string* Find(std::string_view path) const {
-    const auto it = files.find(Resolve(path));
-    return it == files.end() ? nullptr : &it->second;
+  const File* Find(std::string_view path) const {
+    const auto it = files_.find(Folded(path));
+    return it == files_.end() ? nullptr : &it->second;
   }
   const std::string& Existing(std::string_view path) const {
-    const std::string* bytes = Find(path);
+    const std::string* bytes = Bytes(path);
     if (bytes == nullptr) throw DoorError{err::kFileNotFound, 0, "no file " + std::string(path)};
     return *bytes;
   }
-  std::string& Existing(std::string_view path) {
-    return const_cast<std::string&>(std::as_const(*this).Existing(path));
-  }
+
+  std::map<std::string, File> files_;  // by name in lower case
 };
 
 }  // namespace zandor::testing_drop
