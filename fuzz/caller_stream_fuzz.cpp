@@ -195,7 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           }
           break;
       }
-      Check(__sanitizer_get_current_allocated_bytes() - heldBefore <= kHeldLimit);
+      Check(__sanitizer_get_current_allocated_bytes() <= heldBefore + kHeldLimit);
     }
     stream.CheckStillListening(now);
   }
