@@ -2,7 +2,7 @@
 # fresh game directory; `make try` builds it and serves it over telnet on
 # 127.0.0.1 port 2323 (TRY_PORT=n for another) until Ctrl-C; `make test`
 # builds and runs every test, also under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then every drop-file fuzzer for a few seconds;
+# UndefinedBehaviorSanitizer, then every fuzzer for a few seconds;
 # `make bench` prints what an idle door costs and how fast it echoes a key,
 # what keeping the caller's screen costs per byte, what a call over telnet
 # costs beside `cat` over the same link (the opening screen, a hand, the
@@ -42,7 +42,8 @@ bench: build
 	./bench/telnet_echo.py build/zandor
 	./bench/many_nodes.py build/zandor assets
 
-# Each drop-file reader under libFuzzer (clang) for FUZZ_SECONDS seconds.
+# Each drop-file reader and the caller's byte stream under libFuzzer (clang)
+# for FUZZ_SECONDS seconds; prints each target's inputs per second.
 FUZZ_SECONDS ?= 10
 fuzz: deps
 	./fuzz/run.sh $(FUZZ_SECONDS) build-fuzz

@@ -3,19 +3,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "unit/bbs/drop_fuzz_harness.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  const std::filesystem::path& scratch = zandor::fuzzing::ScratchDir();
-  zandor::fuzzing::RunDropFiles(scratch, {"DOOR32.SYS"}, bytes);
-  std::ifstream in(scratch / "door32.sys", std::ios::binary);
-  const std::string after{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const auto after = zandor::fuzzing::RunDropFiles({"DOOR32.SYS"}, bytes);
   // The harness writes only the first file of a split input.
-  if (after != zandor::fuzzing::SplitFiles(bytes).front()) std::abort();
+  if (*after.Bytes("door32.sys") != zandor::fuzzing::SplitFiles(bytes).front()) std::abort();
   return 0;
 }

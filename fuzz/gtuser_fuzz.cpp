@@ -5,7 +5,7 @@
 #include "unit/bbs/drop_fuzz_harness.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  zandor::fuzzing::RunDropFiles(zandor::fuzzing::ScratchDir(), {"GTUSER.BBS"},
+  zandor::fuzzing::RunDropFiles({"GTUSER.BBS"},
                                 {reinterpret_cast<const char*>(data), size});
   return 0;
 }

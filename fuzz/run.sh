@@ -1,7 +1,8 @@
 #!/bin/sh
-# Builds the drop-file fuzz targets with clang and runs each for a bounded
-# time, starting from seeds made of the drop-file fixtures. A crash leaves its
-# input in <build>/crashes/ and makes this script fail.
+# Builds the fuzz targets with clang and runs each for a bounded time,
+# starting from seeds made of the drop-file fixtures and of a few streams a
+# caller's terminal sends. A crash leaves its input in <build>/crashes/ and
+# makes this script fail.
 # Usage: fuzz/run.sh [seconds per target] [build directory]
 set -eu
 seconds=${1:-10}
@@ -42,9 +43,62 @@ for v in 1400 1500; do
   seed users_sys_fuzz "$v" "$d/USERS.SYS" "$d/PCBOARD.SYS" "$d/PCBOARD.DAT" "$d/main/users"
 done
 
+# The caller's byte stream, as caller_stream_fuzz.cpp reads its input: a
+# flags byte, then steps. A read's bytes are given in printf's form.
+stream() {  # stream <seed name> <flags>: starts a seed
+  mkdir -p "$build/corpus/caller_stream_fuzz"
+  out="$build/corpus/caller_stream_fuzz/$1"
+  printf "\\$(printf %03o "$2")" >"$out"
+}
+byte() { printf "\\$(printf %03o "$1")" >>"$out"; }
+read_after() {  # read_after <ms> <bytes>: a read of 1 to 64 bytes
+  printf "$2" >"$build/step"
+  n=$(wc -c <"$build/step")
+  byte $(((n - 1) * 4))
+  byte "$1"
+  cat "$build/step" >>"$out"
+}
+quiet_after() { byte 2; byte "$1"; }  # quiet_after <ms>: the line found quiet
+reports_off() { byte 3; byte 0; }
+
+stream negotiation 1  # telnet
+read_after 5 '\377\375\001\377\375\003\377\375\000'
+read_after 3 '\377\373\003\377\373\000\377\373\037'
+read_after 2 '\377\372\037\000\120\000\030\377\360'
+read_after 1 '\377\373\030\377\372\030\000xterm\377\360'
+read_after 120 'y\r\000'
+quiet_after 60
+stream keys 3  # telnet, the terminal decoder reads UTF-8
+read_after 0 '\033[A'
+read_after 120 '\033[B'
+read_after 80 '\033OC'
+read_after 100 '\033[1;5D'
+read_after 90 '\033'
+quiet_after 60
+read_after 10 'q\177\n'
+read_after 50 '\033[15~'
+quiet_after 60
+stream cursor-report 9  # telnet, cursor reports listened for
+read_after 0 '\033[24;80R'
+reports_off
+read_after 20 '\033[5;10R'
+quiet_after 60
+stream paste 7  # telnet, UTF-8 both ways
+read_after 0 '\033[200~Hello, caf\303\251 world\r\nsecond line\r\n'
+read_after 0 'third line\r\n\033[201~'
+quiet_after 60
+stream plain 0  # a plain socket
+read_after 0 'abc\r\ndef\n\033x'
+quiet_after 200
+
+# stat <log> <name>: a figure of libFuzzer's final stats.
+stat() { sed -n "s/^stat::$2: *//p" "$1" | tail -n 1; }
+
 mkdir -p "$build/crashes"
 failed=""
-for target in door_sys callinfo dorinfo sfdoors tribbs gtuser door32 userinfo pcboard_sys users_sys; do
+rates=""
+for target in door_sys callinfo dorinfo sfdoors tribbs gtuser door32 userinfo pcboard_sys users_sys \
+    caller_stream; do
   t=${target}_fuzz
   echo "== $t: $seconds s"
   if ! "$build/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
@@ -53,8 +107,14 @@ for target in door_sys callinfo dorinfo sfdoors tribbs gtuser door32 userinfo pc
     failed="$failed $t"
     tail -n 40 "$build/$t.log"
   fi
-  grep -E '^stat::number_of_executed_units|^#[0-9]+.*DONE' "$build/$t.log" | tail -n 2 || true
+  units=$(stat "$build/$t.log" number_of_executed_units)
+  rate=$(stat "$build/$t.log" average_exec_per_sec)
+  echo "$t: ${rate:-?} inputs/s (${units:-?} inputs)"
+  rates="$rates$(printf '%-20s %8s inputs/s' "$t" "${rate:-?}")
+"
 done
+echo "== inputs per second, each target over $seconds s:"
+printf '%s' "$rates"
 if [ -n "$failed" ]; then
   echo "fuzz targets that failed:$failed (inputs in $build/crashes/)"
   exit 1

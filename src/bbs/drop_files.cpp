@@ -1,9 +1,9 @@
 // Which drop file a path names, and the one entry for reading and writing it.
 #include "bbs/drop_files.hpp"
 
+#include "bbs/drop_storage.hpp"
 #include "bbs/drop_table.hpp"
 #include "platform/errors.hpp"
-#include "platform/files.hpp"
 #include "record/number_text.hpp"
 
 namespace zandor {
@@ -95,6 +95,9 @@ std::int16_t DropFileTypeOfPath(std::string_view upperPath, std::int16_t* node) 
   return kDropNone;
 }
 
+DropFile::DropFile(DropStorage& storage) : storage_(&storage) {}
+DropFile::DropFile() : DropFile(DiskDropStorage()) {}
+
 bool DropFile::HasWriter(std::int16_t type) {
   const drop::TextFormat* format = drop::TextFormatOfType(type);
   return type == kDropPcboardSys || type == kDropUsersSys ||
@@ -109,7 +112,7 @@ void DropFile::Read(CallerInfo& c, const DropFileContext& context) {
     } else if (type == kDropUsersSys) {
       ReadUsersSys(c, context);
     } else if (type == kDropGtuserBbs) {
-      drop::ReadGtuser(c, context);
+      drop::ReadGtuser(*storage_, c, context);
     } else if (type == kDropUserinfoDat) {
       // The BBS writes a DOOR.SYS beside USERINFO.DAT; that one is read first
       // and USERINFO.DAT overrides what both give.
@@ -121,15 +124,15 @@ void DropFile::Read(CallerInfo& c, const DropFileContext& context) {
       } restore{c, userinfo};
       c.dropFilePath =
           userinfo.substr(0, userinfo.size() < 12 ? 0 : userinfo.size() - 12) + "DOOR.SYS";
-      drop::ReadTextFormat(drop::DoorSysFormat(), c, context);
+      drop::ReadTextFormat(drop::DoorSysFormat(), *storage_, c, context);
       c.dropFilePath = userinfo;
-      drop::ReadTextFormat(drop::UserinfoFormat(), c, context);
+      drop::ReadTextFormat(drop::UserinfoFormat(), *storage_, c, context);
     } else if (const drop::TextFormat* format = drop::TextFormatOfType(type)) {
-      drop::ReadTextFormat(*format, c, context);
+      drop::ReadTextFormat(*format, *storage_, c, context);
     } else {
       throw DoorError{err::kIllegalFunctionCall, 0, "no reader for drop-file type"};
     }
-    readPath_ = files::Resolve(c.dropFilePath);
+    readPath_ = storage_->Resolve(c.dropFilePath);
   } catch (DoorError& e) {
     if (e.place == 0) {
       const drop::TextFormat* format = drop::TextFormatOfType(c.dropFileType);
@@ -148,7 +151,7 @@ void DropFile::Write(const CallerInfo& c, const LocalTime& now) const {
       WritePcboard(c, now);
     } else if (const drop::TextFormat* format = drop::TextFormatOfType(c.dropFileType);
                format != nullptr && format->WrittenBack()) {
-      files::WriteFileAtomic(WritePath(c), drop::WriteTextFormat(*format, c));
+      storage_->Replace(WritePath(c), drop::WriteTextFormat(*format, c));
     }
   } catch (DoorError& e) {
     if (e.place == 0) e.place = static_cast<std::int16_t>(kPlaceWriteBase + c.dropFileType);

@@ -1,10 +1,11 @@
 // The BBS drop files: which format a path names, reading it into the caller
 // record, and writing the caller's time and statistics back at exit.
 //
-// Text formats are described once each, as tables of lines that the one
-// reader and the one writer both walk. Binary formats (PCBOARD.SYS, USERS.SYS
-// and the PCBoard users file) keep the records exactly as they were read, so
-// every byte this door does not own goes back to the BBS untouched.
+// Every format is described once, as a table that the one reader and the
+// one writer both walk: text formats as tables of lines, the binary records
+// (PCBOARD.SYS, USERS.SYS and the PCBoard users file) as tables of fields at
+// byte offsets. Binary records are kept exactly as they were read, so every
+// byte this door does not own goes back to the BBS untouched.
 //
 // How start-up and exit use this (BbsLink holds one DropFile):
 //
@@ -105,8 +106,15 @@ struct PcboardSysUnreadable {
   std::string path;
 };
 
+class DropStorage;
+
 class DropFile {
  public:
+  // Every file is reached through storage (the disk unless a test or a fuzz
+  // target gives other files).
+  explicit DropFile(DropStorage& storage);
+  DropFile();
+
   // Reads caller.dropFilePath as caller.dropFileType and fills the caller.
   // See the top of this file for what it throws.
   void Read(CallerInfo& caller, const DropFileContext& context);
@@ -130,11 +138,12 @@ class DropFile {
   void ReadUsersSys(CallerInfo& c, const DropFileContext& context);
   // The steps both PCBoard readers share: the PCBOARD.SYS record at
   // pcboardSysPath_, and the caller's users-file record, each kept for the
-  // write-back.
-  files::Record KeepPcboardSys(CallerInfo& c);
-  files::Record KeepUsersRecord(CallerInfo& c, const DropFileContext& context, bool& absent);
+  // write-back; reader says which of the two readers is reading.
+  void KeepPcboardSys(CallerInfo& c, unsigned reader);
+  void KeepUsersRecord(CallerInfo& c, const DropFileContext& context, unsigned reader);
   void WritePcboard(const CallerInfo& c, const LocalTime& now) const;
 
+  DropStorage* storage_;
   files::Record pcboardSys_{std::string()};
   files::Record usersRecord_{std::string()};
   files::Record usersSys_{std::string()};

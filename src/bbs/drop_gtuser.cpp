@@ -41,11 +41,11 @@ std::array<std::size_t, 9> FieldBlanks(const std::string& line) {
 
 }  // namespace
 
-void ReadGtuser(CallerInfo& c, const DropFileContext& context) {
+void ReadGtuser(const DropStorage& storage, CallerInfo& c, const DropFileContext& context) {
   c.dropFileType = kDropGtuserBbs;
-  CheckDropFile(c.dropFilePath, kPlaceGtuser);
-  const std::vector<std::string> lines = ReadFirstLines(c.dropFilePath, 1);
-  const std::string line = TrimBlanks(lines.empty() ? std::string() : lines.front());
+  CheckDropFile(storage, c.dropFilePath, kPlaceGtuser);
+  const FirstLines first(storage, c.dropFilePath, 1);
+  const std::string line = TrimBlanks(first.lines().empty() ? "" : first.lines().front());
 
   c.securityLevel = SecurityOfLetter(line.empty() ? '\0' : line.front());
   const std::array<std::size_t, 9> b = FieldBlanks(line);

@@ -1,10 +1,10 @@
 // The PCBoard drop files: PCBOARD.SYS and USERS.SYS, the PCBOARD.DAT that
-// names the users file, and the caller's record in that file. The records
-// are kept as read; the writers change only the fields they own.
-#include <algorithm>
-#include <cmath>
+// names the users file, and the caller's record in that file. Each record
+// is one table of fields that both the reader and the writer walk; the
+// records are kept as read, and the writers change only the fields they own.
 
 #include "bbs/drop_files.hpp"
+#include "bbs/drop_storage.hpp"
 #include "bbs/drop_table.hpp"
 #include "platform/errors.hpp"
 #include "platform/files.hpp"
@@ -14,26 +14,9 @@ namespace zandor {
 
 namespace {
 
-constexpr std::size_t kPcboardSysLength = 128;
-constexpr std::size_t kUsersRecordLength = 400;
-constexpr std::size_t kUsersSysShort = 258;
-constexpr std::size_t kUsersSysLong = 285;
-constexpr std::int16_t kUsersSysLongFrom = 1500;
 constexpr std::size_t kPcboardDatLines = 119;
 
 using files::Record;
-
-std::string Trimmed(const Record& r, std::size_t offset, std::size_t width) {
-  return TrimBlanks(r.GetText(offset, width));
-}
-
-std::string NulToBlankTrimmed(const Record& r, std::size_t offset, std::size_t width) {
-  std::string text = r.GetText(offset, width);
-  std::replace(text.begin(), text.end(), '\0', ' ');
-  return TrimBlanks(text);
-}
-
-bool SwitchOn(const Record& r, std::size_t offset) { return r.GetText(offset, 2) == "-1"; }
 
 // The path beside dropFilePath in place of its last nameLength characters.
 std::string Beside(const std::string& path, std::size_t nameLength, std::string_view name) {
@@ -45,121 +28,126 @@ std::string Beside(const std::string& path, std::size_t nameLength, std::string_
 
 // A record past the end of the file (or of a missing file) reads as zero
 // bytes; nothing is created by reading.
-Record ReadRecordOrZeros(const std::string& path, std::size_t length, long n, bool* absent) {
+Record ReadRecordOrZeros(const DropStorage& storage, const std::string& path, std::size_t length,
+                         long n, bool* absent) {
   if (n < 1) throw DoorError{err::kBadRecordNumber, 0, "record " + std::to_string(n)};
-  if (!files::Exists(path)) {
+  if (!storage.Size(path)) {
     if (absent != nullptr) *absent = true;
     return Record(length);
   }
-  const files::RecordFile file(path, length, false);
-  if (absent != nullptr) *absent = file.Count() < n;
-  return file.Read(n);
+  long count = 0;
+  Record record = storage.ReadRecord(path, length, n, count);
+  if (absent != nullptr) *absent = count < n;
+  return record;
 }
 
 std::string Mid(const std::string& s, std::size_t from, std::size_t n) {
   return from < s.size() ? s.substr(from, n) : std::string();
 }
 
-// yymmdd as the BBS stores it, mm-dd-yy as the door shows it.
-std::string DateOfYymmdd(const std::string& d) {
-  return Mid(d, 2, 2) + "-" + Mid(d, 4, 2) + "-" + Mid(d, 0, 2);
-}
+// ---- PCBOARD.SYS -----------------------------------------------------------
 
-// The text fields of a caller the users file does not hold are empty, not
-// the zero bytes of the missing record.
-struct UsersText {
-  const Record& r;
-  bool absent;
-  std::string AsIs(std::size_t offset, std::size_t width) const {
-    return absent ? std::string() : r.GetText(offset, width);
-  }
-  std::string Trim(std::size_t offset, std::size_t width) const {
-    return TrimBlanks(AsIs(offset, width));
-  }
-};
+using C = CallerInfo;
+using drop::CellValue;
+using drop::FieldSpec;
+using drop::kByBoth;
+using drop::kByPcboardSys;
+using drop::kByteCell;
+using drop::kByUsersSys;
+using drop::kLongCell;
+using drop::kNobody;
+using drop::kSwitchCell;
+using drop::kWordCell;
+using drop::TextCell;
 
-std::string YymmddOfDate(const std::string& d) {
-  const std::string last = d.size() > 2 ? d.substr(d.size() - 2) : d;
-  return last + Mid(d, 0, 2) + Mid(d, 3, 2);
-}
-
-std::int16_t Word(long long value) {
-  if (value < -32768 || value > 32767) {
-    throw DoorError{err::kOverflow, 0, "value too large for a word field"};
-  }
-  return static_cast<std::int16_t>(value);
-}
-
-std::uint8_t Byte(long long value) {
-  if (value < 0 || value > 255) {
-    throw DoorError{err::kIllegalFunctionCall, 0, "value outside a byte field"};
-  }
-  return static_cast<std::uint8_t>(value);
-}
-
-std::string SwitchText(bool on) { return on ? "-1" : " 0"; }
-
-// The PCBOARD.SYS fields both readers take.
-void TakePcboardSysCommon(CallerInfo& c, const Record& r) {
-  c.localDisplay = SwitchOn(r, 0);
-  c.printerOn = SwitchOn(r, 2);
-  c.pageBell = SwitchOn(r, 4);
-  c.callerAlarm = SwitchOn(r, 6);
-  c.sysopFlag = Trimmed(r, 8, 1);
-  c.errorCorrected = SwitchOn(r, 9);
-  c.colour = r.GetText(11, 1) == "Y";
-  c.graphicsMode = c.colour ? "Y" : "N";
-  c.nodeChatStatus = r.GetText(12, 1);
-  c.userRecord = r.GetInt16(23);
-  c.firstName = Trimmed(r, 25, 15);
-  c.logonMinute = r.GetInt16(52);
-  c.logonTime = r.GetText(56, 5);
-  c.timeAllowed = r.GetInt16(61);
-  c.downloadBytesAllowed = static_cast<std::int32_t>(r.GetInt16(63)) * 1024;
-  c.conference = r.GetText(65, 1);
-  c.timeLeft = r.GetInt16(109);
-  c.nodeNumber = r.GetByte(111);
-  c.comPort = Int16OfText(r.GetText(125, 1));
-}
-
-// Ends the door at once, as PCBoard means by an empty connect speed.
-void TakeSpeeds(CallerInfo& c, const Record& r) {
-  c.lockedRate = Trimmed(r, 13, 5);
-  c.baudRate = UpperCase(Trimmed(r, 18, 5));
+// PCBoard means by an empty connect speed that the door ends at once.
+void EndWithoutSpeed(C& c, const CellValue&) {
   if (c.baudRate.empty()) throw DoorEnd{};
 }
 
-void ReadPcboardDat(CallerInfo& c, const DropFileContext& context) {
-  std::string path;
-  if (context.pcbDat && !context.pcbDat->empty()) {
-    path = *context.pcbDat;
-  } else if (c.dropFileType == kDropPcboardSys) {
-    path = Beside(TrimBlanks(c.dropFilePath), 3, "DAT");
-  } else {
-    path = Beside(c.dropFilePath, 9, "PCBOARD.DAT");
-  }
-  try {
-    const std::vector<std::string> lines = drop::ReadFirstLines(path, kPcboardDatLines);
-    if (lines.size() < kPcboardDatLines) {
-      throw DoorError{err::kInputPastEnd, 0, "PCBOARD.DAT has fewer than 119 lines"};
-    }
-    c.usersFilePath = TrimBlanks(lines[28]);
-    if (ValueOfText(lines[77]) == -1.0 && TrimBlanks(c.sysopFlag).empty()) c.sysopFlag = "X";
-  } catch (DoorError& e) {
-    if (e.place == 0) e.place = kPlacePcboardDat;
-    throw;
-  }
+void GraphicsOfColour(C& c, const CellValue&) { c.graphicsMode = c.colour ? "Y" : "N"; }
+
+// Kilobytes in the record, bytes in the door; the fraction of a kilobyte is
+// dropped on the way back.
+void BytesOfKilobytes(C& c, const CellValue& v) {
+  c.downloadBytesAllowed = static_cast<std::int32_t>(v.number) * 1024;
+}
+CellValue KilobytesOfBytes(const C& c, const LocalTime&) {
+  return {{}, c.downloadBytesAllowed / 1024};
 }
 
-Record ReadUsersRecord(const CallerInfo& c, bool& absent) {
-  try {
-    return ReadRecordOrZeros(files::Resolve(c.usersFilePath), kUsersRecordLength, c.userRecord,
-                             &absent);
-  } catch (DoorError& e) {
-    if (e.place == 0) e.place = kPlaceUsersFile;
-    throw;
-  }
+// Each field: offset, cell, the caller field, which readers read it, which
+// writers write it, then options, hooks and the field written from.
+// The speeds come first: a file without a connect speed ends the door
+// before anything else is taken from it.
+constexpr FieldSpec kPcboardSysFields[] = {
+    {13, TextCell(5), &C::lockedRate, kByBoth, kNobody, drop::kTrimOnRead},
+    {18, TextCell(5), &C::baudRate, kByBoth, kNobody, drop::kTrimOnRead | drop::kUpperOnRead,
+     EndWithoutSpeed},
+    {0, kSwitchCell, &C::localDisplay, kByBoth, kByBoth},
+    {2, kSwitchCell, &C::printerOn, kByBoth, kByBoth},
+    {4, kSwitchCell, &C::pageBell, kByBoth, kByBoth},
+    {6, kSwitchCell, &C::callerAlarm, kByBoth, kByBoth},
+    {8, TextCell(1), &C::sysopFlag, kByBoth, kByBoth, drop::kTrimOnRead},
+    {9, kSwitchCell, &C::errorCorrected, kByBoth, kNobody},
+    {11, TextCell(1), &C::colour, kByBoth, kByBoth, 0, GraphicsOfColour, nullptr,
+     &C::graphicsMode},
+    {12, TextCell(1), &C::nodeChatStatus, kByBoth, kByBoth},
+    {23, kWordCell, &C::userRecord, kByBoth, kNobody},
+    {25, TextCell(15), &C::firstName, kByBoth, kNobody, drop::kTrimOnRead},
+    {40, TextCell(12), &C::password, kByPcboardSys, kNobody, drop::kTrimOnRead},
+    {52, kWordCell, &C::logonMinute, kByBoth, kNobody},
+    {54, kWordCell, &C::minutesUsed, kByPcboardSys, kByBoth},
+    {56, TextCell(5), &C::logonTime, kByBoth, kNobody},
+    {61, kWordCell, &C::timeAllowed, kByBoth, kNobody},
+    {63, kWordCell, {}, kByBoth, kByBoth, 0, BytesOfKilobytes, KilobytesOfBytes},
+    {65, TextCell(1), &C::conference, kByBoth, kNobody},
+    // USERS.SYS names the language itself.
+    {80, TextCell(4), &C::languageExt, kByPcboardSys, kByPcboardSys, drop::kTrimOnWrite},
+    {84, TextCell(25), &C::fullName, kByPcboardSys, kNobody, drop::kTrimOnRead},
+    {109, kWordCell, &C::timeLeft, kByBoth, kByBoth, 0, nullptr, nullptr, &C::minutesLeft},
+    {111, kByteCell, &C::nodeNumber, kByBoth, kNobody},
+    {125, TextCell(1), &C::comPort, kByBoth, kNobody},
+};
+constexpr drop::RecordLayout kPcboardSys{"PCBOARD.SYS", 128, kPcboardSysFields};
+static_assert(drop::LayoutIsSound(kPcboardSys));
+
+// ---- the users file ----------------------------------------------------------
+
+// yymmdd as the BBS stores it, mm-dd-yy as the door shows it.
+void DateOfYymmdd(C& c, const CellValue& v) {
+  const std::string& d = v.text;
+  c.lastCallDate = Mid(d, 2, 2) + "-" + Mid(d, 4, 2) + "-" + Mid(d, 0, 2);
 }
+CellValue YymmddOfDate(const C& c, const LocalTime&) {
+  const std::string& d = c.lastCallDate;
+  const std::string last = d.size() > 2 ? d.substr(d.size() - 2) : d;
+  return {last + Mid(d, 0, 2) + Mid(d, 3, 2)};
+}
+
+// The caller's record. USERS.SYS gives most of what it holds, so the
+// USERS.SYS reader takes only the dates from it; both writers write it all.
+constexpr FieldSpec kUsersRecordFields[] = {
+    {25, TextCell(24), &C::city, kByPcboardSys, kByBoth, drop::kTrimOnRead},
+    {61, TextCell(13), &C::dataPhone, kByPcboardSys, kByBoth, drop::kTrimOnRead},
+    {74, TextCell(13), &C::homePhone, kByPcboardSys, kByBoth, drop::kTrimOnRead},
+    {87, TextCell(6), {}, kByBoth, kByBoth, 0, DateOfYymmdd, YymmddOfDate},
+    {98, TextCell(1), &C::expertMode, kByPcboardSys, kByBoth},
+    {99, TextCell(1), &C::protocol, kByPcboardSys, kByBoth},
+    {101, TextCell(6), &C::lastScanDate, kByBoth, kByBoth},
+    {107, kByteCell, &C::securityLevel, kByPcboardSys, kByBoth},
+    {108, kWordCell, &C::timesOn, kByPcboardSys, kByBoth},
+    {110, kByteCell, &C::pageLength, kByPcboardSys, kByBoth},
+    {111, kWordCell, &C::uploads, kByPcboardSys, kByBoth},
+    {113, kWordCell, &C::downloads, kByPcboardSys, kByBoth},
+    {123, TextCell(30), &C::comment, kByPcboardSys, kByBoth},
+    {183, kWordCell, &C::elapsedMinutes, kByPcboardSys, kNobody},
+    {185, TextCell(6), &C::expirationDate, kByBoth, kByBoth},
+};
+constexpr drop::RecordLayout kUsersRecord{"users file", 400, kUsersRecordFields};
+static_assert(drop::LayoutIsSound(kUsersRecord));
+
+// ---- USERS.SYS ---------------------------------------------------------------
 
 // The USERS.SYS day number of a yymmdd date; leap years were never counted.
 std::int16_t DayNumber(const std::string& yymmdd) {
@@ -178,55 +166,94 @@ std::int16_t DayNumber(const std::string& yymmdd) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(number & 0xffff));
 }
 
-void PutUsersRecordFields(Record& r, const CallerInfo& c) {
-  r.PutText(25, 24, c.city);
-  r.PutText(61, 13, c.dataPhone);
-  r.PutText(74, 13, c.homePhone);
-  r.PutText(87, 6, YymmddOfDate(c.lastCallDate));
-  r.PutText(98, 1, c.expertMode);
-  r.PutText(99, 1, c.protocol);
-  r.PutText(101, 6, c.lastScanDate);
-  r.PutByte(107, Byte(c.securityLevel));
-  r.PutInt16(108, c.timesOn);
-  r.PutByte(110, Byte(c.pageLength));
-  r.PutInt16(111, Word(c.uploads));
-  r.PutInt16(113, Word(c.downloads));
-  r.PutText(123, 30, c.comment);
-  r.PutText(185, 6, c.expirationDate);
+void ExpertOfByte(C& c, const CellValue& v) { c.expertMode = v.number == 1 ? "Y" : "N"; }
+
+// A 0 before the alias says the caller has none.
+void AliasUnlessZero(C& c, const CellValue& v) {
+  if (!v.text.empty() && v.text[0] == '0') c.alias.clear();
 }
 
-void PutPcboardSysFields(Record& r, const CallerInfo& c, bool withLanguage) {
-  r.PutText(0, 2, SwitchText(c.localDisplay));
-  r.PutText(2, 2, SwitchText(c.printerOn));
-  r.PutText(4, 2, SwitchText(c.pageBell));
-  r.PutText(6, 2, SwitchText(c.callerAlarm));
-  r.PutText(8, 1, c.sysopFlag);
-  r.PutText(11, 1, c.graphicsMode);
-  r.PutText(12, 1, c.nodeChatStatus);
-  r.PutInt16(54, c.minutesUsed);
-  r.PutInt16(63, Word(c.downloadBytesAllowed / 1024));
-  if (withLanguage) r.PutText(80, 4, TrimBlanks(c.languageExt));
-  r.PutInt16(109, c.minutesLeft);
+CellValue One(const C&, const LocalTime&) { return {{}, 1}; }
+CellValue TimeNow(const C&, const LocalTime& now) { return {drop::HhMm(now)}; }
+CellValue Elapsed(const C& c, const LocalTime&) {
+  return {{}, static_cast<long long>(c.elapsedMinutes) + c.timeAdjust};
+}
+CellValue ExpirationDay(const C& c, const LocalTime&) {
+  return {{}, DayNumber(c.expirationDate)};
 }
 
-void PutUsersSysFields(Record& r, const CallerInfo& c, const LocalTime& now) {
-  r.PutByte(39, 1);
-  r.PutText(134, 6, drop::HhMm(now));
-  r.PutText(141, 1, c.protocol);
-  r.PutInt16(145, Word(c.securityLevel));
-  r.PutByte(149, Byte(c.pageLength));
-  r.PutInt16(150, Word(c.uploads));
-  r.PutInt16(152, Word(c.downloads));
-  r.PutInt32(154, c.dailyDownloadBytes);
-  r.PutInt16(220, Word(static_cast<long long>(c.elapsedMinutes) + c.timeAdjust));
-  r.PutInt16(222, DayNumber(c.expirationDate));
-  r.PutInt16(226, c.lastConference);
-  r.PutInt32(228, c.downloadBytesTotal);
-  r.PutInt32(232, c.uploadBytesTotal);
-  r.PutByte(236, Byte(c.deleteFlag));
-  r.PutInt32(250, c.messagesRead);
-  r.PutInt32(254, c.messagesLeft);
-  if (r.size() == kUsersSysLong) r.PutText(259, 26, c.alias);
+constexpr std::size_t kUsersSysShort = 258;
+constexpr std::size_t kUsersSysLong = 285;
+constexpr std::int16_t kUsersSysLongFrom = 1500;
+
+// Zero bytes pad some of its text.
+constexpr unsigned kNulTrim = drop::kNulAsBlankOnRead | drop::kTrimOnRead;
+
+// Version 1400 ends at 258; 1500 adds the alias.
+constexpr FieldSpec kUsersSysFields[] = {
+    {0, kWordCell, &C::usersSysVersion, kByUsersSys, kNobody},
+    {39, kByteCell, {}, kNobody, kByUsersSys, 0, nullptr, One},
+    {40, TextCell(26), &C::fullName, kByUsersSys, kNobody, kNulTrim},
+    {66, TextCell(25), &C::city, kByUsersSys, kNobody, kNulTrim},
+    {91, TextCell(13), &C::password, kByUsersSys, kNobody, kNulTrim},
+    {104, TextCell(14), &C::dataPhone, kByUsersSys, kNobody, drop::kTrimOnRead},
+    {118, TextCell(14), &C::homePhone, kByUsersSys, kNobody, drop::kTrimOnRead},
+    {134, TextCell(6), {}, kNobody, kByUsersSys, 0, nullptr, TimeNow},
+    {140, kByteCell, {}, kByUsersSys, kNobody, 0, ExpertOfByte},
+    {141, TextCell(1), &C::protocol, kByUsersSys, kByUsersSys},
+    {145, kWordCell, &C::securityLevel, kByUsersSys, kByUsersSys},
+    {147, kWordCell, &C::timesOn, kByUsersSys, kNobody},
+    {149, kByteCell, &C::pageLength, kByUsersSys, kByUsersSys},
+    {150, kWordCell, &C::uploads, kByUsersSys, kByUsersSys},
+    {152, kWordCell, &C::downloads, kByUsersSys, kByUsersSys},
+    {154, kLongCell, &C::dailyDownloadBytes, kByUsersSys, kByUsersSys},
+    {158, TextCell(31), &C::comment, kByUsersSys, kNobody, kNulTrim},
+    {220, kWordCell, &C::elapsedMinutes, kByUsersSys, kByUsersSys, 0, nullptr, Elapsed},
+    {222, kWordCell, {}, kNobody, kByUsersSys, 0, nullptr, ExpirationDay},
+    {226, kWordCell, &C::lastConference, kByUsersSys, kByUsersSys},
+    {228, kLongCell, &C::downloadBytesTotal, kByUsersSys, kByUsersSys},
+    {232, kLongCell, &C::uploadBytesTotal, kByUsersSys, kByUsersSys},
+    {236, kByteCell, &C::deleteFlag, kByUsersSys, kByUsersSys},
+    {250, kLongCell, &C::messagesRead, kByUsersSys, kByUsersSys},
+    {254, kLongCell, &C::messagesLeft, kByUsersSys, kByUsersSys},
+    // 1500 on: the alias, none when a 0 comes before it.
+    {259, TextCell(26), &C::alias, kByUsersSys, kByUsersSys, kNulTrim},
+    {258, TextCell(1), {}, kByUsersSys, kNobody, 0, AliasUnlessZero},
+};
+constexpr drop::RecordLayout kUsersSys{"USERS.SYS", kUsersSysLong, kUsersSysFields};
+static_assert(drop::LayoutIsSound(kUsersSys));
+
+void ReadPcboardDat(const DropStorage& storage, CallerInfo& c, const DropFileContext& context) {
+  std::string path;
+  if (context.pcbDat && !context.pcbDat->empty()) {
+    path = *context.pcbDat;
+  } else if (c.dropFileType == kDropPcboardSys) {
+    path = Beside(TrimBlanks(c.dropFilePath), 3, "DAT");
+  } else {
+    path = Beside(c.dropFilePath, 9, "PCBOARD.DAT");
+  }
+  try {
+    const drop::FirstLines dat(storage, path, kPcboardDatLines);
+    const std::vector<std::string_view>& lines = dat.lines();
+    if (lines.size() < kPcboardDatLines) {
+      throw DoorError{err::kInputPastEnd, 0, "PCBOARD.DAT has fewer than 119 lines"};
+    }
+    c.usersFilePath = TrimBlanks(lines[28]);
+    if (ValueOfText(lines[77]) == -1.0 && TrimBlanks(c.sysopFlag).empty()) c.sysopFlag = "X";
+  } catch (DoorError& e) {
+    if (e.place == 0) e.place = kPlacePcboardDat;
+    throw;
+  }
+}
+
+Record ReadUsersRecord(const DropStorage& storage, const CallerInfo& c, bool& absent) {
+  try {
+    return ReadRecordOrZeros(storage, storage.Resolve(c.usersFilePath), kUsersRecord.length,
+                             c.userRecord, &absent);
+  } catch (DoorError& e) {
+    if (e.place == 0) e.place = kPlaceUsersFile;
+    throw;
+  }
 }
 
 // A caller the users file does not hold keeps no record: writing the zero
@@ -237,10 +264,11 @@ Record KeptUsersRecord(const Record& read, bool absent) {
 }
 
 // The first record replaced, anything the BBS keeps after it left alone.
-std::string WithFirstRecord(const std::string& path, const Record& record) {
+std::string WithFirstRecord(const DropStorage& storage, const std::string& path,
+                            const Record& record) {
   std::string bytes = record.bytes();
-  if (files::Exists(path)) {
-    const std::string old = files::ReadAll(path);
+  if (storage.Size(path)) {
+    const std::string old = storage.ReadUpTo(path, std::string::npos);
     if (old.size() > bytes.size()) bytes += old.substr(bytes.size());
   }
   return bytes;
@@ -248,115 +276,71 @@ std::string WithFirstRecord(const std::string& path, const Record& record) {
 
 }  // namespace
 
-Record DropFile::KeepPcboardSys(CallerInfo& c) {
+void DropFile::KeepPcboardSys(CallerInfo& c, unsigned reader) {
   // Zero bytes read past the end of a cut-off file would pass for a caller.
-  if (!files::Exists(pcboardSysPath_) ||
-      files::FileSize(pcboardSysPath_) < static_cast<std::int64_t>(kPcboardSysLength)) {
+  const std::optional<std::int64_t> size = storage_->Size(pcboardSysPath_);
+  if (!size || *size < static_cast<std::int64_t>(kPcboardSys.length)) {
     throw PcboardSysUnreadable{pcboardSysPath_};
   }
-  const Record r = files::RecordFile(pcboardSysPath_, kPcboardSysLength, false).Read(1);
-  TakeSpeeds(c, r);
-  TakePcboardSysCommon(c, r);
+  long count = 0;
+  const Record r = storage_->ReadRecord(pcboardSysPath_, kPcboardSys.length, 1, count);
+  drop::ReadRecordFields(kPcboardSys, r, c, reader);
   pcboardSys_ = r;
-  return r;
 }
 
-Record DropFile::KeepUsersRecord(CallerInfo& c, const DropFileContext& context, bool& absent) {
-  ReadPcboardDat(c, context);
-  const Record u = ReadUsersRecord(c, absent);
-  const UsersText text{u, absent};
-  c.lastCallDate = DateOfYymmdd(text.AsIs(87, 6));
-  c.lastScanDate = text.AsIs(101, 6);
-  c.expirationDate = text.AsIs(185, 6);
+void DropFile::KeepUsersRecord(CallerInfo& c, const DropFileContext& context, unsigned reader) {
+  ReadPcboardDat(*storage_, c, context);
+  bool absent = false;
+  const Record u = ReadUsersRecord(*storage_, c, absent);
+  drop::ReadRecordFields(kUsersRecord, u, c, reader, absent);
   usersRecord_ = KeptUsersRecord(u, absent);
-  return u;
 }
 
 void DropFile::ReadPcboardSys(CallerInfo& c, const DropFileContext& context) {
   c.dropFileType = kDropPcboardSys;
-  drop::CheckDropFile(c.dropFilePath, kPlacePcboardSys);
-  pcboardSysPath_ = files::Resolve(c.dropFilePath);
-  const Record r = KeepPcboardSys(c);
-  c.password = Trimmed(r, 40, 12);
-  c.minutesUsed = r.GetInt16(54);
-  c.languageExt = r.GetText(80, 4);
-  c.fullName = Trimmed(r, 84, 25);
-
-  bool absent = false;
-  const Record u = KeepUsersRecord(c, context, absent);
-  const UsersText text{u, absent};
-  c.city = text.Trim(25, 24);
-  c.dataPhone = text.Trim(61, 13);
-  c.homePhone = text.Trim(74, 13);
-  c.expertMode = text.AsIs(98, 1);
-  c.protocol = text.AsIs(99, 1);
-  c.securityLevel = u.GetByte(107);
-  c.timesOn = u.GetInt16(108);
-  c.pageLength = u.GetByte(110);
-  c.uploads = u.GetInt16(111);
-  c.downloads = u.GetInt16(113);
-  c.comment = text.AsIs(123, 30);
-  c.elapsedMinutes = u.GetInt16(183);
+  drop::CheckDropFile(*storage_, c.dropFilePath, kPlacePcboardSys);
+  pcboardSysPath_ = storage_->Resolve(c.dropFilePath);
+  KeepPcboardSys(c, kByPcboardSys);
+  KeepUsersRecord(c, context, kByPcboardSys);
 }
 
 void DropFile::ReadUsersSys(CallerInfo& c, const DropFileContext& context) {
   c.dropFileType = kDropUsersSys;
-  pcboardSysPath_ = files::Resolve(Beside(c.dropFilePath, 9, "PCBOARD.SYS"));
-  KeepPcboardSys(c);
-  bool absent = false;
-  KeepUsersRecord(c, context, absent);
+  pcboardSysPath_ = storage_->Resolve(Beside(c.dropFilePath, 9, "PCBOARD.SYS"));
+  KeepPcboardSys(c, kByUsersSys);
+  KeepUsersRecord(c, context, kByUsersSys);
 
-  const std::string path = files::Resolve(c.dropFilePath);
-  Record s = ReadRecordOrZeros(path, kUsersSysShort, 1, nullptr);
-  if (s.GetInt16(0) >= kUsersSysLongFrom) s = ReadRecordOrZeros(path, kUsersSysLong, 1, nullptr);
-  c.usersSysVersion = s.GetInt16(0);
-  c.fullName = NulToBlankTrimmed(s, 40, 26);
-  c.city = NulToBlankTrimmed(s, 66, 25);
-  c.password = NulToBlankTrimmed(s, 91, 13);
-  c.dataPhone = Trimmed(s, 104, 14);
-  c.homePhone = Trimmed(s, 118, 14);
-  c.expertMode = s.GetByte(140) == 1 ? "Y" : "N";
-  c.protocol = s.GetText(141, 1);
-  c.securityLevel = s.GetInt16(145);
-  c.timesOn = s.GetInt16(147);
-  c.pageLength = s.GetByte(149);
-  c.uploads = s.GetInt16(150);
-  c.downloads = s.GetInt16(152);
-  c.dailyDownloadBytes = s.GetInt32(154);
-  c.comment = NulToBlankTrimmed(s, 158, 31);
-  c.elapsedMinutes = s.GetInt16(220);
-  c.lastConference = s.GetInt16(226);
-  c.downloadBytesTotal = s.GetInt32(228);
-  c.uploadBytesTotal = s.GetInt32(232);
-  c.deleteFlag = s.GetByte(236);
-  c.messagesRead = s.GetInt32(250);
-  c.messagesLeft = s.GetInt32(254);
-  if (s.size() == kUsersSysLong) {
-    c.alias = s.GetText(258, 1) == "0" ? std::string() : NulToBlankTrimmed(s, 259, 26);
+  const std::string path = storage_->Resolve(c.dropFilePath);
+  Record s = ReadRecordOrZeros(*storage_, path, kUsersSysShort, 1, nullptr);
+  if (s.GetInt16(0) >= kUsersSysLongFrom) {
+    s = ReadRecordOrZeros(*storage_, path, kUsersSysLong, 1, nullptr);
   }
+  drop::ReadRecordFields(kUsersSys, s, c, kByUsersSys);
   usersSys_ = s;
 }
 
 void DropFile::WritePcboard(const CallerInfo& c, const LocalTime& now) const {
-  if (pcboardSys_.size() != kPcboardSysLength) {
+  if (pcboardSys_.size() != kPcboardSys.length) {
     throw DoorError{err::kBadFileNumber, 0, "no PCBoard records were read"};
   }
-  const bool hasUsersRecord = usersRecord_.size() == kUsersRecordLength;
+  const bool hasUsersRecord = usersRecord_.size() == kUsersRecord.length;
   const bool usersSys = c.dropFileType == kDropUsersSys;
   if (usersSys && usersSys_.size() != kUsersSysShort && usersSys_.size() != kUsersSysLong) {
     throw DoorError{err::kBadFileNumber, 0, "no USERS.SYS record was read"};
   }
+  const unsigned writer = usersSys ? kByUsersSys : kByPcboardSys;
   // Every new record is complete before the first file is touched, so a
   // value that does not fit leaves all three files as they were.
   Record users = usersRecord_;
-  if (hasUsersRecord) PutUsersRecordFields(users, c);
+  if (hasUsersRecord) drop::WriteRecordFields(kUsersRecord, users, c, writer, now);
   Record pcboard = pcboardSys_;
-  PutPcboardSysFields(pcboard, c, !usersSys);
+  drop::WriteRecordFields(kPcboardSys, pcboard, c, writer, now);
   Record usersSysRecord = usersSys_;
-  if (usersSys) PutUsersSysFields(usersSysRecord, c, now);
-  const std::string pcboardBytes = WithFirstRecord(pcboardSysPath_, pcboard);
-  const std::string usersSysPath = files::Resolve(WritePath(c));
-  const std::string usersSysBytes = usersSys ? WithFirstRecord(usersSysPath, usersSysRecord) : "";
+  if (usersSys) drop::WriteRecordFields(kUsersSys, usersSysRecord, c, writer, now);
+  const std::string pcboardBytes = WithFirstRecord(*storage_, pcboardSysPath_, pcboard);
+  const std::string usersSysPath = storage_->Resolve(WritePath(c));
+  const std::string usersSysBytes =
+      usersSys ? WithFirstRecord(*storage_, usersSysPath, usersSysRecord) : "";
 
   // The users file is the BBS's whole user base, open on the other nodes:
   // it is never replaced (they would go on writing into the old one), only
@@ -365,11 +349,11 @@ void DropFile::WritePcboard(const CallerInfo& c, const LocalTime& now) const {
   // callers' records. A file that vanished during the call is an error
   // rather than a new user base of one record.
   if (hasUsersRecord) {
-    files::RecordFile(files::Resolve(c.usersFilePath), kUsersRecordLength, false)
-        .Write(c.userRecord, users);
+    storage_->WriteRecord(storage_->Resolve(c.usersFilePath), kUsersRecord.length, c.userRecord,
+                          users);
   }
-  files::WriteFileAtomic(pcboardSysPath_, pcboardBytes);
-  if (usersSys) files::WriteFileAtomic(usersSysPath, usersSysBytes);
+  storage_->Replace(pcboardSysPath_, pcboardBytes);
+  if (usersSys) storage_->Replace(usersSysPath, usersSysBytes);
 }
 
 }  // namespace zandor

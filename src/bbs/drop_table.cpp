@@ -2,13 +2,8 @@
 // several formats use.
 #include "bbs/drop_table.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
+#include <utility>
 
 #include "platform/errors.hpp"
 #include "platform/files.hpp"
@@ -25,10 +20,11 @@ struct Overloaded : Ts... {
 template <class... Ts>
 Overloaded(Ts...) -> Overloaded<Ts...>;
 
-void Store(CallerInfo& c, const FieldRef& field, const std::string& text) {
+// Taken by value: a text no hook reads after it is moved into its field.
+void Store(CallerInfo& c, const FieldRef& field, std::string text) {
   std::visit(Overloaded{
                  [](std::monostate) {},
-                 [&](std::string CallerInfo::*f) { c.*f = text; },
+                 [&](std::string CallerInfo::*f) { c.*f = std::move(text); },
                  [&](std::int16_t CallerInfo::*f) { c.*f = Int16OfText(text); },
                  [&](std::int32_t CallerInfo::*f) { c.*f = Int32OfText(text); },
                  [&](bool CallerInfo::*f) { c.*f = text == "Y"; },
@@ -58,64 +54,185 @@ std::string LeftTrimmed(const std::string& s) {
   return first == std::string::npos ? std::string() : s.substr(first);
 }
 
+void StoreNumber(CallerInfo& c, const FieldRef& field, long long number) {
+  std::visit(Overloaded{
+                 [](std::monostate) {},
+                 [&](std::string CallerInfo::*f) { c.*f = std::to_string(number); },
+                 [&](std::int16_t CallerInfo::*f) { c.*f = static_cast<std::int16_t>(number); },
+                 [&](std::int32_t CallerInfo::*f) { c.*f = static_cast<std::int32_t>(number); },
+                 [&](bool CallerInfo::*f) { c.*f = number != 0; },
+             },
+             field);
+}
+
+long long NumberOf(const CallerInfo& c, const FieldRef& field) {
+  return std::visit(Overloaded{
+                        [](std::monostate) { return 0LL; },
+                        [&](std::string CallerInfo::*f) {
+                          return static_cast<long long>(Int32OfText(c.*f));
+                        },
+                        [&](std::int16_t CallerInfo::*f) { return static_cast<long long>(c.*f); },
+                        [&](std::int32_t CallerInfo::*f) { return static_cast<long long>(c.*f); },
+                        [&](bool CallerInfo::*f) { return c.*f ? 1LL : 0LL; },
+                    },
+                    field);
+}
+
+bool SwitchOf(const CallerInfo& c, const FieldRef& field) {
+  const auto* f = std::get_if<bool CallerInfo::*>(&field);
+  return f != nullptr && c.**f;
+}
+
+CellValue ReadCell(const FieldSpec& entry, const files::Record& r, bool absent) {
+  CellValue value;
+  switch (entry.kind.cell) {
+    case Cell::kText:
+    case Cell::kSwitch:
+      value.text = absent && entry.kind.cell == Cell::kText
+                       ? std::string()
+                       : r.GetText(entry.offset, entry.kind.width);
+      if ((entry.options & kNulAsBlankOnRead) != 0) {
+        std::replace(value.text.begin(), value.text.end(), '\0', ' ');
+      }
+      if ((entry.options & kTrimOnRead) != 0) value.text = TrimBlanks(value.text);
+      if ((entry.options & kUpperOnRead) != 0) value.text = UpperCase(value.text);
+      break;
+    case Cell::kByte:
+      value.number = r.GetByte(entry.offset);
+      break;
+    case Cell::kWord:
+      value.number = r.GetInt16(entry.offset);
+      break;
+    case Cell::kLong:
+      value.number = r.GetInt32(entry.offset);
+      break;
+  }
+  return value;
+}
+
+void PutCell(const RecordLayout& layout, const FieldSpec& entry, files::Record& r,
+             const CellValue& value) {
+  const auto outside = [&](std::int16_t code, long long low, long long high) {
+    if (value.number >= low && value.number <= high) return;
+    throw DoorError{code, 0,
+                    std::to_string(value.number) + " does not fit " + std::string(layout.name) +
+                        " at " + std::to_string(entry.offset)};
+  };
+  switch (entry.kind.cell) {
+    case Cell::kText:
+    case Cell::kSwitch: {
+      const std::string text =
+          (entry.options & kTrimOnWrite) != 0 ? TrimBlanks(value.text) : value.text;
+      r.PutText(entry.offset, entry.kind.width, text);
+      return;
+    }
+    case Cell::kByte:
+      outside(err::kIllegalFunctionCall, 0, 255);
+      r.PutByte(entry.offset, static_cast<std::uint8_t>(value.number));
+      return;
+    case Cell::kWord:
+      outside(err::kOverflow, INT16_MIN, INT16_MAX);
+      r.PutInt16(entry.offset, static_cast<std::int16_t>(value.number));
+      return;
+    case Cell::kLong:
+      outside(err::kOverflow, INT32_MIN, INT32_MAX);
+      r.PutInt32(entry.offset, static_cast<std::int32_t>(value.number));
+      return;
+  }
+}
+
 }  // namespace
 
-void CheckDropFile(std::string_view path, std::int16_t place) {
-  const std::string resolved = files::Resolve(path);
+void ReadRecordFields(const RecordLayout& layout, const files::Record& record, CallerInfo& c,
+                      unsigned reader, bool absent) {
+  for (const FieldSpec& entry : layout.fields) {
+    if ((entry.readBy & reader) == 0 || entry.End() > record.size()) continue;
+    CellValue value = ReadCell(entry, record, absent);
+    switch (entry.kind.cell) {
+      case Cell::kText:
+        Store(c, entry.field, entry.onRead == nullptr ? std::move(value.text) : value.text);
+        break;
+      case Cell::kSwitch:
+        StoreNumber(c, entry.field, value.text == "-1" ? 1 : 0);
+        break;
+      default:
+        StoreNumber(c, entry.field, value.number);
+        break;
+    }
+    if (entry.onRead != nullptr) entry.onRead(c, value);
+  }
+}
+
+void WriteRecordFields(const RecordLayout& layout, files::Record& record, const CallerInfo& c,
+                       unsigned writer, const LocalTime& now) {
+  for (const FieldSpec& entry : layout.fields) {
+    if ((entry.writtenBy & writer) == 0 || entry.End() > record.size()) continue;
+    CellValue value;
+    if (entry.onWrite != nullptr) {
+      value = entry.onWrite(c, now);
+    } else {
+      const FieldRef& from =
+          std::holds_alternative<std::monostate>(entry.writeFrom) ? entry.field : entry.writeFrom;
+      if (entry.kind.cell == Cell::kText) {
+        value.text = Form(c, from, 0);
+      } else if (entry.kind.cell == Cell::kSwitch) {
+        value.text = SwitchOf(c, from) ? "-1" : " 0";
+      } else {
+        value.number = NumberOf(c, from);
+      }
+    }
+    PutCell(layout, entry, record, value);
+  }
+}
+
+void CheckDropFile(const DropStorage& storage, std::string_view path, std::int16_t place) {
   // Only a plain file is a drop file: a directory cannot be read, and opening
   // a FIFO with nobody writing to it would wait for ever.
-  struct stat st {};
-  const int fd = open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  const bool usable = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (fd >= 0) close(fd);
-  if (!usable) throw DropFileMissing{place, std::string(path)};
+  if (!storage.IsReadableFile(path)) throw DropFileMissing{place, std::string(path)};
 }
 
-std::vector<std::string> ReadFirstLines(std::string_view path, std::size_t count) {
-  const std::string resolved = files::Resolve(path);
-  std::FILE* file = std::fopen(resolved.c_str(), "rb");
-  if (file == nullptr) ThrowErrno(errno, "open " + resolved);
-  std::vector<std::string> lines;
-  std::string line;
+FirstLines::FirstLines(const DropStorage& storage, std::string_view path, std::size_t count) {
+  // No more than count lines of the longest length, and the byte that makes
+  // a line too long, are ever looked at.
+  bytes_ = storage.ReadUpTo(path, count * (kLongestLine + 2));
+  const auto tooLong = [&] {
+    return DoorError{err::kOutOfMemory, 0, "line too long in " + storage.Resolve(path)};
+  };
+  const std::string_view bytes = bytes_;
+  lines_.reserve(std::min<std::size_t>(count, 1024));
+  std::string_view line;
   bool open = false;  // a line has started and not ended
-  int ch = 0;
-  while (lines.size() < count && (ch = std::getc(file)) != EOF) {
-    if (ch == '\n') {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      lines.push_back(std::move(line));
-      line.clear();
-      open = false;
-      continue;
+  std::size_t at = 0;
+  while (lines_.size() < count && at < bytes.size()) {
+    const std::size_t end = bytes.find('\n', at);
+    line = bytes.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+    if (line.size() > kLongestLine + 1) throw tooLong();
+    if (end == std::string_view::npos) {
+      open = true;
+      break;
     }
-    open = true;
-    line.push_back(static_cast<char>(ch));
-    if (line.size() > kLongestLine + 1) {
-      std::fclose(file);
-      throw DoorError{err::kOutOfMemory, 0, "line too long in " + resolved};
-    }
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    lines_.push_back(line);
+    at = end + 1;
   }
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) throw DoorError{err::kDeviceIoError, 0, "read " + resolved};
   // A file cut between the CR and the LF of its last line still ends it there;
   // a DOS editor's end-of-file mark alone on the last line is not a line.
-  if (open && line.back() == '\r') line.pop_back();
-  if (open && line != "\x1a") lines.push_back(std::move(line));
-  if (!lines.empty() && lines.size() < count && lines.back() == "\x1a") lines.pop_back();
-  for (const std::string& l : lines) {
-    if (l.size() > kLongestLine) {
-      throw DoorError{err::kOutOfMemory, 0, "line too long in " + resolved};
-    }
+  if (open && line.ends_with('\r')) line.remove_suffix(1);
+  if (open && line != "\x1a") lines_.push_back(line);
+  if (!lines_.empty() && lines_.size() < count && lines_.back() == "\x1a") lines_.pop_back();
+  for (const std::string_view l : lines_) {
+    if (l.size() > kLongestLine) throw tooLong();
   }
-  return lines;
 }
 
-void ReadTextFormat(const TextFormat& format, CallerInfo& c, const DropFileContext& context) {
+void ReadTextFormat(const TextFormat& format, const DropStorage& storage, CallerInfo& c,
+                    const DropFileContext& context) {
   c.dropFileType = format.type;
-  CheckDropFile(c.dropFilePath, format.place);
+  CheckDropFile(storage, c.dropFilePath, format.place);
   const std::size_t tableLines = format.lines.size();
   const std::size_t kept = format.WrittenBack() ? kTailLinesKept : 0;
-  std::vector<std::string> lines = ReadFirstLines(c.dropFilePath, tableLines + kept);
+  const FirstLines first(storage, c.dropFilePath, tableLines + kept);
+  std::vector<std::string_view> lines = first.lines();
   if ((format.traits & kEveryLineNeeded) != 0 && lines.size() < tableLines) {
     throw DoorError{err::kIllegalFunctionCall, 0,
                     std::string(format.name) + " has " + std::to_string(lines.size()) + " of its " +
@@ -126,12 +243,18 @@ void ReadTextFormat(const TextFormat& format, CallerInfo& c, const DropFileConte
   lines.resize(tableLines);
   if (format.beforeRead != nullptr) format.beforeRead(c, context);
   for (const LineSpec& entry : format.lines) {
-    std::string text = lines[static_cast<std::size_t>(entry.line - 1)];
-    if (format.trimLines || (entry.options & kTrimOnRead) != 0) text = TrimBlanks(text);
+    const std::string_view line = lines[static_cast<std::size_t>(entry.line - 1)];
+    std::string text = format.trimLines || (entry.options & kTrimOnRead) != 0
+                           ? TrimBlanks(line)
+                           : std::string(line);
     if ((entry.options & kUpperOnRead) != 0) text = UpperCase(text);
     if ((entry.options & kReadIfNotEmpty) != 0 && text.empty()) continue;
-    Store(c, entry.field, text);
-    if (entry.onRead != nullptr) entry.onRead(c, text);
+    if (entry.onRead == nullptr) {
+      Store(c, entry.field, std::move(text));
+    } else {
+      Store(c, entry.field, text);
+      entry.onRead(c, text);
+    }
   }
   if (format.afterRead != nullptr) format.afterRead(c, context);
 }

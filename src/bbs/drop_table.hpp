@@ -1,8 +1,10 @@
-// The engine behind the text drop files: a format is a table of lines, each
-// naming the caller field it fills and is written from, walked by one reader
-// and one writer. What a line does beyond a plain copy is a small hook.
+// The engine behind the drop files: a text format is a table of lines, a
+// binary record a table of fields at byte offsets, each naming the caller
+// field it fills and is written from, walked by one reader and one writer.
+// What a line or a field does beyond a plain copy is a small hook.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -12,6 +14,9 @@
 #include <vector>
 
 #include "bbs/drop_files.hpp"
+#include "bbs/drop_storage.hpp"
+#include "platform/clock.hpp"
+#include "platform/files.hpp"
 #include "record/caller_info.hpp"
 
 namespace zandor::drop {
@@ -19,7 +24,7 @@ namespace zandor::drop {
 using FieldRef = std::variant<std::monostate, std::string CallerInfo::*, std::int16_t CallerInfo::*,
                               std::int32_t CallerInfo::*, bool CallerInfo::*>;
 
-// Line options.
+// Line options; the text options also apply to the text fields of records.
 enum : unsigned {
   kReadIfNotEmpty = 1u << 0,   // an empty line leaves the field as it was
   kWriteIfNotEmpty = 1u << 1,  // no line at all when the field is empty
@@ -28,6 +33,7 @@ enum : unsigned {
   kUpperOnRead = 1u << 4,
   kTrimOnWrite = 1u << 5,
   kLeftTrimOnWrite = 1u << 6,
+  kNulAsBlankOnRead = 1u << 7,  // zero bytes in a record's text read as blanks
 };
 
 // Runs after the line was stored in its field (or instead, when the line has
@@ -102,17 +108,136 @@ const TextFormat& Door32Format();
 // The table for a text type, nullptr for the others.
 const TextFormat* TextFormatOfType(std::int16_t type);
 
+// ---- binary records --------------------------------------------------------
+//
+// A record is kept exactly as it was read and the writer puts back only the
+// fields its table writes, so every byte this door does not own goes back to
+// the BBS untouched.
+
+enum class Cell : std::uint8_t {
+  kText,    // blank-padded, cut to its width
+  kSwitch,  // two characters: "-1" on, " 0" off
+  kByte,    // unsigned
+  kWord,    // signed 16 bits, little-endian
+  kLong,    // signed 32 bits, little-endian
+};
+
+struct CellKind {
+  Cell cell;
+  std::size_t width;
+};
+inline constexpr CellKind kSwitchCell{Cell::kSwitch, 2};
+inline constexpr CellKind kByteCell{Cell::kByte, 1};
+inline constexpr CellKind kWordCell{Cell::kWord, 2};
+inline constexpr CellKind kLongCell{Cell::kLong, 4};
+constexpr CellKind TextCell(std::size_t width) { return {Cell::kText, width}; }
+
+// The readers a field is read by and the writers it is written by: the
+// PCBOARD.SYS drop file's, and USERS.SYS's, which also reads the PCBOARD.SYS
+// and the users file beside it.
+enum : unsigned {
+  kNobody = 0,
+  kByPcboardSys = 1u << 0,
+  kByUsersSys = 1u << 1,
+  kByBoth = kByPcboardSys | kByUsersSys,
+};
+
+// What a cell holds: its text (text and switch cells, after the read
+// options) or its number.
+struct CellValue {
+  std::string text;
+  long long number = 0;
+};
+// Runs after the cell was stored in its field (or instead, when it has none).
+using CellReadHook = void (*)(CallerInfo& c, const CellValue& value);
+// Gives the value written in place of the field's own.
+using CellWriteHook = CellValue (*)(const CallerInfo& c, const LocalTime& now);
+
+struct FieldSpec {
+  constexpr FieldSpec(std::size_t offset, CellKind kind, FieldRef field, unsigned readBy,
+                      unsigned writtenBy, unsigned options = 0, CellReadHook onRead = nullptr,
+                      CellWriteHook onWrite = nullptr, FieldRef writeFrom = {})
+      : offset(offset),
+        kind(kind),
+        field(field),
+        readBy(readBy),
+        writtenBy(writtenBy),
+        options(options),
+        onRead(onRead),
+        onWrite(onWrite),
+        writeFrom(writeFrom) {}
+
+  std::size_t offset = 0;
+  CellKind kind;
+  FieldRef field;
+  unsigned readBy = kNobody;
+  unsigned writtenBy = kNobody;
+  unsigned options = 0;
+  CellReadHook onRead = nullptr;
+  CellWriteHook onWrite = nullptr;
+  FieldRef writeFrom;  // written from this field instead of field
+
+  constexpr std::size_t End() const { return offset + kind.width; }
+};
+
+// A record's fields in the order they are read and written. An older,
+// shorter form of a record lacks the fields past its end: they are neither
+// read nor written there.
+struct RecordLayout {
+  std::string_view name;
+  std::size_t length = 0;  // of the longest form
+  std::span<const FieldSpec> fields;
+};
+
+// Every field lies inside the record, and a field written overlaps no other
+// (the bytes beside it are the BBS's).
+constexpr bool LayoutIsSound(const RecordLayout& layout) {
+  for (std::size_t i = 0; i < layout.fields.size(); ++i) {
+    const FieldSpec& a = layout.fields[i];
+    if (a.kind.width == 0 || a.End() > layout.length) return false;
+    for (std::size_t j = i + 1; j < layout.fields.size(); ++j) {
+      const FieldSpec& b = layout.fields[j];
+      if (a.writtenBy == kNobody && b.writtenBy == kNobody) continue;
+      if (a.offset < b.End() && b.offset < a.End()) return false;
+    }
+  }
+  return true;
+}
+
+// Fills the caller from the fields reader reads. A record the file does not
+// hold (absent) reads as empty text; its numbers are those of its bytes.
+void ReadRecordFields(const RecordLayout& layout, const files::Record& record, CallerInfo& c,
+                      unsigned reader, bool absent = false);
+// Puts the fields writer writes into the record. A number that does not fit
+// its cell is a DoorError: 5 for a byte, 6 for a word or a long.
+void WriteRecordFields(const RecordLayout& layout, files::Record& record, const CallerInfo& c,
+                       unsigned writer, const LocalTime& now);
+
+// ---- text formats, read and written --------------------------------------
+
 // Fills the caller from c.dropFilePath by the format (sets dropFileType first).
-void ReadTextFormat(const TextFormat& format, CallerInfo& c, const DropFileContext& context);
+void ReadTextFormat(const TextFormat& format, const DropStorage& storage, CallerInfo& c,
+                    const DropFileContext& context);
 // The file's new content, CR LF after every line.
 std::string WriteTextFormat(const TextFormat& format, const CallerInfo& c);
-void ReadGtuser(CallerInfo& c, const DropFileContext& context);
+void ReadGtuser(const DropStorage& storage, CallerInfo& c, const DropFileContext& context);
 
 // Throws DropFileMissing(place) unless path names a file that can be opened.
-void CheckDropFile(std::string_view path, std::int16_t place);
-// The first count lines of a text file (fewer at its end), ends removed. A
-// line longer than any BBS writes is error 7 rather than a runaway read.
-std::vector<std::string> ReadFirstLines(std::string_view path, std::size_t count);
+void CheckDropFile(const DropStorage& storage, std::string_view path, std::int16_t place);
+// The first count lines of a text file (fewer at its end), ends removed, as
+// views into the bytes read. A line longer than any BBS writes is error 7
+// rather than a runaway read.
+class FirstLines {
+ public:
+  FirstLines(const DropStorage& storage, std::string_view path, std::size_t count);
+  FirstLines(const FirstLines&) = delete;
+  FirstLines& operator=(const FirstLines&) = delete;
+  const std::vector<std::string_view>& lines() const { return lines_; }
+
+ private:
+  std::string bytes_;
+  std::vector<std::string_view> lines_;  // into bytes_
+};
 inline constexpr std::size_t kLongestLine = 32767;
 // Lines after a format's own that are kept for the write-back; a file longer
 // still is no drop file a BBS writes, and the rest of it is not carried.

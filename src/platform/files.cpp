@@ -319,6 +319,33 @@ std::optional<char> LastByte(std::string_view path) {
   return last;
 }
 
+bool IsReadableFile(std::string_view path) {
+  const std::string resolved = Resolve(path);
+  const UniqueFd fd(RetryEintr(
+      [&] { return open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }));
+  if (!fd) return false;
+  struct stat st {};
+  return fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string ReadUpTo(std::string_view path, std::size_t limit) {
+  const std::string resolved = Resolve(path);
+  const UniqueFd fd(RetryEintr([&] { return open(resolved.c_str(), O_RDONLY | O_CLOEXEC); }));
+  if (!fd) ThrowErrno(errno, "open " + resolved);
+  std::string bytes;
+  char buffer[65536];
+  while (bytes.size() < limit) {
+    const std::size_t want = std::min(sizeof buffer, limit - bytes.size());
+    const ssize_t n = RetryEintr([&] { return read(fd.get(), buffer, want); });
+    if (n < 0) {
+      throw DoorError{err::kDeviceIoError, 0, "read " + resolved};
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
 std::vector<std::string> ReadLines(std::string_view path) {
   std::vector<std::string> lines = SplitLines(ReadAll(path));
   DropEndOfFileMark(lines);

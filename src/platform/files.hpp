@@ -32,10 +32,20 @@ void Remove(std::string_view path);
 bool RemoveIfExists(std::string_view path);
 std::int64_t FileSize(std::string_view path);  // 53 when missing
 
+// Whether path names a plain file that opens for reading. Looking never
+// waits: a FIFO with nobody writing to it is no plain file, nor is a
+// directory.
+bool IsReadableFile(std::string_view path);
+
 // Whole-file reads; 53 when missing.
 std::string ReadAll(std::string_view path);
 // The file's last byte; nothing when it is empty or cannot be read.
 std::optional<char> LastByte(std::string_view path);
+// The first limit bytes of a file (all of a shorter one), for files whose
+// reader needs only their start however long they are. A file that does not
+// open is the error of its errno (53 when missing, whatever the folder); a
+// failed read is 57.
+std::string ReadUpTo(std::string_view path, std::size_t limit);
 // Lines ended by CR LF or LF (a last line without an end counts too); the
 // ends are not part of the lines. A single CR that is not before LF stays.
 // ReadLines and TextReader also take a last line that is only the DOS

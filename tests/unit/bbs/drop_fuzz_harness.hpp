@@ -7,17 +7,15 @@
 // PcboardSysUnreadable. Anything else escapes and is a fault.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bbs/drop_files.hpp"
 #include "record/number_text.hpp"
+#include "unit/bbs/memory_drop_storage.hpp"
 
 namespace zandor::fuzzing {
 
@@ -34,45 +32,38 @@ inline std::vector<std::string> SplitFiles(std::string_view data) {
   return parts;
 }
 
-// PCBOARD.DAT names the users file, and the writer writes into it: keep that
-// inside the scratch directory whatever the input says (a relative path
-// would be relative to wherever the fuzzer runs).
-inline std::string ConfinedPcboardDat(const std::string& dat, const std::string& usersPath) {
-  std::vector<std::string> lines;
-  std::size_t pos = 0;
-  while (pos <= dat.size()) {
-    const std::size_t nl = dat.find('\n', pos);
-    lines.push_back(dat.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos));
-    if (nl == std::string::npos) break;
-    pos = nl + 1;
+// PCBOARD.DAT names the users file: the one the input gives, whatever the
+// input says, so that its records are read and written.
+inline std::string ConfinedPcboardDat(std::string dat, const std::string& usersPath) {
+  std::size_t start = 0;
+  for (int line = 1; line < 29; ++line) {
+    start = dat.find('\n', start);
+    if (start == std::string::npos) return dat;
+    ++start;
   }
-  if (lines.size() >= 29) lines[28] = usersPath + "\r";
-  std::string out;
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    out += lines[i] + (i + 1 < lines.size() ? "\n" : "");
-  return out;
+  const std::size_t end = dat.find('\n', start);
+  dat.replace(start, end == std::string::npos ? std::string::npos : end - start, usersPath + "\r");
+  return dat;
 }
 
-// names: the files of the directory, the drop file first.
-inline void RunDropFiles(const std::filesystem::path& scratch,
-                         const std::vector<std::string>& names, std::string_view data) {
-  namespace fs = std::filesystem;
-  std::error_code ignored;
-  fs::remove_all(scratch, ignored);
-  fs::create_directories(scratch);
-  const std::vector<std::string> parts = SplitFiles(data);
+// names: the files of the directory, the drop file first. The files are
+// kept in memory under lower-case names, as a Linux sysop's unpacked BBS
+// has them, while the reader is given the upper-case name a DOS
+// configuration uses. Returns the files as the run left them.
+inline testing_drop::MemoryDropStorage RunDropFiles(const std::vector<std::string>& names,
+                                                    std::string_view data) {
+  testing_drop::MemoryDropStorage storage;
+  std::vector<std::string> parts = SplitFiles(data);
   for (std::size_t i = 0; i < names.size() && i < parts.size(); ++i) {
-    const std::string bytes = names[i] == "PCBOARD.DAT"
-                                  ? ConfinedPcboardDat(parts[i], (scratch / "USERS").string())
-                                  : parts[i];
-    std::ofstream(scratch / LowerCase(names[i]), std::ios::binary) << bytes;
+    if (names[i] == "PCBOARD.DAT") parts[i] = ConfinedPcboardDat(std::move(parts[i]), "USERS");
+    storage.Put(LowerCase(names[i]), std::move(parts[i]));
   }
 
   const LocalTime now{1994, 3, 12, 14, 5, 9, 0};
   CallerInfo caller;
-  caller.dropFilePath = UpperCase((scratch / names.front()).string());
+  caller.dropFilePath = names.front();
   caller.dropFileType = DropFileTypeOfPath(caller.dropFilePath);
-  DropFile drop;
+  DropFile drop(storage);
   try {
     drop.Read(caller, DropFileContext{now, std::nullopt});
     caller.minutesLeft = caller.timeLeft;
@@ -82,20 +73,7 @@ inline void RunDropFiles(const std::filesystem::path& scratch,
   } catch (const DropFileMissing&) {
   } catch (const PcboardSysUnreadable&) {
   }
-}
-
-// A scratch directory of this process's own, removed when the process ends.
-inline const std::filesystem::path& ScratchDir() {
-  struct Scratch {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("zandor-fuzz-" + std::to_string(getpid()));
-    ~Scratch() {
-      std::error_code ignored;
-      std::filesystem::remove_all(path, ignored);
-    }
-  };
-  static const Scratch scratch;
-  return scratch.path;
+  return storage;
 }
 
 }  // namespace zandor::fuzzing

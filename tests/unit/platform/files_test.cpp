@@ -221,6 +221,25 @@ TEST_F(FilesTest, MissingFileIs53AndMissingDirectoryIs76) {
   EXPECT_EQ(List(), Lines{"plain.txt"});
 }
 
+// The start of a file of any length, and the one look before a read that
+// must not wait.
+TEST_F(FilesTest, ReadUpToTakesOnlyTheStartAndOnlyPlainFilesAreReadable) {
+  Make("door.sys", "COM1:\r\n38400\r\n");
+  EXPECT_EQ(ReadUpTo("DOOR.SYS", 5), "COM1:");
+  EXPECT_EQ(ReadUpTo("DOOR.SYS", 1000), "COM1:\r\n38400\r\n");
+  EXPECT_EQ(ReadUpTo("DOOR.SYS", 0), "");
+  // A missing file is 53 wherever it was looked for.
+  EXPECT_EQ(CodeOf([] { ReadUpTo("NOPE.DAT", 10); }), err::kFileNotFound);
+  EXPECT_EQ(CodeOf([] { ReadUpTo("NODIR\\NOPE.DAT", 10); }), err::kFileNotFound);
+
+  MakeDir("folder");
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
+  EXPECT_TRUE(IsReadableFile("DOOR.SYS"));
+  for (const char* path : {"FOLDER", "PIPE", "NOPE.DAT"}) {
+    EXPECT_FALSE(IsReadableFile(path)) << path;
+  }
+}
+
 TEST(DiskFullTest, FullDeviceIs61) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   EXPECT_EQ(CodeOf([] { AppendLine("/DEV/FULL", "x"); }), err::kDiskFull);
