@@ -7,7 +7,7 @@
 #include <string>
 
 #include "bbs/door.hpp"
-#include "game/game.hpp"
+#include "game/screens/game.hpp"
 #include "platform/clock.hpp"
 #include "platform/console.hpp"
 #include "platform/shell.hpp"

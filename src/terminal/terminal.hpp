@@ -106,22 +106,6 @@ class Terminal {
 
   // ---- Colour text output ----
   void DisplayText(std::string_view text, const TextStyle& style = {});
-  // Remains only for the game code until it moves over to TextStyle.
-  void DisplayText(std::string_view text, int fg, int bg, int blink, int beep, int row, int col,
-                   int lineEnd, int centre, int caseMode, int codes) {
-    DisplayText(text, {.fg = fg,
-                       .bg = bg,
-                       .blink = blink != 0,
-                       .beep = beep != 0,
-                       .row = row,
-                       .col = col,
-                       .lineEnd = lineEnd != 0,
-                       .centre = centre == 1,
-                       .letterCase = caseMode == 1    ? LetterCase::kUpper
-                                     : caseMode == -1 ? LetterCase::kLower
-                                                      : LetterCase::kAsGiven,
-                       .codes = codes != 0});
-  }
   // The two parts of the colour prefix; the mono parts when colour is off.
   void ColourSequence(int fg, int bg, std::string& fgPart, std::string& bgPart) const;
   // The same from the colour table alone, for the sysop's own screen.
@@ -136,38 +120,14 @@ class Terminal {
   // ---- Caller input ----
   // The answer goes to inputAnswer.
   void GetInput(const AnswerStyle& answer = {});
-  // Remains only for the game code until it moves over to AnswerStyle.
-  void GetInput(int maxLen, std::int32_t answerTime, int echoFg, int echoBg, int fullMode,
-                std::string_view prompt, int promptFg, int promptBg, int row, int col, int echo) {
-    // A full mode other than 0 and 1 set no limit on the length.
-    GetInput({.maxLen = fullMode == 0 || fullMode == 1 ? maxLen : 0,
-              .beepWhenFull = fullMode == 0,
-              .timeout = answerTime,
-              .echo = echo == 1,
-              .echoFg = echoFg,
-              .echoBg = echoBg,
-              .prompt = prompt,
-              .promptFg = promptFg,
-              .promptBg = promptBg,
-              .row = row,
-              .col = col});
-  }
   static int KeyCode(std::string_view key);
 
   // ---- Prompts and screen files ----
   void PressEnter();
   void ContinueOrExit();
   void SendFile(std::string_view fileName, const SendFileStyle& style = {});
-  // Remains only for the game code until it moves over to SendFileStyle.
-  void SendFile(std::string_view fileName, int /*afterMode*/, int noAbort) {
-    SendFile(fileName, {.stoppable = noAbort == 0});
-  }
   // A text screen paged at 21 lines, or a positioned screen sent whole.
   void ShowAnsiFile(std::string_view fileName, const AnsiFileStyle& style = {});
-  // Remains only for the game code until it moves over to AnsiFileStyle.
-  void ShowAnsiFile(std::string_view fileName, int pauseAtEnd, int clearFirst) {
-    ShowAnsiFile(fileName, {.clearFirst = clearFirst == 1, .pauseAtEnd = pauseAtEnd == 1});
-  }
   // "File not found!" with a bell, then a two-second wait.
   void ReportMissingFile();
 

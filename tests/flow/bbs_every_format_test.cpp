@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "game/game.hpp"
-#include "game/top_ten.hpp"
+#include "game/screens/game.hpp"
+#include "game/rules/names.hpp"
 #include "platform/files.hpp"
 #include "platform/screen_cells.hpp"
 #include "record/number_text.hpp"

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/game.hpp"
+#include "game/screens/game.hpp"
 #include "platform/errors.hpp"
 #include "platform/files.hpp"
 #include "support/fake_platform.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/game.hpp"
+#include "game/screens/game.hpp"
 #include "platform/files.hpp"
 #include "support/fake_platform.hpp"
 #include "support/temp_dir.hpp"

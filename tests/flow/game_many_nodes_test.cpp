@@ -11,11 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "game/deck.hpp"
-#include "game/game.hpp"
-#include "game/players.hpp"
-#include "game/score_tables.hpp"
-#include "game/top_ten.hpp"
+#include "game/screens/hand_play.hpp"
+#include "game/screens/game.hpp"
+#include "game/store/game_store.hpp"
+#include "game/rules/names.hpp"
 #include "platform/errors.hpp"
 #include "platform/files.hpp"
 #include "platform/shell.hpp"
@@ -115,7 +114,7 @@ void CheckOneRollOver() {
 
 // New callers: each claims a record of the register; no two share one.
 void ClaimRecord(Game& game, int node) {
-  FindPlayer(game);
+  game.FindPlayer();
   files::WriteFileAtomic("player-of-node." + std::to_string(node),
                          TextOfNumber(game.state.playerNumber));
 }
@@ -141,7 +140,8 @@ void DealFirstHand(Game& game, int node) {
   game.state.playerNumber = static_cast<std::int16_t>(node + 1);
   game.state.chosenDay = kDealDay;
   game.state.currentDeck = 1;
-  PrepareDeck(game);
+  DayTable table = game.Table();
+  PrepareDeck(table);
   std::string order;
   for (std::int16_t code : game.deck.deckCard) order += TextOfNumber(code) + " ";
   files::WriteFileAtomic("deal-of-node." + std::to_string(node), order);
@@ -173,28 +173,28 @@ const std::vector<Operation>& Operations() {
       {"daily highs on one day", LocalTime{1994, 3, 12, 14, 5, 0, 0},
        [] {
          Node node(0, LocalTime{});
-         CreateScoreTable(node.game);
+         node.game.store.CreateScoreTable();
        },
        [](Game& game, int node) {
          for (int round = 0; round < kHighRounds; ++round) {
-           RecordDailyHigh(game, HighDay(node, round), game.caller().fullName,
+           game.store.RecordDailyHigh(HighDay(node, round), game.caller().fullName,
                            HighScore(node, round));
          }
        },
        CheckDailyHighs},
       {"top-ten updates", LocalTime{1994, 3, 12, 14, 5, 0, 0}, [] {},
-       [](Game& game, int node) { UpdateTopTen(game, TopTotal(node)); }, CheckTopTen},
+       [](Game& game, int node) { game.EnterTopTen(TopTotal(node)); }, CheckTopTen},
       {"the first start of a new month", LocalTime{1994, 7, 1, 0, 0, 0, 0},
        [] {
          TempDir::Write("daily.fil", "06-30-1994\r\n");
          TempDir::Write("ZDR.BUL", "ZDR.BLT\r\n 4120 ,Anna Lee\r\n");
          TempDir::Write("reset.bat", "echo ran >> reset-runs.txt\n");
        },
-       [](Game& game, int) { PrepareScoreFiles(game); }, CheckOneRollOver},
+       [](Game& game, int) { game.PrepareScoreFiles(); }, CheckOneRollOver},
       {"new callers claiming records", LocalTime{1994, 3, 12, 14, 5, 0, 0},
        [] {
          Node node(0, LocalTime{});
-         CreateUserFile(node.game);
+         node.game.store.CreateUserFile();
        },
        ClaimRecord, CheckClaims},
       {"the first deal of one deck", LocalTime{1994, 3, 12, 14, 5, 0, 0}, [] {}, DealFirstHand,

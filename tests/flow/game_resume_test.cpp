@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/game.hpp"
+#include "game/screens/game.hpp"
 #include "platform/files.hpp"
 #include "platform/stop_signals.hpp"
 #include "support/cue_link.hpp"

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "game/game.hpp"
+#include "game/screens/game.hpp"
 #include "platform/files.hpp"
 #include "support/failing_syscall.hpp"
 #include "support/fake_platform.hpp"

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "game/game.hpp"
+#include "game/screens/game.hpp"
 #include "support/fake_platform.hpp"
 #include "support/temp_dir.hpp"
 

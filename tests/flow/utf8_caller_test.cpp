@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "game/game.hpp"
+#include "game/screens/game.hpp"
 #include "platform/cp437.hpp"
 #include "platform/files.hpp"
 #include "support/fake_platform.hpp"

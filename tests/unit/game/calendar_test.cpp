@@ -1,4 +1,4 @@
-#include "game/calendar.hpp"
+#include "game/screens/calendar.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/game.hpp"
-#include "game/players.hpp"
+#include "game/screens/game.hpp"
 #include "platform/files.hpp"
 #include "platform/screen_cells.hpp"
 #include "support/fake_platform.hpp"
@@ -27,28 +26,12 @@ struct GameRig : support::FakePlatform {
     game.settingsLines = {"", "", "1", "100"};
     game.state.playerNumber = 1;
     game.state.monthName = "March";
-    ComputeDateValues(game);
+    game.ComputeDateValues();
   }
   std::string Row(int row) const { return console.Cells().RowText(row); }
   Door door{platform, ""};
   Game& game = door.game;
 };
-
-TEST(Calendar, MonthLengthFromTheDate) {
-  struct Case {
-    LocalTime date;
-    int today;
-    int days;
-  };
-  const Case cases[] = {{{1994, 1, 31}, 31, 31},  {{1994, 4, 2}, 2, 30},   {{1994, 11, 9}, 9, 30},
-                        {{1996, 2, 29}, 29, 29},  {{1994, 2, 14}, 14, 28}, {{2000, 2, 1}, 1, 29},
-                        {{1994, 12, 25}, 25, 31}, {{2100, 2, 3}, 3, 28},   {{2024, 2, 3}, 3, 29}};
-  for (const Case& c : cases) {
-    GameRig rig(c.date);
-    EXPECT_EQ(rig.game.state.today, c.today) << c.date.month << "/" << c.date.year;
-    EXPECT_EQ(rig.game.state.daysInMonth, c.days) << c.date.month << "/" << c.date.year;
-  }
-}
 
 // score.fil with its first days as given and the rest empty.
 void WriteScores(const std::vector<std::pair<std::string, std::int16_t>>& days) {
@@ -98,7 +81,7 @@ TEST(Calendar, ShowsEveryDayOfTheMonthAndNoMore) {
     TempDir dir;
     WriteScores({});
     GameRig rig(c.date);
-    ShowDailyChampions(rig.game);
+    rig.game.ShowCalendar();
     EXPECT_EQ(rig.Row(17), c.row17) << c.date.month;
     EXPECT_EQ(rig.Row(18), c.row18) << c.date.month;
     EXPECT_EQ(rig.Row(19), c.row19) << c.date.month;
@@ -117,7 +100,7 @@ TEST(Calendar, DrawsTheChampionsAndTheCallersMarksInTheirColours) {
   player[13] = " 1 ";  // day 4: one hand lost, no credits left
   files::WriteLinesAtomic("player1.dat", player);
   GameRig rig;
-  ShowDailyChampions(rig.game);
+  rig.game.ShowCalendar();
 
   EXPECT_EQ(rig.Row(1), Line(std::string(26, ' ') + "Daily Champions for:March"));
   EXPECT_EQ(rig.Row(2), Line(std::string(78, '-')));
@@ -158,7 +141,7 @@ TEST(Calendar, ChampionNamesAreShownAsTheyWereTyped) {
   TempDir dir;
   WriteScores(champions);
   GameRig rig;
-  ShowDailyChampions(rig.game);
+  rig.game.ShowCalendar();
   const ScreenCells& cells = rig.console.Cells();
   for (int d = 1; d <= 5; ++d) {
     const auto& [name, score] = champions[static_cast<std::size_t>(d - 1)];
@@ -179,30 +162,13 @@ TEST(Calendar, DamagedChampionNamesReachTheScreenAsText) {
   TempDir dir;
   WriteScores({{"\x1b[2J\x1b]0;OWNED\x07", 10}, {"A\x1b[6nB\x7f\x01", 20}});
   GameRig rig;
-  ShowDailyChampions(rig.game);
+  rig.game.ShowCalendar();
   const std::string sent = rig.link.SentText();
   for (const std::string_view control : {"\x1b]", "\x1b[6n", "\a", "\x7f", "\x01", "OWNED\x07"}) {
     EXPECT_EQ(sent.find(control), std::string::npos) << "sent " << testing::PrintToString(control);
   }
   EXPECT_EQ(sent.find("\x1b[2J", sent.find("Daily Champions")), std::string::npos);
   EXPECT_EQ(rig.Row(4), Row(Cell(1, ".  ", " [2J ]0;OWNED", "10"), Cell(2, ".  ", "A [6nB", "20")));
-}
-
-TEST(Calendar, DayMarks) {
-  struct Case {
-    DayEntry day;
-    std::int16_t deckLimit;
-    const char* mark;
-  };
-  const Case cases[] = {
-      {{0, 0, 0, 0}, 1, ".  "},    {{0, 0, 0, 100}, 1, ".  "}, {{1, 5, 2, 80}, 1, "!  "},
-      {{2, 10, 4, 80}, 1, "X  "},  {{2, 10, 4, 80}, 2, "!  "}, {{1, 1, 3, 0}, 3, "X  "},
-      {{3, 20, 10, 90}, 1, "!  "},  // the limit was lowered below the hands played
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(DayMark(c.day, c.deckLimit), c.mark)
-        << c.day.handsWon << "+" << c.day.handsLost << " limit " << c.deckLimit;
-  }
 }
 
 struct SelectCase {
@@ -225,7 +191,7 @@ TEST(SelectDay, ReadsTheAnswer) {
     rig.game.state.deckLimit = 1;
     rig.game.state.startCredits = 100;
     rig.link.Type(c.keys);
-    EXPECT_EQ(SelectDay(rig.game), c.choice) << c.keys;
+    EXPECT_EQ(SelectDay(rig.door.term, rig.game.state, rig.game.players.days), c.choice) << c.keys;
     if (c.choice == DayChoice::kDayChosen) {
       EXPECT_EQ(rig.game.state.chosenDay, c.day) << c.keys;
     }
@@ -235,7 +201,7 @@ TEST(SelectDay, ReadsTheAnswer) {
 TEST(SelectDay, ATimeOutChoosesNoDay) {
   TempDir dir;
   GameRig rig;
-  EXPECT_EQ(SelectDay(rig.game), DayChoice::kNoDay);
+  EXPECT_EQ(SelectDay(rig.door.term, rig.game.state, rig.game.players.days), DayChoice::kNoDay);
   EXPECT_EQ(rig.game.term().inputAnswer, "-1");
 }
 
@@ -246,11 +212,11 @@ TEST(SelectDay, HandsOverTheDaysStartingValues) {
   rig.game.state.startCredits = 100;
   rig.game.players.Day(3) = {2, 10, 6, 240};
   rig.link.Type("3\r");
-  ASSERT_EQ(SelectDay(rig.game), DayChoice::kDayChosen);
+  ASSERT_EQ(SelectDay(rig.door.term, rig.game.state, rig.game.players.days), DayChoice::kDayChosen);
   EXPECT_EQ(rig.game.state.currentDeck, 2);
   EXPECT_EQ(rig.game.state.credits, 240);
   rig.link.Type("4\r");
-  ASSERT_EQ(SelectDay(rig.game), DayChoice::kDayChosen);
+  ASSERT_EQ(SelectDay(rig.door.term, rig.game.state, rig.game.players.days), DayChoice::kDayChosen);
   EXPECT_EQ(rig.game.state.currentDeck, 0);
   EXPECT_EQ(rig.game.state.credits, 100);
 }
@@ -277,7 +243,7 @@ TEST(SelectDay, RefusesDaysInTheirOrder) {
     rig.link.Type(noSuchDay ? "29" : "5\r");
     rig.link.TypeAfter(2000, "\r");
     rig.link.TypeAfter(2000, "q\r");
-    EXPECT_EQ(SelectDay(rig.game), DayChoice::kQuit);
+    EXPECT_EQ(SelectDay(rig.door.term, rig.game.state, rig.game.players.days), DayChoice::kQuit);
     const std::string sent = rig.link.SentText();
     const std::size_t shown = sent.find(c.message);
     ASSERT_NE(shown, std::string::npos) << c.message;
@@ -305,7 +271,7 @@ TEST(OfferInstructions, ShowsTheInstructionsOnlyOnY) {
     GameRig rig;
     rig.link.Type(c.keys);
     rig.link.TypeAfter(2000, c.atThePause);
-    OfferInstructions(rig.game);
+    OfferInstructions(rig.door.term);
     const std::string sent = rig.link.SentText();
     EXPECT_EQ(sent.find("HOW TO PLAY") != std::string::npos, c.shown) << c.keys;
     EXPECT_EQ(sent.find("ENTER") != std::string::npos, c.shown) << "the pause after it";

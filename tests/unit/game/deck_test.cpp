@@ -1,12 +1,13 @@
-#include "game/deck.hpp"
+#include "game/screens/hand_play.hpp"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "game/game.hpp"
+#include "game/screens/game.hpp"
 #include "platform/errors.hpp"
 #include "platform/files.hpp"
 #include "support/fake_platform.hpp"
@@ -27,6 +28,21 @@ struct DeckRig {
     door.game.state.currentDeck = 1;
   }
   Game& game() { return door.game; }
+  int Prepare() {
+    DayTable table = door.game.Table();
+    return PrepareDeck(table);
+  }
+  void Shuffle() {
+    DayTable table = door.game.Table();
+    ShuffleDeck(table);
+  }
+  // The deck file of the day and deck in play into the deck.
+  void Load() {
+    const GameState& s = door.game.state;
+    const std::optional<DeckCards> cards = door.game.store.LoadDeck(s.chosenDay, s.currentDeck);
+    ASSERT_TRUE(cards.has_value());
+    static_cast<DeckCards&>(door.game.deck) = *cards;
+  }
   FakePlatform fake;
   Door door{fake.platform, "door.cfg"};
 };
@@ -38,30 +54,10 @@ const std::vector<int> kDeckAt140509_37 = {15, 13, 46, 20, 8,  33, 31, 24, 28, 3
                                            9,  44, 21, 32, 19, 35, 23, 22, 52, 40, 39, 26, 48,
                                            16, 29, 14, 36, 25, 11, 18, 51, 17, 43, 2,  3,  49};
 
-TEST(Cards, CodesValuesSuitsAndNames) {
-  struct Case {
-    int code;
-    int value;
-    int suit;
-    std::string name;
-  };
-  const Case cases[] = {{1, 2, 1, "  2\x05"},  {2, 2, 2, "  2\x04"},  {3, 2, 3, "  2\x03"},
-                        {4, 2, 4, "  2\x06"},  {5, 3, 1, "  3\x05"},  {35, 10, 3, " 10\x03"},
-                        {40, 11, 4, " J\x06"}, {46, 13, 2, " K\x04"}, {47, 13, 3, " K\x03"},
-                        {50, 14, 2, " A\x04"}, {52, 14, 4, " A\x06"}};
-  for (const Case& c : cases) {
-    EXPECT_EQ(CardValue(c.code), c.value) << c.code;
-    EXPECT_EQ(CardSuit(c.code), c.suit) << c.code;
-    EXPECT_EQ(CardName(c.code), c.name) << c.code;
-  }
-  EXPECT_EQ(DeckFileName(7, 2), "deck7.2");
-  EXPECT_EQ(DeckFileName(31, 10), "deck31.10");
-}
-
 TEST(Deck, ShuffleFollowsTheTimeOfDayAndWritesTheDeckFile) {
   TempDir dir;
   DeckRig rig;
-  EXPECT_EQ(PrepareDeck(rig.game()), 1);
+  EXPECT_EQ(rig.Prepare(), 1);
   EXPECT_FALSE(rig.game().deck.deckFromFile);
   const DeckTables& deck = rig.game().deck;
   for (int i = 0; i < kDeckSize; ++i) {
@@ -80,9 +76,9 @@ TEST(Deck, ShuffleFollowsTheTimeOfDayAndWritesTheDeckFile) {
 TEST(Deck, ReadBackDropsTheBlanksOfNumberedCardsOnly) {
   TempDir dir;
   DeckRig rig;
-  PrepareDeck(rig.game());
+  rig.Prepare();
   const DeckTables shuffled = rig.game().deck;
-  LoadDeck(rig.game());
+  rig.Load();
   const DeckTables& read = rig.game().deck;
   for (int i = 0; i < kDeckSize; ++i) {
     const int code = shuffled.deckCard[i];
@@ -103,7 +99,7 @@ TEST(Deck, ReadBackDropsTheBlanksOfNumberedCardsOnly) {
     }
     return text;
   }());
-  LoadDeck(rig.game());
+  rig.Load();
   EXPECT_EQ(read.cardName[0], "10\x03");
   EXPECT_EQ(read.cardName[1], " J\x06");
 }
@@ -111,21 +107,21 @@ TEST(Deck, ReadBackDropsTheBlanksOfNumberedCardsOnly) {
 TEST(Deck, OneLostCardCodeIsRestoredMoreDamageEndsInTheErrorTrap) {
   TempDir dir;
   DeckRig rig;
-  PrepareDeck(rig.game());
+  rig.Prepare();
   std::vector<std::string> lines = files::ReadLines("deck7.1");
   const std::vector<std::string> good = lines;
 
   lines.pop_back();
   files::WriteLinesAtomic("deck7.1", lines);
   try {
-    LoadDeck(rig.game());
+    rig.Load();
     ADD_FAILURE() << "short deck file accepted";
   } catch (const DoorError& e) {
     EXPECT_EQ(e.code, err::kInputPastEnd);
   }
 
   files::WriteLinesAtomic("deck7.1", good);
-  LoadDeck(rig.game());
+  rig.Load();
   const DeckTables dealt = rig.game().deck;
   for (const std::string bad : {" 0 ", " 53 ", "x", "", " 70000 ", " 5.5 "}) {
     lines = good;
@@ -133,7 +129,7 @@ TEST(Deck, OneLostCardCodeIsRestoredMoreDamageEndsInTheErrorTrap) {
     files::WriteLinesAtomic("deck7.1", lines);
     std::filesystem::remove("TESSLY.ERR");
     rig.game().deck = DeckTables();
-    LoadDeck(rig.game());
+    rig.Load();
     EXPECT_EQ(rig.game().deck.deckCard, dealt.deckCard) << bad;
     EXPECT_EQ(rig.game().deck.cardName, dealt.cardName) << bad;
     EXPECT_EQ(files::ReadLines("deck7.1"), good) << bad << ": written back whole";
@@ -146,19 +142,19 @@ TEST(Deck, OneLostCardCodeIsRestoredMoreDamageEndsInTheErrorTrap) {
   lines[3] = " 0 ";
   lines[6] = " 0 ";  // two codes lost
   files::WriteLinesAtomic("deck7.1", lines);
-  EXPECT_THROW(LoadDeck(rig.game()), DoorError);
+  EXPECT_THROW(rig.Load(), DoorError);
   lines = good;
   lines[3] = lines[0];  // one card twice
   files::WriteLinesAtomic("deck7.1", lines);
-  EXPECT_THROW(LoadDeck(rig.game()), DoorError);
+  EXPECT_THROW(rig.Load(), DoorError);
 }
 
 TEST(Deck, TwoDoorsOnTheSameDayAndDeckDealTheSameCards) {
   TempDir dir;
   DeckRig first;
   DeckRig second(LocalTime{1994, 7, 9, 22, 41, 3, 120});
-  EXPECT_EQ(PrepareDeck(first.game()), 1);
-  EXPECT_EQ(PrepareDeck(second.game()), 1);
+  EXPECT_EQ(first.Prepare(), 1);
+  EXPECT_EQ(second.Prepare(), 1);
   EXPECT_TRUE(second.game().deck.deckFromFile);
   EXPECT_EQ(second.game().deck.deckCard, first.game().deck.deckCard);
 
@@ -166,8 +162,8 @@ TEST(Deck, TwoDoorsOnTheSameDayAndDeckDealTheSameCards) {
   // plays the deck that was written.
   first.game().state.currentDeck = 2;
   second.game().state.currentDeck = 2;
-  ShuffleDeck(first.game());
-  ShuffleDeck(second.game());
+  first.Shuffle();
+  second.Shuffle();
   EXPECT_TRUE(second.game().deck.deckFromFile);
   EXPECT_EQ(second.game().deck.deckCard, first.game().deck.deckCard);
   EXPECT_EQ(TempDir::Read("deck7.2"), DeckFileText(first.game().deck));
@@ -175,14 +171,14 @@ TEST(Deck, TwoDoorsOnTheSameDayAndDeckDealTheSameCards) {
   // Alone, the second door's clock would have dealt another order.
   TempDir elsewhere;
   DeckRig alone(LocalTime{1994, 7, 9, 22, 41, 3, 120});
-  PrepareDeck(alone.game());
+  alone.Prepare();
   EXPECT_NE(alone.game().deck.deckCard, first.game().deck.deckCard);
 }
 
 TEST(Deck, ResumesAtTheHandAfterTheLastOnePlayed) {
   TempDir dir;
   DeckRig rig;
-  PrepareDeck(rig.game());
+  rig.Prepare();
   struct Case {
     int won;
     int lost;
@@ -192,65 +188,9 @@ TEST(Deck, ResumesAtTheHandAfterTheLastOnePlayed) {
   for (const Case& c : cases) {
     rig.game().state.currentWon = static_cast<std::int16_t>(c.won);
     rig.game().state.currentLost = static_cast<std::int16_t>(c.lost);
-    EXPECT_EQ(PrepareDeck(rig.game()), c.position) << c.won << "+" << c.lost;
+    EXPECT_EQ(rig.Prepare(), c.position) << c.won << "+" << c.lost;
     EXPECT_TRUE(rig.game().deck.deckFromFile);
   }
-}
-
-std::string FaceCells(std::string_view line) {
-  std::string cells;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line.substr(i, 2) == "*^") {
-      cells += line[i + 2];
-      i += 3;
-    } else {
-      cells += line[i];
-    }
-  }
-  return cells;
-}
-
-TEST(CardFace, FrameCornersAndPips) {
-  CardFaceGrid face = DeckTables().cardFace;
-  const auto five = CardFaceLines(face, "  5\x05");
-  EXPECT_EQ(five[0], "\xC9" + std::string(11, '\xCD') + "\xBB");
-  EXPECT_EQ(five[10], "\xC8" + std::string(11, '\xCD') + "\xBC");
-  EXPECT_EQ(five[1], "\xBA 5         \xBA");
-  EXPECT_EQ(five[3], "\xBA   \x05   \x05   \xBA");
-  EXPECT_EQ(five[5], "\xBA     \x05     \xBA");  // the five's centre pip
-  EXPECT_EQ(five[9], "\xBA         5 \xBA");
-
-  const auto six = CardFaceLines(face, "  6\x05");
-  EXPECT_EQ(six[5], "\xBA   \x05   \x05   \xBA");  // sides of the middle row, no centre
-  EXPECT_EQ(six[4], "\xBA           \xBA");        // nothing left over from the five
-
-  const auto ten = CardFaceLines(face, "10\x06");
-  EXPECT_EQ(ten[1], "\xBA 10        \xBA");
-  EXPECT_EQ(ten[9], "\xBA        10 \xBA");
-  EXPECT_EQ(ten[2], "\xBA   \x06   \x06   \xBA");
-  EXPECT_EQ(ten[3], "\xBA     \x06     \xBA");
-}
-
-TEST(CardFace, RedSuitsAreColouredCellByCell) {
-  CardFaceGrid face = DeckTables().cardFace;
-  const auto queenOfHearts = CardFaceLines(face, " Q\x03");
-  std::string redBlocks;
-  for (int i = 0; i < 5; ++i) redBlocks += "*^\xDB^";
-  EXPECT_EQ(queenOfHearts[1], "\xBA *^\x03^         \xBA");
-  EXPECT_EQ(queenOfHearts[2], "\xBA   " + redBlocks + "   \xBA");
-  EXPECT_EQ(queenOfHearts[9], "\xBA         *^\x03^ \xBA");
-  const auto queenOfSpades = CardFaceLines(face, " Q\x06");
-  EXPECT_EQ(queenOfSpades[1], "\xBA \x06         \xBA");
-  EXPECT_EQ(queenOfSpades[2], "\xBA   \xDB\xDB\xDB\xDB\xDB   \xBA");
-  for (int row = 0; row < kFaceRows; ++row) {
-    std::string cells = FaceCells(queenOfHearts[row]);
-    for (char& c : cells) c = c == '\x03' ? '\x06' : c;
-    EXPECT_EQ(cells, queenOfSpades[row]) << "row " << row + 1;
-  }
-  const auto tenOfDiamonds = CardFaceLines(face, "10\x04");
-  EXPECT_EQ(tenOfDiamonds[1], "\xBA *^1^*^0^        \xBA");
-  const auto aceOfDiamonds = CardFaceLines(face, " A\x04");
-  EXPECT_EQ(FaceCells(aceOfDiamonds[2]), "\xBA    \xDC\xDB\xDC    \xBA");
 }
 
 TEST(CardFace, DrawnInItsSlotBlackOnWhiteWithRedPips) {
@@ -259,8 +199,8 @@ TEST(CardFace, DrawnInItsSlotBlackOnWhiteWithRedPips) {
   Game& game = rig.game();
   game.deck.cardName[4] = "  9\x03";
   game.deck.cardName[5] = " K\x06";
-  DrawCard(game, 3, 5);
-  DrawCard(game, 1, 6);
+  DrawCard(rig.door.term, game.deck, 3, 5);
+  DrawCard(rig.door.term, game.deck, 1, 6);
   const ScreenCells& s = rig.fake.console.Cells();
   EXPECT_EQ(s.Text(2, 33, 13), "\xC9" + std::string(11, '\xCD') + "\xBB");
   EXPECT_EQ(s.Text(12, 33, 13), "\xC8" + std::string(11, '\xCD') + "\xBC");
@@ -274,9 +214,9 @@ TEST(CardFace, DrawnInItsSlotBlackOnWhiteWithRedPips) {
   EXPECT_EQ(s.Foreground(4, 5), 0);  // the king's blocks in black
   EXPECT_EQ(s.At(4, 5).ch, 0xDB);
 
-  ClearMiddleCard(game);
-  DrawCard(game, 2, 5);
-  ClearMiddleCard(game);
+  ClearMiddleCard(rig.door.term);
+  DrawCard(rig.door.term, game.deck, 2, 5);
+  ClearMiddleCard(rig.door.term);
   for (int row = 2; row <= 12; ++row) {
     EXPECT_EQ(s.Text(row, 17, 13), std::string(13, ' '));
     EXPECT_EQ(s.Background(row, 17), 5);

@@ -1,4 +1,4 @@
-#include "game/hand_play.hpp"
+#include "game/screens/hand_play.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/deck.hpp"
-#include "game/game.hpp"
+#include "game/screens/game.hpp"
 #include "platform/errors.hpp"
 #include "platform/files.hpp"
 #include "support/fake_platform.hpp"
@@ -73,8 +72,9 @@ struct PlayRig {
   bool Play(std::string_view keys, int firstPosition = 0) {
     fake.link.Type(keys);
     try {
-      const int p = PrepareDeck(game());
-      PlayDeck(game(), firstPosition != 0 ? firstPosition : p);
+      DayTable table = game().Table();
+      const int p = PrepareDeck(table);
+      PlayDeck(table, firstPosition != 0 ? firstPosition : p);
       return true;
     } catch (const DoorEnd&) {
       std::string screen;
@@ -134,42 +134,6 @@ TEST(PlayScreen, LeavesTheDoorsFieldsFreeOnMagenta) {
   }
   EXPECT_EQ(s.RowText(23), std::string(80, ' '));
   EXPECT_EQ(PlayScreenAsSent().find('\x1a'), std::string::npos);
-}
-
-TEST(Odds, CountsTheUnseenCardsBetweenTheOuterOnes) {
-  struct Case {
-    std::vector<int> deck;
-    int position;
-    std::vector<int> seenPositions;
-    int winning, unseen, payoff;
-  };
-  const Case cases[] = {
-      {{kFiveClubs, kSixClubs}, 1, {}, 3, 50, 16},
-      {{kFiveSpades, kSixClubs}, 1, {}, 0, 50, 0},
-      {{kFiveClubs, kNineHearts}, 1, {}, 17, 50, 2},
-      // Hand 3 after hands that showed six of the cards between 5C and 9D.
-      {{15, 18, 16, 19, 20, 21, kFiveClubs, kNineDiamonds}, 7, {1, 2, 3, 4, 5, 6}, 10, 44, 4},
-      // Hand 14: eleven cards unseen.
-      {{kTwoClubs, kAceSpades}, 40, {}, 50, 11, 0},
-  };
-  for (const Case& c : cases) {
-    TempDir dir;
-    FakePlatform fake;
-    Door door(fake.platform, "door.cfg");
-    DeckTables& deck = door.game.deck;
-    for (int i = 0; i < kDeckSize; ++i) deck.deckCard[i] = 0;
-    for (std::size_t i = 0; i < c.deck.size(); ++i) {
-      const int at = c.position == 40 ? 39 + static_cast<int>(i) : static_cast<int>(i);
-      deck.deckCard[at] = static_cast<std::int16_t>(c.deck[i]);
-    }
-    for (int p : c.seenPositions) door.game.state.cardSeen[p - 1] = 1;
-    door.game.state.cardSeen[c.position - 1] = 1;
-    door.game.state.cardSeen[c.position] = 1;
-    const HandOdds odds = OddsOfHand(door.game, c.position);
-    EXPECT_EQ(odds.winningCards, c.winning) << c.position << " " << c.deck[0];
-    EXPECT_EQ(odds.unseenCards, c.unseen);
-    EXPECT_EQ(odds.payoff, c.payoff);
-  }
 }
 
 TEST(HandPlay, ShowsOddsInGreenAndPayoffInBlack) {

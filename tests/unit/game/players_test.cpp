@@ -1,16 +1,14 @@
-#include "game/players.hpp"
+#include "game/screens/game.hpp"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#include "game/calendar.hpp"
-#include "game/deck.hpp"
-#include "game/game.hpp"
-#include "game/hand_play.hpp"
-#include "game/score_tables.hpp"
-#include "game/top_ten.hpp"
+#include "game/screens/calendar.hpp"
+#include "game/screens/hand_play.hpp"
+#include "game/store/game_store.hpp"
+#include "game/screens/top_ten_screen.hpp"
 #include "platform/errors.hpp"
 #include "platform/files.hpp"
 #include "support/fake_platform.hpp"
@@ -53,10 +51,10 @@ std::string Register(int claimed, int free) {
 TEST(UserFile, IsMadeWithFiftyFreeRecordsOnlyWhenMissing) {
   TempDir dir;
   GameRig rig;
-  EXPECT_TRUE(CreateUserFile(rig.game));
+  EXPECT_TRUE(rig.game.store.CreateUserFile());
   EXPECT_EQ(TempDir::Read("user.zdr"), Register(0, 50));
   TempDir::Write("user.zdr", Register(3, 47));
-  EXPECT_FALSE(CreateUserFile(rig.game));
+  EXPECT_FALSE(rig.game.store.CreateUserFile());
   EXPECT_EQ(TempDir::Read("user.zdr"), Register(3, 47));
 }
 
@@ -79,7 +77,7 @@ TEST(FindPlayer, FindsTheCallerOrClaimsTheFirstFreeRecord) {
                                    Claimed(longName.substr(0, 20)) + kFree);
     GameRig rig;
     rig.door.caller.fullName = c.fullName;
-    FindPlayer(rig.game);
+    rig.game.FindPlayer();
     EXPECT_EQ(rig.game.state.playerNumber, c.number) << c.fullName;
     const std::string bytes = TempDir::Read("user.zdr");
     ASSERT_EQ(bytes.size(), 180u);
@@ -105,7 +103,7 @@ TEST(FindPlayer, OnlyARecordAsCreatedIsFree) {
     TempDir::Write("user.zdr", before);
     GameRig rig;
     rig.door.caller.fullName = c.fullName;
-    FindPlayer(rig.game);
+    rig.game.FindPlayer();
     EXPECT_EQ(rig.game.state.playerNumber, c.number) << c.fullName;
     const std::string after = TempDir::Read("user.zdr");
     ASSERT_EQ(after.size(), 90u);
@@ -119,7 +117,7 @@ TEST(FindPlayer, OnlyARecordAsCreatedIsFree) {
   for (const auto& [name, number] : {std::pair{"None", 1}, {"None", 1}, {"JOHN", 2}}) {
     GameRig rig;
     rig.door.caller.fullName = name;
-    FindPlayer(rig.game);
+    rig.game.FindPlayer();
     EXPECT_EQ(rig.game.state.playerNumber, number) << name;
   }
   EXPECT_EQ(TempDir::Read("user.zdr"),
@@ -130,7 +128,7 @@ TEST(FindPlayer, NewCallerGetsTheFirstFreeRecordAtOnce) {
   TempDir dir;
   TempDir::Write("user.zdr", Register(3, 47));
   GameRig rig;
-  FindPlayer(rig.game);
+  rig.game.FindPlayer();
   EXPECT_EQ(rig.game.state.playerNumber, 4);
   EXPECT_EQ(TempDir::Read("user.zdr").substr(90, 30), Claimed("JOHN Q PUBLIC", "03-12-1994"));
   EXPECT_EQ(PlayerFileName(4), "player4.dat");
@@ -143,7 +141,7 @@ TEST(FindPlayer, AFullRegisterGrowsByOneRecordPerNewCaller) {
   for (const auto& [name, number] : {std::pair{"NEW ONE", 51}, {"NEW TWO", 52}, {"NEW ONE", 51}}) {
     GameRig rig;
     rig.door.caller.fullName = name;
-    FindPlayer(rig.game);
+    rig.game.FindPlayer();
     EXPECT_EQ(rig.game.state.playerNumber, number) << name;
   }
   const std::string bytes = TempDir::Read("user.zdr");
@@ -157,7 +155,7 @@ TEST(FindPlayer, NoRecordPastTheLargestPlayerNumberIsUsed) {
   TempDir::Write("user.zdr", full + Claimed("JOHN Q PUBLIC") + kFree);
   GameRig rig;
   try {
-    FindPlayer(rig.game);
+    rig.game.FindPlayer();
     ADD_FAILURE() << "player number " << rig.game.state.playerNumber;
   } catch (const DoorError& e) {
     EXPECT_EQ(e.code, err::kOverflow);
@@ -170,7 +168,7 @@ TEST(PlayerFile, ReadingDerivesTheDeckFromTheHandsPlayed) {
   GameRig rig;
   rig.game.state.playerNumber = 12;
   rig.game.players.Day(1).dayCredits = 77;
-  ReadPlayerFile(rig.game);  // no file: the table stays as it is
+  rig.game.ReadPlayerFile();  // no file: the table stays as it is
   EXPECT_EQ(rig.game.players.Day(1).dayCredits, 77);
 
   std::vector<std::string> lines(124, " 0 ");
@@ -179,7 +177,7 @@ TEST(PlayerFile, ReadingDerivesTheDeckFromTheHandsPlayed) {
   lines[10] = " 5 ";  // lost
   lines[11] = " 120 ";
   files::WriteLinesAtomic("player12.dat", lines);
-  ReadPlayerFile(rig.game);
+  rig.game.ReadPlayerFile();
   const DayEntry& day3 = rig.game.players.Day(3);
   EXPECT_EQ(day3.deckNumber, 2);
   EXPECT_EQ(day3.handsWon, 10);
@@ -220,7 +218,7 @@ TEST(PlayerFile, ADamagedDayCountsAsPlayedOutAndTheOthersPlayOn) {
     files::WriteLinesAtomic("player1.dat", lines);
     const bool damaged = c.day != 3;
 
-    ReadPlayerFile(rig.game);
+    rig.game.ReadPlayerFile();
     for (int d = 1; d <= 31; ++d) {
       const DayEntry& day = rig.game.players.Day(d);
       const DayEntry expected = d == c.day ? c.expected : DayEntry{1, 2, 1, 50};
@@ -241,7 +239,7 @@ TEST(PlayerFile, ADamagedDayCountsAsPlayedOutAndTheOthersPlayOn) {
     // Written back as it now reads: the next call plays on without a word.
     const std::string repaired = TempDir::Read("player1.dat");
     EXPECT_EQ(files::SplitLines(repaired).size(), 124u);
-    ReadPlayerFile(rig.game);
+    rig.game.ReadPlayerFile();
     EXPECT_EQ(TempDir::Read("player1.dat"), repaired);
     EXPECT_EQ(files::ReadLines("TESSLY.ERR").size(), 1u);
     EXPECT_EQ(rig.game.players.Day(c.day).HandsPlayed(), 14);
@@ -282,7 +280,7 @@ TEST(SavedGame, TheDayGoesOnAfterItsLastHandPlayed) {
     s.chosenDay = 7;
     rig.game.players.Day(7) = c.day;
     if (!c.saved.empty()) files::WriteLinesAtomic("save12.7", c.saved);
-    LoadSavedGame(rig.game);
+    LoadSavedGame(rig.game.store, rig.game.state, rig.game.players.days);
     EXPECT_EQ(s.handNumber, c.hand);
     if (c.hand != 0) {
       EXPECT_EQ(s.currentDeck, c.day.deckNumber);
@@ -302,9 +300,9 @@ TEST(PlayerName, ControlBytesInANameNeverReachTheSharedFiles) {
   TempDir dir;
   GameRig rig;
   rig.door.caller.fullName = "EVIL\x1b[2J\aNAME";
-  ASSERT_TRUE(CreateUserFile(rig.game));
+  ASSERT_TRUE(rig.game.store.CreateUserFile());
   TempDir::Write("score.fil", std::string(22 * 50, '\0'));
-  FindPlayer(rig.game);
+  rig.game.FindPlayer();
   EXPECT_EQ(TempDir::Read("user.zdr").substr(0, 20), "EVIL [2J NAME       ");
   GameState& s = rig.game.state;
   s.chosenDay = 3;
@@ -312,8 +310,8 @@ TEST(PlayerName, ControlBytesInANameNeverReachTheSharedFiles) {
   s.currentWon = 1;
   s.credits = 150;
   rig.link.Type("n");
-  EXPECT_FALSE(EndOfGame(rig.game, true));
-  UpdateTopTen(rig.game, s.monthTotal);
+  EXPECT_FALSE(rig.game.EndOfGame(true));
+  rig.game.EnterTopTen(s.monthTotal);
 
   files::RecordFile score("score.fil", 22, false);
   EXPECT_EQ(score.Read(3).GetText(0, 20), "EVIL [2J NAME       ");
@@ -331,7 +329,7 @@ class EndOfGameTest : public ::testing::Test {
   void SetUp() override {
     TempDir::Write("user.zdr", Register(11, 0) + Claimed("JOHN Q PUBLIC") + kFree);
     TempDir::Write("score.fil", std::string(22 * 50, '\0'));
-    FindPlayer(rig.game);
+    rig.game.FindPlayer();
     ASSERT_EQ(rig.game.state.playerNumber, 12);
     rig.game.players.Day(3) = {1, 10, 4, 120};
   }
@@ -353,7 +351,7 @@ TEST_F(EndOfGameTest, SavesTheDayAndAsksUntilYOrN) {
   GameState& s = rig.game.state;
   QuitAtHandFive(s);
   rig.link.Type("x\ry");
-  EXPECT_TRUE(EndOfGame(rig.game, true));
+  EXPECT_TRUE(rig.game.EndOfGame(true));
 
   EXPECT_EQ(s.monthTotal, 460);
   const std::vector<std::string> player = files::ReadLines("player12.dat");
@@ -390,7 +388,7 @@ TEST_F(EndOfGameTest, ADayPlayedOutLeavesNoSavedGame) {
     s.credits = c.credits;
     files::WriteLinesAtomic("SAVE12.7", std::vector<std::string>(53, " 1 "));
     rig.link.Type("n");
-    EXPECT_FALSE(EndOfGame(rig.game, true));
+    EXPECT_FALSE(rig.game.EndOfGame(true));
     EXPECT_FALSE(files::Exists("SAVE12.7")) << c.credits;
     EXPECT_EQ(s.currentWon, c.won) << "N keeps the state";
     EXPECT_EQ(files::ReadLines("player12.dat")[27], files::PrintNumber(c.credits));
@@ -399,7 +397,7 @@ TEST_F(EndOfGameTest, ADayPlayedOutLeavesNoSavedGame) {
 
 TEST_F(EndOfGameTest, WithoutADayOnlyThePlayerFileIsWritten) {
   rig.link.Type("N");
-  EXPECT_FALSE(EndOfGame(rig.game, false));
+  EXPECT_FALSE(rig.game.EndOfGame(false));
   EXPECT_EQ(rig.game.state.monthTotal, 120);
   EXPECT_EQ(files::ReadLines("player12.dat").size(), 124u);
   EXPECT_FALSE(files::Exists("SAVE12.0"));
@@ -420,29 +418,35 @@ TEST(SavedGame, AQuitAtHandFiveResumesAtHandFiveWithTheSameCards) {
   std::filesystem::copy_file(std::string(ZANDOR_FIXTURES_DIR) + "/game/call/deck12.1", "deck12.1");
   GameRig rig;
   Game& game = rig.game;
-  ASSERT_TRUE(CreateUserFile(game));
-  CreateScoreTable(game);
-  FindPlayer(game);
-  ComputeDateValues(game);  // the 12th
+  ASSERT_TRUE(game.store.CreateUserFile());
+  game.store.CreateScoreTable();
+  game.FindPlayer();
+  game.ComputeDateValues();  // the 12th
 
-  ShowDailyChampions(game);
+  game.ShowCalendar();
   rig.link.Type("\r");
-  ASSERT_EQ(SelectDay(game), DayChoice::kDayChosen);
+  ASSERT_EQ(SelectDay(game.term(), game.state, game.players.days), DayChoice::kDayChosen);
   rig.link.Type("0\r\r0\r\r0\r\r0\r\rq\r");  // four hands for nothing, Q at the fifth
-  PlayDeck(game, PrepareDeck(game));
+  {
+    DayTable table = game.Table();
+    PlayDeck(table, PrepareDeck(table));
+  }
   const std::string before = HandOnScreen(rig.console.Cells());
   const GameState quit = game.state;
   ASSERT_EQ(quit.handNumber, 5);
   EXPECT_NE(before.find(" 5 of 14"), std::string::npos) << before;
 
   rig.link.Type("y");
-  ASSERT_TRUE(EndOfGame(game, true));
-  ShowDailyChampions(game);
+  ASSERT_TRUE(game.EndOfGame(true));
+  game.ShowCalendar();
   EXPECT_EQ(rig.Row(9).substr(39, 6), "12:!  ") << "day 12 is not finished";
   rig.link.Type("12");
-  ASSERT_EQ(SelectDay(game), DayChoice::kDayChosen);
+  ASSERT_EQ(SelectDay(game.term(), game.state, game.players.days), DayChoice::kDayChosen);
   rig.link.Type("q\r");
-  PlayDeck(game, PrepareDeck(game));
+  {
+    DayTable table = game.Table();
+    PlayDeck(table, PrepareDeck(table));
+  }
 
   EXPECT_EQ(HandOnScreen(rig.console.Cells()), before);
   EXPECT_EQ(game.state.handNumber, 5);

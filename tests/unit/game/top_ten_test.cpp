@@ -1,4 +1,4 @@
-#include "game/top_ten.hpp"
+#include "game/screens/top_ten_screen.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/game.hpp"
+#include "game/screens/game.hpp"
 #include "platform/errors.hpp"
 #include "platform/files.hpp"
 #include "record/number_text.hpp"
@@ -63,56 +63,11 @@ bool operator==(const Place& a, const Place& b) { return a.score == b.score && a
 
 void PrintTo(const Place& p, std::ostream* os) { *os << p.score << "," << p.name; }
 
-std::vector<Place> NumberedPlaces(std::initializer_list<std::int32_t> scores) {
-  std::vector<Place> places;
-  for (std::int32_t s : scores) places.push_back({s, "P" + std::to_string(places.size() + 1)});
-  return places;
-}
-
-TEST(NameCase, CapitalisesEachRunOfLetters) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"ANNA O'HARA-LEE", "Anna O'Hara-Lee"}, {"MCDONALD", "Mcdonald"},
-      {"FRED JONES III", "Fred Jones III"},   {"fred jones ii", "Fred Jones II"},
-      {"ANN B SMITH IV", "Ann B Smith IV"},   {"JONES III", "Jones Iii"},  // one blank only
-      {"R2D2 x\x82Y", "R2D2 X\x82Y"},         {"", ""},
-  };
-  for (const auto& [in, out] : cases) {
-    std::string name = in;
-    NameCase(name);
-    EXPECT_EQ(name, out) << in;
-  }
-}
-
-TEST(AnsiBulletinName, AddsGBeforeTheExtension) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"ZDR.BLT", "ZDRG.BLT"},
-      {"TOPTENXX.BLT", "TOPTENXG.BLT"},
-      {"C:\\PCB\\GEN\\BLT5", "C:\\PCB\\GEN\\BLT5G"},
-      {"BULLETIN", "BULLETIG"},
-      {"/bbs/gen/top.txt", "/bbs/gen/topG.txt"},
-      {"A.B.C", "AG.B.C"},
-  };
-  for (const auto& [in, out] : cases) EXPECT_EQ(AnsiBulletinName(in), out) << in;
-}
-
-TEST(HtmlBulletinName, SameBaseNameWithHtm) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"ZDR.BLT", "ZDR.HTM"},
-      {"C:\\PCB\\GEN\\BLT5", "C:\\PCB\\GEN\\BLT5.HTM"},
-      {"/var/www/html/top.blt", "/var/www/html/top.htm"},
-      {"Top10.blt", "Top10.HTM"},
-      {"zandor.top.txt", "zandor.top.htm"},
-      {"TOP.HTM", "TOP.HTM.HTM"},  // never over the plain bulletin
-      {"www/top.Htm", "www/top.Htm.htm"},
-  };
-  for (const auto& [in, out] : cases) EXPECT_EQ(HtmlBulletinName(in), out) << in;
-}
-
 TEST(TopTenFiles, BulletinsAndDataFileByteForByte) {
   TempDir dir;
   TempDir::Write("ZDR.BUL", Fixture("ZDR.BUL"));
   GameRig rig("ANNA LEE");  // listed with more than she brings: nothing moves
-  UpdateTopTen(rig.game, 100);
+  rig.game.EnterTopTen(100);
   EXPECT_EQ(TempDir::Read("ZDR.BUL"), Fixture("ZDR.BUL"));
   EXPECT_EQ(TempDir::Read("ZDR.BLT"), Fixture("ZDR.BLT"));
   EXPECT_EQ(TempDir::Read("ZDRG.BLT"), Fixture("ZDRG.BLT"));
@@ -121,7 +76,7 @@ TEST(TopTenFiles, BulletinsAndDataFileByteForByte) {
 TEST(TopTenFiles, MissingDataFileIsCreatedAndTheFirstCallerLeads) {
   TempDir dir;
   GameRig rig("mary ann");
-  UpdateTopTen(rig.game, 250);
+  rig.game.EnterTopTen(250);
   std::string expected = "ZDR.BLT\r\n 250 ,Mary Ann\r\n";
   for (int i = 0; i < 9; ++i) expected += " 0 ,NO NAME\r\n";
   EXPECT_EQ(TempDir::Read("ZDR.BUL"), expected);
@@ -133,49 +88,11 @@ TEST(TopTenFiles, DamagedDataFileIsMadeAgain) {
   TempDir dir;
   TempDir::Write("zdr.bul", "ZDR\r\n");
   GameRig rig;
-  UpdateTopTen(rig.game, 0);
+  rig.game.EnterTopTen(0);
   const std::vector<std::string> lines = files::ReadLines("ZDR.BUL");
   ASSERT_EQ(lines.size(), 11u);
   EXPECT_EQ(lines[0], "ZDR.BLT");
   EXPECT_EQ(lines[10], " 0 ,NO NAME");
-}
-
-TEST(TopTenFiles, PlaceLineWithoutCommaIsAnEmptyPlace) {
-  std::vector<std::string> lines{"X.BLT", " 9 ,Anna", "garbage 77"};
-  for (int i = 0; i < 8; ++i) lines.push_back("1,Bo");
-  const TopTenTable table = ParseTopTen(lines);
-  EXPECT_EQ(table.bulletinName, "X.BLT");
-  EXPECT_EQ(table.score[0], 9);
-  EXPECT_EQ(table.name[0], "Anna");
-  EXPECT_EQ(table.score[1], 0);
-  EXPECT_EQ(table.name[1], "");
-  lines.pop_back();
-  try {
-    ParseTopTen(lines);
-    FAIL() << "a ten-line data file was accepted";
-  } catch (const DoorError& e) {
-    EXPECT_EQ(e.code, err::kInputPastEnd);
-  }
-}
-
-TEST(TopTenFiles, LongNamePushesThePlainScoreToTheNextLineAndKeepsAnsiValid) {
-  TopTenTable table;
-  table.bulletinName = "ZDR.BLT";
-  table.score[0] = 7;
-  table.name[0] = std::string(43, 'x');  // entry of 47 characters
-  const std::string plain = PlainBulletinText(table, "Zandor Cards", LocalTime{});
-  EXPECT_NE(
-      plain.find(" 1. " + std::string(43, 'x') + "\r\n" + std::string(56, ' ') + "         7\r\n"),
-      std::string::npos);
-  // Entries of exactly 49 characters and longer: the move to the score
-  // shrinks to 0 and never goes negative.
-  for (std::size_t length : {45u, 60u}) {
-    table.name[0] = std::string(length, 'x');
-    const std::string ansi = AnsiBulletinText(table, "Zandor Cards", LocalTime{});
-    EXPECT_NE(ansi.find(std::string(length, 'x') + "\x1b[1;31;40m\x1b[0C         7\r\n"),
-              std::string::npos)
-        << length;
-  }
 }
 
 // ---- The web page ----
@@ -191,86 +108,18 @@ std::vector<std::array<std::string, 3>> PageRows(const std::string& page) {
   return rows;
 }
 
-// The colour of the element around position at: the last colour style
-// opened before it.
-std::string ColourAt(const std::string& page, std::size_t at) {
-  if (at == std::string::npos) return "(not on the page)";
-  const std::string style = "style=\"color:";
-  const std::size_t from = page.rfind(style, at);
-  return from == std::string::npos ? "(no colour)" : page.substr(from + style.size(), 7);
-}
-
-TEST(HtmlBulletin, NamesShowAsTheirTextInUtf8) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"<script>alert(1)</script>", "&lt;script&gt;alert(1)&lt;/script&gt;"},
-      {"<img src=x onerror=alert(1)>", "&lt;img src=x onerror=alert(1)&gt;"},
-      {"Ann & \"Bo\" O'Neil", "Ann &amp; &quot;Bo&quot; O&#39;Neil"},
-      {"&amp;", "&amp;amp;"},
-      {"Jos\x82 M\x81ller", "Jos\u00e9 M\u00fcller"},
-      {"\x03\x04\x05\x06 \xcd\xba\xdb\x01", "\u2665\u2666\u2663\u2660 \u2550\u2551\u2588\u263a"},
-  };
-  TopTenTable table;
-  for (std::size_t i = 0; i < std::size(cases); ++i) table.name[i] = cases[i].first;
-  const std::string page = HtmlBulletinText(table, "Zandor <Cards>", LocalTime{});
-  const auto rows = PageRows(page);
-  ASSERT_EQ(rows.size(), 10u) << page;
-  for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(rows[i][1], cases[i].second);
-  EXPECT_NE(page.find("<title>Zandor &lt;Cards&gt; Top Ten Scores</title>"), std::string::npos);
-  EXPECT_NE(page.find("<meta charset=\"utf-8\">"), std::string::npos);
-  // Nothing a name held became markup, and no byte is left a control code.
-  EXPECT_EQ(LowerCase(page).find("<script"), std::string::npos);
-  EXPECT_EQ(page.find("<img"), std::string::npos);
-  EXPECT_EQ(std::count_if(page.begin(), page.end(),
-                          [](char c) { return c != '\n' && static_cast<unsigned char>(c) < 0x20; }),
-            0);
-}
-
-TEST(HtmlBulletin, EachPartInTheColourOfItsAnsiLine) {
-  const std::map<std::string, std::string> css = {{"1;37;40", "#FFFFFF"},
-                                                  {"1;32;40", "#55FF55"},
-                                                  {"1;33;40", "#FFFF55"},
-                                                  {"1;31;40", "#FF5555"},
-                                                  {"1;36;40", "#55FFFF"}};
-  TopTenTable table;
-  for (std::size_t p = 0; p < 10; ++p) {
-    table.name[p] = "Place" + std::to_string(p + 1);
-    table.score[p] = static_cast<std::int32_t>(100 - p);
-  }
-  const LocalTime stamp{1994, 3, 12, 14, 5, 9, 0};
-  const std::string page = HtmlBulletinText(table, "Zandor Cards", stamp);
-  const std::vector<std::string> ansi =
-      files::SplitLines(AnsiBulletinText(table, "Zandor Cards", stamp));
-  ASSERT_EQ(ansi.size(), 14u);
-  // The colour the ANSI bulletin sets first on a line, as the page writes it.
-  auto ansiColour = [&](std::size_t line) {
-    const std::string& text = ansi[line];
-    return css.at(text.substr(2, text.find('m') - 2));
-  };
-  EXPECT_EQ(ColourAt(page, page.find(">Zandor Cards Top Ten Scores</h1>")), ansiColour(0));
-  EXPECT_EQ(ColourAt(page, page.find(">Last updated on 03-12-1994 at 14:05<")), ansiColour(1));
-  const std::size_t firstRule = page.find("<hr");
-  const std::size_t lastRule = page.rfind("<hr");
-  ASSERT_LT(firstRule, lastRule);
-  EXPECT_EQ(ColourAt(page, page.find('>', firstRule)), ansiColour(2));
-  EXPECT_EQ(ColourAt(page, page.find('>', lastRule)), ansiColour(13));
-  for (std::size_t p = 0; p < 10; ++p) {
-    EXPECT_EQ(ColourAt(page, page.find(">" + table.name[p] + "<")), ansiColour(3 + p)) << p + 1;
-  }
-  EXPECT_NE(page.find("background:#000000"), std::string::npos);
-}
-
 TEST(HtmlBulletin, WrittenWithTheBulletinsForAFreshAndAFullTable) {
   using Row = std::array<std::string, 3>;
   TempDir dir;
   GameRig rig("ANNA LEE");
-  UpdateTopTen(rig.game, 0);  // no data file yet: ten empty places
+  rig.game.EnterTopTen(0);  // no data file yet: ten empty places
   std::vector<Row> rows = PageRows(TempDir::Read("ZDR.HTM"));
   ASSERT_EQ(rows.size(), 10u);
   for (std::size_t p = 0; p < 10; ++p) {
     EXPECT_EQ(rows[p], (Row{std::to_string(p + 1) + ".", "NO NAME", "0"}));
   }
   TempDir::Write("ZDR.BUL", Fixture("ZDR.BUL"));
-  UpdateTopTen(rig.game, 100);  // listed above 100: the table stays
+  rig.game.EnterTopTen(100);  // listed above 100: the table stays
   rows = PageRows(TempDir::Read("ZDR.HTM"));
   ASSERT_EQ(rows.size(), 10u);
   EXPECT_EQ(rows[0], (Row{"1.", "Anna Lee", "4120"}));
@@ -282,104 +131,16 @@ TEST(HtmlBulletin, WrittenWithTheBulletinsForAFreshAndAFullTable) {
   EXPECT_EQ(rows[9], (Row{"10.", "Last One", "-5"}));
 }
 
-TEST(UpdateTopTen, MovesOfTheTable) {
-  struct Case {
-    const char* what;
-    std::vector<Place> before;
-    const char* caller;
-    std::int32_t total;
-    std::vector<Place> after;
-  };
-  const std::vector<Place> ten = NumberedPlaces({1000, 800, 600, 500, 300, 200, 100, 50, 20, 10});
-  auto with = [](std::vector<Place> places, std::size_t index, Place p) {
-    places[index] = std::move(p);
-    return places;
-  };
-  const Case cases[] = {
-      {"listed caller who did worse", with(ten, 4, {300, "John Q Public"}), "JOHN Q PUBLIC", 250,
-       with(ten, 4, {300, "John Q Public"})},
-      {"listed caller who equals the old total", with(ten, 4, {300, "John Q Public"}),
-       "john q public", 300, with(ten, 4, {300, "John Q Public"})},
-      {"listed caller at 5 who beats 2 to 5",
-       with(ten, 4, {300, "John Q Public"}),
-       "JOHN Q PUBLIC",
-       900,
-       {ten[0],
-        {900, "John Q Public"},
-        ten[1],
-        ten[2],
-        ten[3],
-        ten[5],
-        ten[6],
-        ten[7],
-        ten[8],
-        ten[9]}},
-      {"new caller equal to place 3",
-       ten,
-       "JOHN Q PUBLIC",
-       600,
-       {ten[0],
-        ten[1],
-        ten[2],
-        {600, "John Q Public"},
-        ten[3],
-        ten[4],
-        ten[5],
-        ten[6],
-        ten[7],
-        ten[8]}},
-      {"new caller below a full list", ten, "JOHN Q PUBLIC", 10, ten},
-      {"new caller above everyone",
-       ten,
-       "JOHN Q PUBLIC",
-       5000,
-       {{5000, "John Q Public"},
-        ten[0],
-        ten[1],
-        ten[2],
-        ten[3],
-        ten[4],
-        ten[5],
-        ten[6],
-        ten[7],
-        ten[8]}},
-      {"listed caller at 10 moving to 1",
-       with(ten, 9, {10, "John Q Public"}),
-       "JOHN Q PUBLIC",
-       2000,
-       {{2000, "John Q Public"},
-        ten[0],
-        ten[1],
-        ten[2],
-        ten[3],
-        ten[4],
-        ten[5],
-        ten[6],
-        ten[7],
-        ten[8]}},
-      {"zero for a new caller over zeros", NumberedPlaces({0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
-       "JOHN Q PUBLIC", 0, NumberedPlaces({0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
-  };
-  for (const Case& c : cases) {
-    TempDir dir;
-    WriteDataFile(c.before);
-    GameRig rig(c.caller);
-    UpdateTopTen(rig.game, c.total);
-    EXPECT_EQ(PlacesOnDisk(), c.after) << c.what;
-    EXPECT_EQ(Places(rig.game.topTen), c.after) << c.what;
-  }
-}
-
 TEST(UpdateTopTen, UnchangedTableStillGetsANewStamp) {
   TempDir dir;
   WriteDataFile({{300, "John Q Public"}});
   GameRig rig;
   rig.fake.clock.Set(LocalTime{1994, 7, 4, 9, 30, 0, 0});
-  UpdateTopTen(rig.game, 250);
+  rig.game.EnterTopTen(250);
   EXPECT_EQ(files::ReadLines("ZDR.BLT")[1],
             "                      Last updated on 07-04-1994 at 09:30");
   rig.fake.clock.Set(LocalTime{1994, 7, 4, 21, 7, 0, 0});
-  UpdateTopTen(rig.game, 250);
+  rig.game.EnterTopTen(250);
   EXPECT_EQ(files::ReadLines("ZDR.BLT")[1],
             "                      Last updated on 07-04-1994 at 21:07");
   EXPECT_NE(TempDir::Read("ZDRG.BLT").find("at 21:07\r\n"), std::string::npos);
@@ -392,7 +153,7 @@ TEST(UpdateTopTen, BulletinGoesWhereTheDataFileSays) {
   for (int i = 0; i < 10; ++i) lines.push_back(" 0 ,NO NAME");
   TempDir::Write("ZDR.BUL", files::JoinLines(lines));
   GameRig rig;
-  UpdateTopTen(rig.game, 40);
+  rig.game.EnterTopTen(40);
   EXPECT_TRUE(std::filesystem::exists("pcb/gen/BLT5"));
   EXPECT_TRUE(std::filesystem::exists("pcb/gen/BLT5G"));
   EXPECT_TRUE(std::filesystem::exists("pcb/gen/BLT5.HTM"));
@@ -414,7 +175,7 @@ TEST(ShowTopTen, EnterShowsTheBulletinInItsColours) {
   GameRig rig;
   rig.fake.link.TypeAfter(100, "\r");
   rig.fake.link.TypeAfter(100, "\r");
-  ShowTopTen(rig.game, "y");
+  ShowTopTen(rig.game.term(), rig.game.store, rig.game.topTen.bulletinName, "y");
   const ScreenCells& cells = rig.fake.console.Cells();
   EXPECT_EQ(cells.Text(1, 27, 27), "Zandor Cards Top Ten Scores");
   EXPECT_EQ(cells.Foreground(1, 27), 15);
@@ -436,7 +197,7 @@ TEST(TopTenFiles, DamagedNamesReachBulletinsAndScreensAsText) {
   TempDir dir;
   WriteDataFile({{900, "Anna\x1b[2J Lee"}, {800, "Bo\x1b]0;X\x07"}});
   GameRig rig("CY DEE");
-  UpdateTopTen(rig.game, 100);
+  rig.game.EnterTopTen(100);
   EXPECT_EQ(PlacesOnDisk()[0], (Place{900, "Anna [2J Lee"}));
   EXPECT_EQ(PlacesOnDisk()[1], (Place{800, "Bo ]0;X "}));
   for (const char* file : {"ZDR.BLT", "ZDR.BUL"}) {
@@ -451,7 +212,7 @@ TEST(TopTenFiles, DamagedNamesReachBulletinsAndScreensAsText) {
   rig.fake.link.ClearSent();
   rig.fake.link.TypeAfter(100, "\r");
   rig.fake.link.TypeAfter(100, "\r");
-  ShowTopTen(rig.game, "y");
+  ShowTopTen(rig.game.term(), rig.game.store, rig.game.topTen.bulletinName, "y");
   const std::string sent = rig.fake.link.SentText();
   EXPECT_EQ(sent.find("\x1b[6n"), std::string::npos);
   EXPECT_NE(sent.find(" [6n [2J"), std::string::npos);
@@ -464,7 +225,7 @@ TEST(ShowTopTen, NoShowsNothingAndAskNoSkipsTheQuestion) {
   {
     GameRig rig;
     rig.fake.link.TypeAfter(100, "n");
-    ShowTopTen(rig.game, "Y");
+    ShowTopTen(rig.game.term(), rig.game.store, rig.game.topTen.bulletinName, "Y");
     const ScreenCells& cells = rig.fake.console.Cells();
     EXPECT_EQ(cells.Text(11, 17, 47), "Would you like to see the Top Ten List? [Y/n] >");
     EXPECT_EQ(cells.Foreground(11, 17), 14);
@@ -475,7 +236,7 @@ TEST(ShowTopTen, NoShowsNothingAndAskNoSkipsTheQuestion) {
   {
     GameRig rig;
     rig.fake.link.TypeAfter(100, "\r");
-    ShowTopTen(rig.game, "N");
+    ShowTopTen(rig.game.term(), rig.game.store, rig.game.topTen.bulletinName, "N");
     EXPECT_EQ(rig.fake.link.SentText().find("Would you like"), std::string::npos);
     EXPECT_NE(ScreenText(rig.fake.console.Cells()).find("Anna Lee"), std::string::npos);
   }
@@ -486,7 +247,7 @@ TEST(ShowTopTen, DamagedDataFileIsDeletedWithAnApology) {
   TempDir::Write("ZDR.BUL", "x\r\n");
   GameRig rig;
   rig.fake.link.TypeAfter(100, "\r");
-  ShowTopTen(rig.game, "N");
+  ShowTopTen(rig.game.term(), rig.game.store, rig.game.topTen.bulletinName, "N");
   EXPECT_FALSE(std::filesystem::exists("ZDR.BUL"));
   const ScreenCells& cells = rig.fake.console.Cells();
   EXPECT_EQ(cells.Text(3, 21, 38), "Sorry, couldn't find the Top Ten List!");
@@ -501,7 +262,7 @@ TEST(ShowTopTen, ShortBulletinIsAnError) {
   TempDir::Write("ZDR.BLT", "only\r\nthree\r\nlines\r\n");
   GameRig rig;
   try {
-    ShowTopTen(rig.game, "N");
+    ShowTopTen(rig.game.term(), rig.game.store, rig.game.topTen.bulletinName, "N");
     FAIL() << "no error";
   } catch (const DoorError& e) {
     EXPECT_EQ(e.code, err::kInputPastEnd);

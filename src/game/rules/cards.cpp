@@ -1,12 +1,9 @@
-#include "game/deck.hpp"
+#include "game/rules/cards.hpp"
 
 #include <algorithm>
 #include <span>
 #include <utility>
-#include <vector>
 
-#include "game/game.hpp"
-#include "game/players.hpp"
 #include "platform/errors.hpp"
 #include "platform/files.hpp"
 #include "record/number_text.hpp"
@@ -17,9 +14,6 @@ namespace {
 
 constexpr int kPlaceDeck = 50;
 constexpr int kDeckFileLines = 3 * kDeckSize;
-
-// The play screen's card slots, each 16 columns right of the last.
-int CardColumn(int screenPosition) { return 16 * screenPosition - 15; }
 
 // A face cell: 0 is the suit symbol, anything else the character itself.
 struct FaceCell {
@@ -106,24 +100,6 @@ void BlankInside(CardFaceGrid& face) {
   }
 }
 
-CardFaceGrid FramedFace() {
-  CardFaceGrid face{};
-  for (int col = 1; col <= kFaceColumns; ++col) {
-    face[col][1] = 205;
-    face[col][kFaceRows] = 205;
-  }
-  for (int row = 1; row <= kFaceRows; ++row) {
-    face[1][row] = 186;
-    face[kFaceColumns][row] = 186;
-  }
-  face[1][1] = 201;
-  face[kFaceColumns][1] = 187;
-  face[1][kFaceRows] = 200;
-  face[kFaceColumns][kFaceRows] = 188;
-  BlankInside(face);
-  return face;
-}
-
 [[noreturn]] void BadDeckFile(const std::string& name, std::string why) {
   throw DoorError{err::kIllegalFunctionCall, kPlaceDeck, name + ": " + std::move(why)};
 }
@@ -135,22 +111,6 @@ std::string NameAsRead(std::string_view line) {
   std::string name(first == std::string_view::npos ? "" : line.substr(first));
   if (static_cast<int>(ValueOfText(name)) == 0) name.insert(0, 1, ' ');
   return name;
-}
-
-void FillDeck(DeckTables& deck, const std::array<std::int16_t, kDeckSize>& codes) {
-  for (int i = 0; i < kDeckSize; ++i) {
-    deck.deckCard[i] = codes[i];
-    deck.cardSuit[i] = static_cast<std::int16_t>(CardSuit(codes[i]));
-    deck.cardName[i] = CardName(codes[i]);
-  }
-}
-
-// The time of day in seconds with hundredths, as a single-precision timer
-// reads it.
-double TimerSeconds(const LocalTime& now) {
-  const float whole = static_cast<float>(now.hour * 3600 + now.minute * 60 + now.second);
-  const float hundredths = static_cast<float>(now.millisecond / 10) / 100.0f;
-  return static_cast<double>(whole + hundredths);
 }
 
 }  // namespace
@@ -184,9 +144,68 @@ std::string DeckFileName(int day, int deck) {
 
 DeckTables::DeckTables() : cardFace(FramedFace()) {}
 
-void FillCardFrame(Game& game) { game.deck.cardFace = FramedFace(); }
+CardFaceGrid FramedFace() {
+  CardFaceGrid face{};
+  for (int col = 1; col <= kFaceColumns; ++col) {
+    face[col][1] = 205;
+    face[col][kFaceRows] = 205;
+  }
+  for (int row = 1; row <= kFaceRows; ++row) {
+    face[1][row] = 186;
+    face[kFaceColumns][row] = 186;
+  }
+  face[1][1] = 201;
+  face[kFaceColumns][1] = 187;
+  face[1][kFaceRows] = 200;
+  face[kFaceColumns][kFaceRows] = 188;
+  BlankInside(face);
+  return face;
+}
 
-std::string DeckFileText(const DeckTables& deck) {
+DeckCards DeckOfCodes(const std::array<std::int16_t, kDeckSize>& codes) {
+  DeckCards deck;
+  for (int i = 0; i < kDeckSize; ++i) {
+    deck.deckCard[i] = codes[i];
+    deck.cardSuit[i] = static_cast<std::int16_t>(CardSuit(codes[i]));
+    deck.cardName[i] = CardName(codes[i]);
+  }
+  return deck;
+}
+
+double TimerSeconds(const LocalTime& now) {
+  const float whole = static_cast<float>(now.hour * 3600 + now.minute * 60 + now.second);
+  const float hundredths = static_cast<float>(now.millisecond / 10) / 100.0f;
+  return static_cast<double>(whole + hundredths);
+}
+
+std::array<std::int16_t, kDeckSize> ShuffledCodes(RandomState& random, double timerSeconds) {
+  std::array<std::int16_t, kDeckSize> codes{};
+  for (int i = 0; i < kDeckSize; ++i) codes[i] = static_cast<std::int16_t>(i + 1);
+  RandomSeed(random, timerSeconds);
+  for (int i = 0; i < kDeckSize; ++i) {
+    // In single precision, as the generator's result is; j never reaches 52.
+    const int j = static_cast<int>(RandomNext(random) * static_cast<float>(kDeckSize));
+    std::swap(codes[i], codes[j]);
+  }
+  return codes;
+}
+
+CardMarks SeenBeforeHand(int hand) {
+  CardMarks seen{};
+  for (int j = 0; j < 3 * (hand - 1) && j < kDeckSize; ++j) seen[static_cast<std::size_t>(j)] = 1;
+  return seen;
+}
+
+bool SeenFitsHand(const CardMarks& seen, int hand) {
+  for (int j = 0; j < kDeckSize; ++j) {
+    const std::int16_t mark = seen[static_cast<std::size_t>(j)];
+    if (j < 3 * (hand - 1) && mark != 1) return false;
+    if (j >= 3 * hand - 1 && mark != 0) return false;
+  }
+  return true;
+}
+
+std::string DeckFileText(const DeckCards& deck) {
   std::vector<std::string> lines;
   lines.reserve(kDeckFileLines);
   for (int i = 0; i < kDeckSize; ++i) {
@@ -197,13 +216,12 @@ std::string DeckFileText(const DeckTables& deck) {
   return files::JoinLines(lines);
 }
 
-void LoadDeck(Game& game) {
-  const std::string name = DeckFileName(game.state.chosenDay, game.state.currentDeck);
-  const std::vector<std::string> lines = files::ReadLines(name);
+DeckRead ReadDeckLines(const std::vector<std::string>& lines, const std::string& name) {
   if (lines.size() < static_cast<std::size_t>(kDeckFileLines)) {
     throw DoorError{err::kInputPastEnd, kPlaceDeck, name + " ends early"};
   }
-  DeckTables& deck = game.deck;
+  DeckRead read;
+  DeckCards& deck = read.cards;
   std::array<bool, kDeckSize + 1> present{};
   int damaged = -1;  // the one position whose code cannot be read
   for (int i = 0; i < kDeckSize; ++i) {
@@ -223,7 +241,7 @@ void LoadDeck(Game& game) {
     deck.cardName[i] = NameAsRead(lines[3 * i + 1]);
     deck.cardSuit[i] = RoundToInt16(ValueOfText(lines[3 * i + 2]));
   }
-  if (damaged < 0) return;
+  if (damaged < 0) return read;
   // One code lost and 51 sound: the lost one is the card missing, and the
   // day's deck deals on for every caller of it.
   std::int16_t missing = 1;
@@ -231,81 +249,9 @@ void LoadDeck(Game& game) {
   deck.deckCard[damaged] = missing;
   deck.cardName[damaged] = NameAsRead(CardName(missing));
   deck.cardSuit[damaged] = static_cast<std::int16_t>(CardSuit(missing));
-  game.bbs().LogWarning(name + " damaged, card at position " + std::to_string(damaged + 1) +
-                        " restored");
-  std::array<std::int16_t, kDeckSize> codes{};
-  std::copy(deck.deckCard.begin(), deck.deckCard.end(), codes.begin());
-  DeckTables whole;
-  FillDeck(whole, codes);
-  files::DirLock lock(game.term().lockWaiter());
-  files::WriteFileAtomic(name, DeckFileText(whole));
+  read.restoredAt = damaged;
+  return read;
 }
-
-void ShuffleDeck(Game& game) {
-  DeckTables& deck = game.deck;
-  std::array<std::int16_t, kDeckSize> codes{};
-  for (int i = 0; i < kDeckSize; ++i) codes[i] = static_cast<std::int16_t>(i + 1);
-  RandomSeed(deck.random, TimerSeconds(game.term().platform().clock.Now()));
-  for (int i = 0; i < kDeckSize; ++i) {
-    // In single precision, as the generator's result is; j never reaches 52.
-    const int j = static_cast<int>(RandomNext(deck.random) * static_cast<float>(kDeckSize));
-    std::swap(codes[i], codes[j]);
-  }
-  const std::string name = DeckFileName(game.state.chosenDay, game.state.currentDeck);
-  files::DirLock lock(game.term().lockWaiter());
-  // Another node may have dealt this deck since we looked: its deck is the
-  // one every player of the day meets.
-  if (files::Exists(name)) {
-    LoadDeck(game);
-    deck.deckFromFile = true;
-    return;
-  }
-  FillDeck(deck, codes);
-  files::WriteFileAtomic(name, DeckFileText(deck));
-}
-
-namespace {
-
-int PrepareDeckOf(Game& game, bool resume) {
-  GameState& state = game.state;
-  DeckTables& deck = game.deck;
-  deck.deckFromFile = false;
-  if (state.currentDeck == 0) state.currentDeck = 1;
-  const std::int16_t deckLoaded = state.currentDeck;
-  if (files::Exists(DeckFileName(state.chosenDay, state.currentDeck))) {
-    deck.deckFromFile = true;
-    LoadDeck(game);
-  }
-  if (resume) LoadSavedGame(game);
-  if (state.currentDeck != deckLoaded) {
-    // The saved game is of another deck: play that deck's cards.
-    deck.deckFromFile = files::Exists(DeckFileName(state.chosenDay, state.currentDeck));
-    if (deck.deckFromFile) LoadDeck(game);
-  }
-  // A day's game goes on after its hands played; a next deck starts afresh.
-  const int played = std::max(0, state.currentWon + state.currentLost);
-  const int hand = resume ? played % kHandsPerDeck + 1 : 1;
-  if (!deck.deckFromFile) {
-    // A deck file that has gone gets a new shuffle, yet the hands played of
-    // the deck stay played: the day goes on at the same hand, the cards
-    // before it out of play, so the day's decks are still counted right.
-    ShuffleDeck(game);
-    state.cardSeen = SeenBeforeHand(hand);
-  }
-  return 3 * hand - 2;
-}
-
-}  // namespace
-
-std::array<std::int16_t, kDeckSize> SeenBeforeHand(int hand) {
-  std::array<std::int16_t, kDeckSize> seen{};
-  for (int j = 0; j < 3 * (hand - 1) && j < kDeckSize; ++j) seen[static_cast<std::size_t>(j)] = 1;
-  return seen;
-}
-
-int PrepareDeck(Game& game) { return PrepareDeckOf(game, true); }
-
-int PrepareNextDeck(Game& game) { return PrepareDeckOf(game, false); }
 
 std::array<std::string, kFaceRows> CardFaceLines(CardFaceGrid& face, std::string_view name) {
   const unsigned char sym = name.empty() ? ' ' : static_cast<unsigned char>(name.back());
@@ -340,22 +286,6 @@ std::array<std::string, kFaceRows> CardFaceLines(CardFaceGrid& face, std::string
   }
   BlankInside(face);
   return lines;
-}
-
-void DrawCard(Game& game, int screenPosition, int p) {
-  const std::array<std::string, kFaceRows> lines =
-      CardFaceLines(game.deck.cardFace, game.deck.cardName.at(static_cast<std::size_t>(p - 1)));
-  for (int row = 1; row <= kFaceRows; ++row) {
-    game.term().DisplayText(lines[row - 1], 0, 7, 0, 0, row + 1, CardColumn(screenPosition), 0, 0,
-                            0, 1);
-  }
-}
-
-void ClearMiddleCard(Game& game) {
-  const std::string blanks(kFaceColumns, ' ');
-  for (int row = 1; row <= kFaceRows; ++row) {
-    game.term().DisplayText(blanks, 5, 5, 0, 0, row + 1, CardColumn(2), 0, 0, 0, 0);
-  }
 }
 
 }  // namespace zandor

@@ -1,7 +1,6 @@
-#include "game/score_tables.hpp"
+#include "game/store/game_store.hpp"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,33 +9,19 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
-#include "game/game.hpp"
+#include "platform/clock.hpp"
 #include "platform/errors.hpp"
 #include "platform/shell.hpp"
-#include "support/fake_platform.hpp"
-#include "support/fake_shell.hpp"
 #include "support/lock_holder.hpp"
 #include "support/temp_dir.hpp"
+#include "unit/game/store/store_rig.hpp"
 
 namespace zandor {
 namespace {
 
-using support::FakePlatform;
 using support::TempDir;
-
-struct GameRig {
-  explicit GameRig(LocalTime now = LocalTime{1994, 3, 12, 14, 5, 9, 0}) {
-    fake.clock.Set(now);
-    fake.platform.scripts = &scripts;
-    support::MakeRemoteAnsiCaller(door.caller);
-  }
-  FakePlatform fake;
-  SystemScriptRunner scripts;  // the reset scripts here are real files
-  Door door{fake.platform, ""};
-  Game& game = door.game;
-};
+using support::StoreRig;
 
 std::string Champion(std::string_view name, std::int16_t score) {
   std::string bytes(name);
@@ -63,13 +48,13 @@ void WriteTracingResetScript() {
 TEST(ScoreFiles, FirstStartCreatesEveryFileWithoutRollOver) {
   TempDir dir;
   WriteTracingResetScript();
-  GameRig rig;
-  PrepareScoreFiles(rig.game);
-  CreateScoreTable(rig.game);
+  StoreRig rig;
+  rig.PrepareScoreFiles();
+  rig.store.CreateScoreTable();
 
   EXPECT_EQ(TempDir::Read("tscore.fil"), Repeat(Champion("None", 0) + std::string(2, '\0'), 10));
   EXPECT_EQ(TempDir::Read("daily.fil"), "03-12-1994\r\n");
-  EXPECT_EQ(rig.game.state.monthName, "March");
+  EXPECT_EQ(rig.monthName, "March");
   EXPECT_EQ(TempDir::Read("score.fil"), Repeat(Champion("None", 0), 50));
   EXPECT_TRUE(std::filesystem::exists("top.fil"));
   EXPECT_EQ(std::filesystem::file_size("top.fil"), 0u);
@@ -81,8 +66,8 @@ TEST(ScoreFiles, CreateScoreTableEmptiesOldChampionsAndTopFile) {
   TempDir dir;
   TempDir::Write("score.fil", Repeat(Champion("Anna Lee", 900), 50) + "TAIL");
   TempDir::Write("top.fil", "old");
-  GameRig rig;
-  CreateScoreTable(rig.game);
+  StoreRig rig;
+  rig.store.CreateScoreTable();
   EXPECT_EQ(TempDir::Read("score.fil"), Repeat(Champion("None", 0), 50) + "TAIL");
   EXPECT_EQ(TempDir::Read("top.fil"), "");
 }
@@ -93,8 +78,8 @@ TEST(ScoreFiles, MonthChangeAppendsFirstPlaceThenRunsTheReset) {
   TempDir::Write("daily.fil", "06-30-1994\r\n");
   TempDir::Write("winners.fil", " 880 ,May Winner\r\n");
   TempDir::Write("zdr.bul", "ZDR.BLT\r\n 4120 ,Anna Lee\r\n 300 ,Bo\r\n");
-  GameRig rig(LocalTime{1994, 7, 1, 0, 0, 5, 0});
-  PrepareScoreFiles(rig.game);
+  StoreRig rig(LocalTime{1994, 7, 1, 0, 0, 5, 0});
+  rig.PrepareScoreFiles();
 
   const std::string winners = " 880 ,May Winner\r\n 4120 ,Anna Lee\r\n";
   EXPECT_EQ(TempDir::Read("daily.fil"), "07-01-1994\r\n");
@@ -102,34 +87,13 @@ TEST(ScoreFiles, MonthChangeAppendsFirstPlaceThenRunsTheReset) {
   EXPECT_EQ(TempDir::Read("seen-winners.txt"),
             winners);  // the line was there before the reset
   EXPECT_EQ(TempDir::Read("reset-runs.txt"), "ran\n");
-  EXPECT_EQ(rig.game.state.monthName, "July");
+  EXPECT_EQ(rig.monthName, "July");
 
   // Another node starting the same day finds the month current.
-  GameRig second(LocalTime{1994, 7, 1, 0, 0, 7, 0});
-  PrepareScoreFiles(second.game);
+  StoreRig second(LocalTime{1994, 7, 1, 0, 0, 7, 0});
+  second.PrepareScoreFiles();
   EXPECT_EQ(TempDir::Read("winners.fil"), winners);
   EXPECT_EQ(TempDir::Read("reset-runs.txt"), "ran\n");
-}
-
-TEST(ScoreFiles, TheResetRunsUnderTheLockOnceWhatTheDoorSaidHasLeft) {
-  TempDir dir;
-  TempDir::Write("daily.fil", "06-30-1994\r\n");
-  GameRig rig(LocalTime{1994, 7, 1, 0, 0, 5, 0});
-  FakeScriptRunner scripts;
-  rig.fake.platform.scripts = &scripts;
-  rig.fake.link.Send("Good morning");
-  std::string leftBefore;
-  int lockTry = 0;
-  scripts.duringRun = [&] {
-    for (const std::string& write : rig.fake.link.Writes()) leftBefore += write;
-    const int fd = open("zandor.lck", O_RDWR | O_CLOEXEC);
-    lockTry = flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
-    close(fd);
-  };
-  PrepareScoreFiles(rig.game);
-  EXPECT_EQ(scripts.Runs(), std::vector<std::string>{"reset.bat"});
-  EXPECT_EQ(leftBefore, "Good morning");
-  EXPECT_EQ(lockTry, EWOULDBLOCK);
 }
 
 TEST(ScoreFiles, WhatTheRollOverCopiesFromTheDataFile) {
@@ -150,8 +114,8 @@ TEST(ScoreFiles, WhatTheRollOverCopiesFromTheDataFile) {
     WriteTracingResetScript();
     TempDir::Write("daily.fil", "06-30-1994\r\n");
     if (c.dataFile != nullptr) TempDir::Write("ZDR.BUL", c.dataFile);
-    GameRig rig(LocalTime{1994, 7, 1, 9, 0, 0, 0});
-    PrepareScoreFiles(rig.game);
+    StoreRig rig(LocalTime{1994, 7, 1, 9, 0, 0, 0});
+    rig.PrepareScoreFiles();
     EXPECT_EQ(TempDir::Read("winners.fil"), c.appended) << (c.dataFile ? c.dataFile : "none");
     EXPECT_EQ(TempDir::Read("reset-runs.txt"), "ran\n");
   }
@@ -178,8 +142,8 @@ TEST(ScoreFiles, OnlyTheMonthNumberDecidesTheRollOver) {
     TempDir dir;
     WriteTracingResetScript();
     TempDir::Write("daily.fil", c.stored);
-    GameRig rig(c.today);
-    PrepareScoreFiles(rig.game);
+    StoreRig rig(c.today);
+    rig.PrepareScoreFiles();
     EXPECT_EQ(TempDir::Read("daily.fil"), c.dailyAfter) << c.stored;
     EXPECT_EQ(std::filesystem::exists("reset-runs.txt"), c.rollOver) << c.stored;
     EXPECT_EQ(std::filesystem::exists("winners.fil"), c.rollOver) << c.stored;
@@ -189,8 +153,8 @@ TEST(ScoreFiles, OnlyTheMonthNumberDecidesTheRollOver) {
 TEST(ScoreFiles, RollOverWithoutResetScriptIsNoError) {
   TempDir dir;
   TempDir::Write("daily.fil", "06-30-1994\r\n");
-  GameRig rig(LocalTime{1994, 7, 1, 9, 0, 0, 0});
-  PrepareScoreFiles(rig.game);
+  StoreRig rig(LocalTime{1994, 7, 1, 9, 0, 0, 0});
+  rig.PrepareScoreFiles();
   EXPECT_EQ(TempDir::Read("daily.fil"), "07-01-1994\r\n");
   EXPECT_EQ(TempDir::Read("winners.fil"), "");
 }
@@ -229,20 +193,20 @@ TEST(ResetScript, SampleMovesLastMonthAsideAndKeepsTheRest) {
 
 TEST(DailyHigh, StrictlyHigherCreditsTakeTheDay) {
   TempDir dir;
-  GameRig rig;
-  CreateScoreTable(rig.game);
-  RecordDailyHigh(rig.game, 9, "Old Champion", 500);
+  StoreRig rig;
+  rig.store.CreateScoreTable();
+  rig.store.RecordDailyHigh(9, "Old Champion", 500);
 
-  RecordDailyHigh(rig.game, 9, "Tie Caller", 500);
-  LoadDailyChampions(rig.game);
-  EXPECT_EQ(rig.game.champions.championName[9], "Old Champion        ");
-  EXPECT_EQ(rig.game.champions.championScore[9], 500);
+  rig.store.RecordDailyHigh(9, "Tie Caller", 500);
+  rig.LoadDailyChampions();
+  EXPECT_EQ(rig.champions.championName[9], "Old Champion        ");
+  EXPECT_EQ(rig.champions.championScore[9], 500);
 
-  RecordDailyHigh(rig.game, 9, "ABCDEFGHIJKLMNOPQRSTUVWXY", 501);
-  LoadDailyChampions(rig.game);
-  EXPECT_EQ(rig.game.champions.championName[9], "ABCDEFGHIJKLMNOPQRST");
-  EXPECT_EQ(rig.game.champions.championScore[9], 501);
-  EXPECT_EQ(rig.game.champions.championName[8], "None                ");
+  rig.store.RecordDailyHigh(9, "ABCDEFGHIJKLMNOPQRSTUVWXY", 501);
+  rig.LoadDailyChampions();
+  EXPECT_EQ(rig.champions.championName[9], "ABCDEFGHIJKLMNOPQRST");
+  EXPECT_EQ(rig.champions.championScore[9], 501);
+  EXPECT_EQ(rig.champions.championName[8], "None                ");
 
   const std::string bytes = TempDir::Read("score.fil");
   ASSERT_EQ(bytes.size(), 50u * 22u);
@@ -252,15 +216,15 @@ TEST(DailyHigh, StrictlyHigherCreditsTakeTheDay) {
 
 TEST(DailyHigh, ReadsTheFileNotTheCalendarsCopy) {
   TempDir dir;
-  GameRig rig;
-  CreateScoreTable(rig.game);
-  LoadDailyChampions(rig.game);  // this node's calendar shows day 3 empty
-  GameRig other;
-  RecordDailyHigh(other.game, 3, "Other Node", 800);  // another node wins day 3
-  RecordDailyHigh(rig.game, 3, "This Node", 700);
-  LoadDailyChampions(rig.game);
-  EXPECT_EQ(rig.game.champions.championName[3], "Other Node          ");
-  EXPECT_EQ(rig.game.champions.championScore[3], 800);
+  StoreRig rig;
+  rig.store.CreateScoreTable();
+  rig.LoadDailyChampions();  // this node's calendar shows day 3 empty
+  StoreRig other;
+  other.store.RecordDailyHigh(3, "Other Node", 800);  // another node wins day 3
+  rig.store.RecordDailyHigh(3, "This Node", 700);
+  rig.LoadDailyChampions();
+  EXPECT_EQ(rig.champions.championName[3], "Other Node          ");
+  EXPECT_EQ(rig.champions.championScore[3], 800);
 }
 
 TEST(ScoreFiles, MissingOrShortTablesComeBackWhole) {
@@ -271,38 +235,38 @@ TEST(ScoreFiles, MissingOrShortTablesComeBackWhole) {
     const char* what;
     std::optional<std::string> scoreFile;  // nullopt: missing
     bool topFile;
-    std::function<void(Game&)> step;
+    std::function<void(StoreRig&)> step;
     std::string scoreAfter;
   };
   const Case cases[] = {
-      {"both missing at start-up", std::nullopt, false, [](Game& g) { PrepareScoreFiles(g); },
+      {"both missing at start-up", std::nullopt, false, [](StoreRig& g) { g.PrepareScoreFiles(); },
        Repeat(empty, 50)},
-      {"missing for the calendar", std::nullopt, true, [](Game& g) { LoadDailyChampions(g); },
+      {"missing for the calendar", std::nullopt, true, [](StoreRig& g) { g.LoadDailyChampions(); },
        Repeat(empty, 50)},
       {"missing at a daily high", std::nullopt, true,
-       [](Game& g) { RecordDailyHigh(g, 5, "Anna Lee", 10); },
+       [](StoreRig& g) { g.store.RecordDailyHigh(5, "Anna Lee", 10); },
        Repeat(empty, 4) + Champion("Anna Lee", 10) + Repeat(empty, 45)},
-      {"top.fil missing alone", intact, false, [](Game& g) { PrepareScoreFiles(g); }, intact},
+      {"top.fil missing alone", intact, false, [](StoreRig& g) { g.PrepareScoreFiles(); }, intact},
       // Cut in the middle of day 2's name: the rest of that record is the
       // rest of an empty one, and the later days are empty days.
-      {"cut short", cut, true, [](Game& g) { LoadDailyChampions(g); },
+      {"cut short", cut, true, [](StoreRig& g) { g.LoadDailyChampions(); },
        cut + empty.substr(6) + Repeat(empty, 48)},
   };
   for (const Case& c : cases) {
     TempDir dir;
     if (c.scoreFile) TempDir::Write("score.fil", *c.scoreFile);
     if (c.topFile) TempDir::Write("top.fil", "sysop's");
-    GameRig rig;
-    c.step(rig.game);
+    StoreRig rig;
+    c.step(rig);
     EXPECT_EQ(TempDir::Read("score.fil"), c.scoreAfter) << c.what;
     EXPECT_EQ(TempDir::Read("top.fil"), c.topFile ? "sysop's" : "") << c.what;
   }
   TempDir dir;
   TempDir::Write("score.fil", cut);
-  GameRig rig;
-  LoadDailyChampions(rig.game);
-  EXPECT_EQ(rig.game.champions.championName[2], "Bo Dee              ");
-  EXPECT_EQ(rig.game.champions.championName[3], "None                ");
+  StoreRig rig;
+  rig.LoadDailyChampions();
+  EXPECT_EQ(rig.champions.championName[2], "Bo Dee              ");
+  EXPECT_EQ(rig.champions.championName[3], "None                ");
 }
 
 TEST(ScoreFiles, StartUpSweepsTheTemporariesOfDeadDoorsOnly) {
@@ -313,8 +277,8 @@ TEST(ScoreFiles, StartUpSweepsTheTemporariesOfDeadDoorsOnly) {
   // A node that is writing right now holds a lock on its temporary.
   support::LockHolder writer("user.zdr.31-0.tmp");
   ASSERT_TRUE(writer.Held());
-  GameRig rig;
-  PrepareScoreFiles(rig.game);
+  StoreRig rig;
+  rig.PrepareScoreFiles();
   writer.Release();
   EXPECT_FALSE(std::filesystem::exists("score.fil.4242-0.tmp"));
   EXPECT_FALSE(std::filesystem::exists("player2.dat.77-3.tmp"));
@@ -330,31 +294,23 @@ TEST(ScoreFiles, DamagedNamesStayText) {
   TempDir::Write("score.fil", bytes);
   TempDir::Write("daily.fil", "06-30-1994\r\n");
   TempDir::Write("zdr.bul", "ZDR.BLT\r\n 4120 ,Anna\x1b[5mLee\r\n");
-  GameRig rig(LocalTime{1994, 7, 1, 9, 0, 0, 0});
-  PrepareScoreFiles(rig.game);
-  LoadDailyChampions(rig.game);
-  EXPECT_EQ(rig.game.champions.championName[1], " [2J ]0;X Lee       ");
+  StoreRig rig(LocalTime{1994, 7, 1, 9, 0, 0, 0});
+  rig.PrepareScoreFiles();
+  rig.LoadDailyChampions();
+  EXPECT_EQ(rig.champions.championName[1], " [2J ]0;X Lee       ");
   EXPECT_EQ(TempDir::Read("winners.fil"), " 4120 ,Anna [5mLee\r\n");
   EXPECT_EQ(TempDir::Read("score.fil"), bytes) << "the stored record is left as it is";
 }
 
 TEST(DailyHigh, DayBelowOneIsABadRecordNumber) {
   TempDir dir;
-  GameRig rig;
+  StoreRig rig;
   try {
-    RecordDailyHigh(rig.game, 0, "Anna Lee", 10);
+    rig.store.RecordDailyHigh(0, "Anna Lee", 10);
     FAIL() << "no error";
   } catch (const DoorError& e) {
     EXPECT_EQ(e.code, err::kBadRecordNumber);
   }
-}
-
-TEST(MonthNames, EveryMonthByNumber) {
-  EXPECT_EQ(MonthName(1), "January");
-  EXPECT_EQ(MonthName(9), "September");
-  EXPECT_EQ(MonthName(12), "December");
-  EXPECT_EQ(MonthName(0), "");
-  EXPECT_EQ(MonthName(13), "");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The month's top ten: the data file ZDR.BUL, the plain and ANSI bulletins
-// made from it, the caller's look at the list, and name capitalisation.
+// The month's top ten: the data file ZDR.BUL and the plain bulletin, the
+// ANSI bulletin and the web page made from it; the merge of a caller's total.
 #pragma once
 
 #include <array>
@@ -12,8 +12,6 @@
 
 namespace zandor {
 
-class Game;
-
 struct TopTenTable {
   // First line of the data file: where the plain bulletin goes. Stays set for
   // the rest of the call.
@@ -21,6 +19,13 @@ struct TopTenTable {
   std::array<std::int32_t, 10> score{};
   std::array<std::string, 10> name{};
 };
+
+inline constexpr std::size_t kBulletinLines = 14;
+// The foreground of each line of the plain bulletin on the caller's screen.
+inline constexpr std::array<int, kBulletinLines> kBulletinColours = {15, 10, 14, 12, 11, 11, 11,
+                                                                     11, 11, 11, 11, 11, 11, 14};
+// A data file shorter than this is damaged.
+inline constexpr std::int64_t kTopTenDamagedBelow = 10;  // bytes
 
 // "ZDR.BUL" for the abbreviation "ZDR".
 std::string TopTenDataName(std::string_view doorAbbrev);
@@ -43,23 +48,11 @@ std::string AnsiBulletinText(const TopTenTable& table, std::string_view doorTitl
 // scripts and nothing fetched from elsewhere.
 std::string HtmlBulletinText(const TopTenTable& table, std::string_view doorTitle,
                              const LocalTime& stamp);
+// A new data file's lines: the plain bulletin ZDR.BLT, ten empty places.
+std::vector<std::string> NewTopTenLines(std::string_view doorAbbrev);
 // A table from the data file's lines (at least 11).
 TopTenTable ParseTopTen(const std::vector<std::string>& lines);
 // The table after the caller's month total is entered.
 void EnterTotal(TopTenTable& table, std::string_view fullName, std::int32_t total);
-
-// Loads game.topTen from the data file, creating it when missing or damaged.
-// Runs under the directory lock that its caller holds.
-void LoadTopTen(Game& game);
-// Enters the caller's month total and rewrites all three files, all under the
-// directory lock so that no other node's entry is lost.
-void UpdateTopTen(Game& game, std::int32_t total);
-// Writes the plain bulletin, the data file, the ANSI bulletin and the web page
-// (under the caller's lock too).
-void WriteTopTen(Game& game);
-// "ANNA O'HARA-LEE" -> "Anna O'Hara-Lee"; "FRED JONES III" -> "Fred Jones III".
-void NameCase(std::string& name);
-// Offers ("Y") and shows the plain bulletin.
-void ShowTopTen(Game& game, std::string_view ask);
 
 }  // namespace zandor

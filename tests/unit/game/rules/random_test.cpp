@@ -1,4 +1,4 @@
-#include "game/random.hpp"
+#include "game/rules/random.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,13 @@
-// The month's top ten and the bulletins the BBS shows from it.
-#include "game/top_ten.hpp"
+#include "game/rules/top_ten.hpp"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "game/game.hpp"
+#include "game/rules/names.hpp"
+#include "platform/cp437.hpp"
 #include "platform/errors.hpp"
 #include "platform/files.hpp"
-#include "platform/cp437.hpp"
 #include "record/number_text.hpp"
 
 namespace zandor {
@@ -17,8 +16,8 @@ namespace {
 
 constexpr std::size_t kPlaces = 10;
 constexpr std::size_t kDataLines = 11;
-constexpr std::size_t kBulletinLines = 14;
-constexpr std::int64_t kDamagedBelow = 10;  // bytes
+constexpr char kEsc = '\x1b';
+constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kNoName = "NO NAME";
 constexpr std::string_view kRuleByte = "\xcd";  // double horizontal line
 
@@ -31,10 +30,6 @@ struct PlaceStyle {
 constexpr PlaceStyle kPlaceStyle{10, 11, 49};
 constexpr PlaceStyle kTenthStyle{9, 10, 50};
 constexpr std::size_t kPlainScoreColumn = 57;
-
-// The foreground of each line of the plain bulletin on the caller's screen.
-constexpr std::array<int, kBulletinLines> kShowColours = {15, 10, 14, 12, 11, 11, 11,
-                                                          11, 11, 11, 11, 11, 11, 14};
 
 std::string Blanks(std::size_t n) { return std::string(n, ' '); }
 
@@ -103,7 +98,7 @@ constexpr std::array<std::string_view, 16> kPcColourCss = {
     "#555555", "#5555FF", "#55FF55", "#55FFFF", "#FF5555", "#FF55FF", "#FFFF55", "#FFFFFF"};
 
 // Each part of the page takes the colour its line has in the bulletin
-// (kShowColours: 15 title, 10 stamp, 14 rules, 12 place 1, 11 the others),
+// (kBulletinColours: 15 title, 10 stamp, 14 rules, 12 place 1, 11 the others),
 // which are the ANSI bulletin's colours too.
 std::string ColourStyle(int pcColour) {
   return " style=\"color:" + std::string(kPcColourCss[static_cast<std::size_t>(pcColour)]) + "\"";
@@ -139,35 +134,13 @@ bool HasLowerOnly(std::string_view text) {
   return lower && !upper;
 }
 
-std::string DataName() { return TopTenDataName(kDoorAbbrev); }
+}  // namespace
 
-std::vector<std::string> NewDataLines() {
-  std::vector<std::string> lines{std::string(TrimBlanks(kDoorAbbrev)) + ".BLT"};
+std::vector<std::string> NewTopTenLines(std::string_view doorAbbrev) {
+  std::vector<std::string> lines{std::string(TrimBlanks(doorAbbrev)) + ".BLT"};
   for (std::size_t p = 0; p < kPlaces; ++p) lines.push_back("0," + std::string(kNoName));
   return lines;
 }
-
-// bulletinName from the data file when there is one. A damaged data file is
-// deleted (false). The lock keeps the delete from removing the file another
-// node is just rewriting, and is not held while the caller reads the list.
-bool ReadBulletinName(Game& game) {
-  TopTenTable& table = game.topTen;
-  files::DirLock lock(game.term().lockWaiter());
-  const std::string dataName = DataName();
-  if (!files::Exists(dataName)) return true;
-  if (files::FileSize(dataName) < kDamagedBelow) {
-    files::RemoveIfExists(dataName);
-    return false;
-  }
-  const std::vector<std::string> data = files::ReadLines(dataName);
-  if (data.empty()) throw DoorError{err::kInputPastEnd, 0, "top-ten data file has no lines"};
-  table.bulletinName = data.front();
-  return true;
-}
-
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-}  // namespace
 
 std::string TopTenDataName(std::string_view doorAbbrev) { return TrimBlanks(doorAbbrev) + ".BUL"; }
 
@@ -240,7 +213,7 @@ std::string AnsiBulletinText(const TopTenTable& table, std::string_view doorTitl
 std::string HtmlBulletinText(const TopTenTable& table, std::string_view doorTitle,
                              const LocalTime& stamp) {
   const std::string title = HtmlText(Title(doorTitle));
-  const std::string rule = "<hr" + ColourStyle(kShowColours[2]) + ">";
+  const std::string rule = "<hr" + ColourStyle(kBulletinColours[2]) + ">";
   std::vector<std::string> lines{
       "<!DOCTYPE html>",
       "<html lang=\"en\">",
@@ -261,12 +234,12 @@ std::string HtmlBulletinText(const TopTenTable& table, std::string_view doorTitl
       "</head>",
       "<body>",
       "<main>",
-      "<h1" + ColourStyle(kShowColours[0]) + ">" + title + "</h1>",
-      "<p" + ColourStyle(kShowColours[1]) + ">" + HtmlText(Stamp(stamp)) + "</p>",
+      "<h1" + ColourStyle(kBulletinColours[0]) + ">" + title + "</h1>",
+      "<p" + ColourStyle(kBulletinColours[1]) + ">" + HtmlText(Stamp(stamp)) + "</p>",
       rule,
       "<table>"};
   for (std::size_t p = 0; p < kPlaces; ++p) {
-    lines.push_back("<tr" + ColourStyle(kShowColours[3 + p]) + "><td>" +
+    lines.push_back("<tr" + ColourStyle(kBulletinColours[3 + p]) + "><td>" +
                     TextOfNumber(static_cast<long long>(p + 1)) + ".</td><td>" +
                     HtmlText(table.name[p]) + "</td><td>" + TextOfNumber(table.score[p]) +
                     "</td></tr>");
@@ -317,88 +290,6 @@ void EnterTotal(TopTenTable& table, std::string_view fullName, std::int32_t tota
     NameCase(table.name[p]);
     return;
   }
-}
-
-void LoadTopTen(Game& game) {
-  // Runs under the caller's lock: it may delete and re-create the file.
-  const std::string name = DataName();
-  if (files::Exists(name) && files::FileSize(name) < kDamagedBelow) files::Remove(name);
-  if (!files::Exists(name)) files::WriteLinesAtomic(name, NewDataLines());
-  game.topTen = ParseTopTen(files::ReadLines(name));
-}
-
-void UpdateTopTen(Game& game, std::int32_t total) {
-  files::DirLock lock(game.term().lockWaiter());
-  LoadTopTen(game);
-  EnterTotal(game.topTen, PlayerName(game.caller().fullName), total);
-  WriteTopTen(game);
-}
-
-void WriteTopTen(Game& game) {
-  const TopTenTable& table = game.topTen;
-  const LocalTime now = game.term().platform().clock.Now();
-  const std::string& title = game.caller().doorTitle;
-  // Each file is replaced whole: a BBS showing a bulletin at this moment
-  // sees the old one or the new one, never half of either. The bulletins
-  // may live in the BBS's folder, which the start-up sweep never looks at:
-  // a door that died while writing them left its temporaries there.
-  const std::string ansiName = AnsiBulletinName(table.bulletinName);
-  const std::string htmlName = HtmlBulletinName(table.bulletinName);
-  files::RemoveDeadTemporariesOf({table.bulletinName, ansiName, htmlName});
-  // The bulletins are made again from the data file by the next caller who
-  // leaves: only the data file, the month's scores, is worth a sync.
-  files::WriteFileAtomic(table.bulletinName, PlainBulletinText(table, title, now),
-                         files::Sync::kNone);
-  files::WriteFileAtomic(DataName(), TopTenDataText(table));
-  files::WriteFileAtomic(ansiName, AnsiBulletinText(table, title, now), files::Sync::kNone);
-  files::WriteFileAtomic(htmlName, HtmlBulletinText(table, title, now), files::Sync::kNone);
-}
-
-void NameCase(std::string& name) {
-  bool inWord = false;
-  for (char& c : name) {
-    if (!IsLetter(c)) {
-      inWord = false;
-      continue;
-    }
-    const char lower = static_cast<char>(c | 0x20);
-    c = inWord ? lower : static_cast<char>(lower & ~0x20);
-    inWord = true;
-  }
-  const bool numeral = name.ends_with(" Ii") || name.ends_with(" Iii") || name.ends_with(" Iv");
-  if (numeral && std::count(name.begin(), name.end(), ' ') >= 2) {
-    for (std::size_t i = name.rfind(' ') + 1; i < name.size(); ++i) {
-      name[i] = static_cast<char>(name[i] & ~0x20);
-    }
-  }
-}
-
-void ShowTopTen(Game& game, std::string_view ask) {
-  Terminal& term = game.term();
-  term.ClearScreen(0);
-  if (UpperCase(ask) == "Y") {
-    term.DisplayText("                Would you like to see the Top Ten List? [Y/n] > ", 14, 0, 0,
-                     0, 11, 1, 0, 0, 0, 0);
-    term.GetInput(1, 0, 10, 0, 1, "", 11, 0, 0, 0, 1);
-    if (UpperCase(term.inputAnswer) == "N") return;
-  }
-  if (!ReadBulletinName(game)) {
-    term.NewLines(2);
-    term.DisplayText("Sorry, couldn't find the Top Ten List!", 12, 0, 0, 1, 0, 0, 1, 1, 0, 0);
-    term.PressEnter();
-    return;
-  }
-  const std::vector<std::string> bulletin = files::ReadLines(game.topTen.bulletinName);
-  if (bulletin.size() < kBulletinLines) {
-    throw DoorError{err::kInputPastEnd, 0, "top-ten bulletin has fewer than 14 lines"};
-  }
-  term.ClearScreen(0);
-  for (std::size_t i = 0; i < kBulletinLines; ++i) {
-    // The bulletin may have been written by anyone since: its names are
-    // shown as text, as the door's own are.
-    term.DisplayText(PlayerName(bulletin[i]), kShowColours[i], 0, 0, 0, 0, 0, 1, 0, 0, 0);
-  }
-  term.PressEnter();
 }
 
 }  // namespace zandor

@@ -1,0 +1,41 @@
+#include "game/rules/names.hpp"
+
+#include <algorithm>
+
+namespace zandor {
+
+namespace {
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+}  // namespace
+
+std::string PlayerName(std::string_view fullName) {
+  std::string name(fullName);
+  for (char& ch : name) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte < 0x20 || byte == 0x7F) ch = ' ';
+  }
+  return name;
+}
+
+void NameCase(std::string& name) {
+  bool inWord = false;
+  for (char& c : name) {
+    if (!IsLetter(c)) {
+      inWord = false;
+      continue;
+    }
+    const char lower = static_cast<char>(c | 0x20);
+    c = inWord ? lower : static_cast<char>(lower & ~0x20);
+    inWord = true;
+  }
+  const bool numeral = name.ends_with(" Ii") || name.ends_with(" Iii") || name.ends_with(" Iv");
+  if (numeral && std::count(name.begin(), name.end(), ' ') >= 2) {
+    for (std::size_t i = name.rfind(' ') + 1; i < name.size(); ++i) {
+      name[i] = static_cast<char>(name[i] & ~0x20);
+    }
+  }
+}
+
+}  // namespace zandor

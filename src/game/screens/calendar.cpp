@@ -1,0 +1,156 @@
+// The instructions offer, the calendar of daily champions and the day choice.
+#include "game/screens/calendar.hpp"
+
+#include <string>
+#include <string_view>
+
+#include "record/number_text.hpp"
+
+namespace zandor {
+
+namespace {
+
+constexpr int kFg = 15;
+constexpr int kBg = 5;
+
+std::string RightAligned(std::string text, std::size_t width) {
+  if (text.size() < width) text.insert(0, width - text.size(), ' ');
+  return text;
+}
+
+// "STR$" form: a blank in front of a number that is not negative.
+std::string NumberText(long long value) {
+  return value < 0 ? TextOfNumber(value) : " " + TextOfNumber(value);
+}
+
+// The inline colour codes and their modifiers.
+constexpr std::string_view kCodeCharacters = "@^|{}~`*%";
+
+// One day of the calendar at (row, col): the day, its mark, the champion in
+// bright white and the high score in bright green.
+void DrawDayCell(Terminal& term, const ChampionTable& champions, const std::string& mark, int d,
+                 int row, int col) {
+  const std::string& name = champions.championName[static_cast<std::size_t>(d)];
+  const std::int16_t score = champions.championScore[static_cast<std::size_t>(d)];
+  const std::string head = RightAligned(TextOfNumber(d), 2) + "}:}*~" + mark + "~";
+  const std::string tail = "`" + RightAligned(NumberText(score), 8) + "`";
+  if (name.find_first_of(kCodeCharacters) == std::string::npos) {
+    term.DisplayText(head + "}" + name + "}" + tail,
+                     {.fg = 0, .bg = kBg, .row = row, .col = col, .codes = true});
+    return;
+  }
+  // A champion's name is whatever the caller is called: a caret or a brace in
+  // it is shown as typed, never taken as a colour code.
+  term.DisplayText(head, {.fg = 0, .bg = kBg, .row = row, .col = col, .codes = true});
+  term.DisplayText(name, {.fg = kFg, .bg = kBg});
+  term.DisplayText(tail, {.fg = 0, .bg = kBg, .codes = true});
+}
+
+// A refusal on row 22: the message, a pause, then blanks over it.
+void Refuse(Terminal& term, std::string_view message) {
+  term.DisplayText(message, {.fg = kFg, .bg = kBg, .row = 22, .col = 1, .centre = true});
+  term.PressEnter();
+  term.DisplayText(std::string(message.size(), ' '),
+                   {.fg = kFg, .bg = kBg, .row = 22, .col = 1, .centre = true});
+}
+
+}  // namespace
+
+void OfferInstructions(Terminal& term) {
+  for (;;) {
+    term.GetInput({.maxLen = 1,
+                   .timeout = 180,
+                   .echo = false,
+                   .echoFg = kFg,
+                   .echoBg = kBg,
+                   .prompt = "Do you wish to read the instructions (^y/N^)",
+                   .promptFg = kFg,
+                   .promptBg = kBg,
+                   .row = 22,
+                   .col = 18});
+    const std::string answer = term.inputAnswer.empty() ? "N" : UpperCase(term.inputAnswer);
+    if (answer == "N") return;
+    if (answer == "Y") {
+      term.ShowAnsiFile("player.doc", {.clearFirst = true, .pauseAtEnd = true});
+      return;
+    }
+  }
+}
+
+void ShowDailyChampions(Terminal& term, const GameState& state, const MonthDays& days,
+                        const ChampionTable& champions) {
+  const std::string rule(78, '-');
+  term.ClearScreen(5);
+  term.DisplayText("Daily Champions for:" + state.monthName,
+                   {.fg = kFg, .bg = kBg, .row = 1, .col = 1, .lineEnd = true, .centre = true});
+  term.DisplayText(rule, {.fg = kFg, .bg = kBg, .row = 2, .col = 1, .lineEnd = true});
+  term.DisplayText(
+      "Day   }Player}            `High Score`     Day   }Player}            `High Score`",
+      {.fg = 0, .bg = kBg, .row = 3, .col = 1, .lineEnd = true, .codes = true});
+  for (int k = 1; k <= 16; ++k) {
+    for (int side = 0; side < 2; ++side) {
+      const int d = 2 * k - 1 + side;
+      if (d > state.daysInMonth) continue;
+      const std::string mark = DayMark(days[static_cast<std::size_t>(d - 1)], state.deckLimit);
+      DrawDayCell(term, champions, mark, d, k + 3, side == 0 ? 1 : 40);
+    }
+  }
+  term.DisplayText(rule, {.fg = kFg, .bg = kBg, .row = 20, .col = 1, .lineEnd = true});
+  term.DisplayText(
+      "*~.~ {Denotes days you have not played{, *~!~ {Denotes days you have not Finished.{",
+      {.fg = kFg, .bg = kBg, .row = 21, .col = 1, .centre = true, .codes = true});
+}
+
+DayChoice SelectDay(Terminal& term, GameState& s, const MonthDays& days) {
+  for (;;) {
+    term.GetInput({.maxLen = 2,
+                   .timeout = 180,
+                   .echoFg = kFg,
+                   .echoBg = kBg,
+                   .prompt = "Select the day you wish to play:",
+                   .promptFg = 0,
+                   .promptBg = kBg,
+                   .row = 22,
+                   .col = 24});
+    const std::string& answer = term.inputAnswer;
+    if (answer == "Q" || answer == "q") return DayChoice::kQuit;
+    std::int16_t day = Int16OfText(answer);
+    if (day == 0) day = s.today;
+    if (day < 1) return DayChoice::kNoDay;
+    if (day > s.daysInMonth) {
+      Refuse(term, "That day does not exist, please try again.");
+      continue;
+    }
+    const DayEntry& entry = days[static_cast<std::size_t>(day - 1)];
+    const std::string_view refusal = DayRefusal(entry, s.deckLimit);
+    if (!refusal.empty()) {
+      Refuse(term, refusal);
+      continue;
+    }
+    s.chosenDay = day;
+    s.currentDeck = entry.deckNumber;
+    s.credits = entry.dayCredits > 0 ? entry.dayCredits : s.startCredits;
+    return DayChoice::kDayChosen;
+  }
+}
+
+bool AskAnotherDay(Terminal& term) {
+  term.DisplayText(std::string(41, ' '), {.bg = 5, .row = 22, .col = 1});
+  for (;;) {
+    term.GetInput({.maxLen = 1,
+                   .timeout = 180,
+                   .echo = false,
+                   .echoFg = 15,
+                   .echoBg = 5,
+                   .prompt = "Do you wish to play another day? (Y/N) ",
+                   .promptFg = 15,
+                   .promptBg = 5,
+                   .row = 22,
+                   .col = 1});
+    const std::string answer = UpperCase(term.inputAnswer);
+    if (answer == "N") return false;
+    if (answer == "Y") return true;
+  }
+}
+
+}  // namespace zandor

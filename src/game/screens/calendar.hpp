@@ -1,0 +1,27 @@
+// The instructions offer, the month's calendar of daily champions and the
+// choice of the day to play.
+#pragma once
+
+#include "game/rules/champions.hpp"
+#include "game/rules/days.hpp"
+#include "game/screens/day_in_play.hpp"
+#include "terminal/terminal.hpp"
+
+namespace zandor {
+
+enum class DayChoice {
+  kDayChosen,  // chosenDay, currentDeck and credits are set
+  kQuit,       // Q: the caller leaves
+  kNoDay,      // an answer below 1 (a time-out too)
+};
+
+void OfferInstructions(Terminal& term);
+// The calendar of monthName's daysInMonth days: each day's mark by the
+// caller's days, its champion and high score.
+void ShowDailyChampions(Terminal& term, const GameState& state, const MonthDays& days,
+                        const ChampionTable& champions);
+DayChoice SelectDay(Terminal& term, GameState& state, const MonthDays& days);
+// After a game: true on Y, false on N.
+bool AskAnotherDay(Terminal& term);
+
+}  // namespace zandor

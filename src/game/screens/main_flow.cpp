@@ -1,0 +1,219 @@
+// The call from start to exit: start-up, the opening, the day loop, leaving.
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include "game/rules/names.hpp"
+#include "game/screens/calendar.hpp"
+#include "game/screens/game.hpp"
+#include "game/screens/opening.hpp"
+#include "game/screens/top_ten_screen.hpp"
+#include "platform/errors.hpp"
+#include "record/number_text.hpp"
+
+namespace zandor {
+
+namespace {
+
+// Place numbers the game's error trap reports.
+constexpr int kPlaceSettings = 10;
+constexpr int kPlaceOpening = 20;
+constexpr int kPlaceDayLoop = 30;
+constexpr int kPlaceScoreFiles = 40;
+constexpr int kPlacePlayer = 50;
+constexpr int kPlaceLeaving = 60;
+
+}  // namespace
+
+Game::Game(Terminal& terminal, BbsLink& bbs)
+    : store(
+          terminal.lockWaiter(), terminal.platform().clock, terminal.platform().scripts,
+          [&bbs](std::string_view warning) { bbs.LogWarning(warning); },
+          // The reset script may take a while, and the door waits for it
+          // without its usual wait: what it said so far leaves first.
+          [&terminal] { terminal.platform().link.Flush(); }),
+      term_(terminal),
+      bbs_(bbs),
+      caller_(terminal.caller()) {}
+
+int Door::Run() {
+  try {
+    try {
+      game.Run();
+    } catch (const DoorError& e) {
+      bbs.LogError(e.code, e.place, e.shown);
+    } catch (const std::bad_alloc&) {
+      bbs.LogError(err::kOutOfMemory, 0);
+    } catch (const std::exception&) {
+      // Nothing the door knows by number: still logged, still a clean end.
+      bbs.LogError(0, 0);
+    }
+  } catch (const DoorEnd& end) {
+    return end.exitCode;
+  }
+  return 0;
+}
+
+void Game::Run() {
+  RunStartUp();
+  try {
+    DayLoop();
+  } catch (const DoorError& e) {
+    bbs_.LogError(e.code, e.place != 0 ? e.place : kPlaceDayLoop);
+  }
+  try {
+    LeaveDoor();
+  } catch (const DoorError& e) {
+    bbs_.LogError(e.code, e.place != 0 ? e.place : kPlaceLeaving);
+  }
+}
+
+void Game::ReadSettingsLines() {
+  files::TextReader& config = bbs_.configFile();
+  if (config.IsOpen()) {
+    try {
+      settingsLines = GameStore::ReadSettings(config);
+    } catch (DoorError& e) {
+      // Many doors need only the first four lines; this one needs four more.
+      const bool gtuser = caller_.dropFileType == kDropGtuserBbs;
+      if (e.code == err::kInputPastEnd) {
+        e.shown = caller_.commandLine + " ends before the game's settings (lines " +
+                  (gtuser ? "7 to 10)" : "5 to 8)");
+      }
+      throw;
+    }
+    return;
+  }
+  // Local mode opens no configuration file of its own; when the command
+  // names one, its settings lines are used, after the drop-file lines.
+  settingsLines = GameStore::LocalSettings(caller_.commandLine);
+}
+
+void Game::RunStartUp() {
+  caller_.doorTitle = kDoorTitle;
+  caller_.doorVersion = kDoorVersion;
+  caller_.authorCredit = kAuthorCredit;
+  caller_.keyboardTimeout = kKeyboardTimeout;
+  bbs_.DoorStart();
+  int place = kPlaceSettings;
+  try {
+    ReadSettingsLines();
+    deck.cardFace = FramedFace();
+    bbs_.DetectAnsi();
+    bbs_.DetectUtf8();
+    if (!caller_.ansi) AskToContinueWithoutAnsi(term_, bbs_);
+    caller_.ansi = true;
+    place = kPlaceOpening;
+    CheckSharedLock(term_);
+    ShowOpeningScreen(term_, store);
+    place = kPlaceScoreFiles;
+    PrepareScoreFiles();
+    store.CreateRegisterIfMissing();
+    place = kPlacePlayer;
+    OfferInstructions(term_);
+    FindPlayer();
+    ComputeDateValues();
+  } catch (const DoorError& e) {
+    bbs_.LogError(e.code, e.place != 0 ? e.place : place, e.shown);
+  }
+}
+
+void Game::DayLoop() {
+  // Every end the terminal makes (hang-up, stop signal, time and idle limits,
+  // the sysop's drop key) passes here first, so a day in play is kept.
+  term_.exitHandler = [this, doorEnd = std::move(term_.exitHandler)](std::string_view mode) {
+    SaveDayOnDoorEnd();
+    if (doorEnd) doorEnd(mode);
+  };
+  for (;;) {
+    ShowCalendar();
+    const DayChoice choice = SelectDay(term_, state, players.days);
+    if (choice == DayChoice::kQuit) return;
+    const bool dayChosen = choice == DayChoice::kDayChosen;
+    if (dayChosen) {
+      DayTable table = Table();
+      const int position = PrepareDeck(table);
+      players.dayInPlay = true;
+      PlayDeck(table, position);
+    }
+    if (!EndOfGame(dayChosen)) return;
+  }
+}
+
+void Game::LeaveDoor() {
+  EnterTopTen(state.monthTotal);
+  ShowTopTen(term_, store, topTen.bulletinName, "Y");
+  bbs_.DoorExit("Y");
+}
+
+void Game::FindPlayer() {
+  const PlayerClaim claim = store.ClaimPlayer(PlayerName(caller_.fullName));
+  state.playerNumber = claim.playerNumber;
+  players.user = claim.user;
+  players.firstFreeRecord = claim.firstFreeRecord;
+}
+
+void Game::ReadPlayerFile() {
+  if (const auto days = store.LoadDays(state.playerNumber, state.deckLimit)) players.days = *days;
+}
+
+void Game::ComputeDateValues() {
+  const MonthDay date = MonthDayOf(DateText(term_.platform().clock.Now()));
+  state.today = date.today;
+  state.daysInMonth = date.daysInMonth;
+}
+
+void Game::PrepareScoreFiles() { state.monthName = store.PrepareScoreFiles(); }
+
+void Game::LoadDailyChampions() { champions = store.LoadDailyChampions(); }
+
+void Game::EnterTopTen(std::int32_t total) {
+  topTen = store.UpdateTopTen(PlayerName(caller_.fullName), total, caller_.doorTitle);
+}
+
+void Game::ShowCalendar() {
+  state.deckLimit = Int16OfText(settingsLines[2]);
+  state.startCredits = Int16OfText(settingsLines[3]);
+  ReadPlayerFile();
+  LoadDailyChampions();
+  ShowDailyChampions(term_, state, players.days, champions);
+}
+
+DayTable Game::Table() {
+  return {term_, store, state, deck, players.days, champions, PlayerName(caller_.fullName)};
+}
+
+bool Game::EndOfGame(bool dayChosen) {
+  store.WriteUserRecord(state.playerNumber, players.user);
+  if (dayChosen) {
+    SaveDayInPlay(store, state, players.days);
+    store.RecordDailyHigh(state.chosenDay, PlayerName(caller_.fullName), state.credits);
+  } else {
+    state.monthTotal = MonthTotal(players.days);
+    store.SavePlayerFile(state.playerNumber, players.days);
+  }
+  players.dayInPlay = false;
+  if (!AskAnotherDay(term_)) return false;
+  state.handNumber = 0;
+  state.currentWon = 0;
+  state.currentLost = 0;
+  state.currentDeck = 0;
+  state.cardSeen.fill(0);
+  return true;
+}
+
+void Game::SaveDayOnDoorEnd() {
+  if (!players.dayInPlay) return;
+  // Once only, even when the end comes again while this runs.
+  players.dayInPlay = false;
+  try {
+    // The register record is left alone: it has not changed since the call
+    // found it, and the caller is gone.
+    SaveDayInPlay(store, state, players.days);
+    store.RecordDailyHigh(state.chosenDay, PlayerName(caller_.fullName), state.credits);
+  } catch (const DoorError&) {
+    // Every settled hand is on disk already; the door's end goes on.
+  }
+}
+
+}  // namespace zandor

@@ -1,0 +1,16 @@
+// The caller's look at the month's top ten.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "game/store/game_store.hpp"
+#include "terminal/terminal.hpp"
+
+namespace zandor {
+
+// Offers ("Y") and shows the plain bulletin. bulletinName is where it was
+// written this call; the data file, when there is one, says where it is.
+void ShowTopTen(Terminal& term, GameStore& store, std::string& bulletinName, std::string_view ask);
+
+}  // namespace zandor

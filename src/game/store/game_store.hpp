@@ -1,0 +1,153 @@
+// The game's files in the door directory, which every node shares. This is
+// the only game code that touches files and the only code that takes the
+// directory lock: each operation that reads and changes a shared file takes
+// it itself, for that one step. The lock is not re-entrant, so no operation
+// calls another that takes it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/rules/cards.hpp"
+#include "game/rules/champions.hpp"
+#include "game/rules/days.hpp"
+#include "game/rules/top_ten.hpp"
+#include "platform/clock.hpp"
+#include "platform/files.hpp"
+#include "platform/shell.hpp"
+
+namespace zandor {
+
+inline constexpr std::string_view kOpenCounterFile = "open.fil";
+inline constexpr std::string_view kUserFile = "user.zdr";
+inline constexpr std::string_view kScoreFile = "score.fil";
+inline constexpr std::string_view kDailyFile = "daily.fil";
+inline constexpr std::string_view kWinnersFile = "winners.fil";
+inline constexpr std::string_view kTScoreFile = "tscore.fil";
+inline constexpr std::string_view kTopFile = "top.fil";
+inline constexpr std::string_view kResetScript = "reset.bat";
+
+// The caller's place in the register.
+struct PlayerClaim {
+  std::int16_t playerNumber = 0;
+  UserRecord user;
+  std::int16_t firstFreeRecord = 0;
+};
+
+// The day in play as its files keep it.
+struct DayToSave {
+  std::int16_t playerNumber = 0;
+  std::int16_t chosenDay = 0;
+  std::int16_t handNumber = 0;
+  CardMarks cardSeen{};
+  bool goesOn = false;  // hands and credits left: the saved game stays
+};
+
+class GameStore {
+ public:
+  // The month's reset script runs through the runner scripts points to when
+  // the month rolls over (none without one). warn gets one line for the
+  // sysop's error log (a damaged file made good); beforeScript runs before
+  // the reset script, which the door waits for outside its usual wait.
+  // Either may be empty.
+  GameStore(files::LockWaiter& lockWaiter, Clock& clock, ScriptRunner* const& scripts,
+            std::function<void(std::string_view)> warn, std::function<void()> beforeScript);
+
+  // ---- Start-up ----
+  // The game's four settings lines from the door's open configuration file.
+  static std::array<std::string, 4> ReadSettings(files::TextReader& config);
+  // In local mode: the settings lines of the configuration file the command
+  // names (after its drop-file lines), the defaults where it has none.
+  static std::array<std::string, 4> LocalSettings(std::string_view configName);
+  // Whether the directory lock works here: "" when it does, else why not.
+  static std::string SharedLockProblem();
+  // The opening-screen counter as read; open.fil goes on to the next.
+  std::int16_t TakeOpenCounter();
+  // tscore.fil, daily.fil, score.fil and top.fil created when missing
+  // (score.fil completed when short), daily.fil brought up to date and the
+  // month roll-over done when the month changed: one node does the
+  // roll-over, the rest find daily.fil rewritten. Then the temporaries of
+  // doors that died in mid-write are swept away. The month's name.
+  std::string PrepareScoreFiles();
+  // user.zdr with 50 free records, unless another node made it meanwhile;
+  // true when this call made it.
+  bool CreateUserFile();
+  // score.fil with 50 empty records and an empty top.fil.
+  void CreateScoreTable();
+  // A first start: the register and with it an empty score table.
+  void CreateRegisterIfMissing();
+  // The caller by name, claiming a free record for a new caller (the
+  // register grows by one free record when none is left).
+  PlayerClaim ClaimPlayer(std::string_view playerName);
+  void WriteUserRecord(std::int16_t playerNumber, const UserRecord& user);
+
+  // ---- The caller's days ----
+  // The player file's days, when there is one. A damaged day counts as
+  // played out; the file is rewritten that way and the sysop warned once.
+  std::optional<MonthDays> LoadDays(std::int16_t playerNumber, std::int16_t deckLimit);
+  // The cards seen of the saved game of a day; nothing when there is none or
+  // it is damaged (the sysop is warned).
+  std::optional<CardMarks> LoadSavedMarks(std::int16_t playerNumber, int day);
+  // The day in play on disk: the saved game while the day goes on (written
+  // first), then the player file; once the day is over, the player file and
+  // the saved game removed. In this order a door killed between two writes
+  // never leaves a day that shows hands played without the game to go on
+  // with, nor a day over that still has one.
+  void SaveDay(const DayToSave& day, const MonthDays& days,
+               files::Sync sync = files::Sync::kToDisk);
+  void SavePlayerFile(std::int16_t playerNumber, const MonthDays& days,
+                      files::Sync sync = files::Sync::kToDisk);
+
+  // ---- The champions ----
+  // Days 1..31 from score.fil (made whole first); the names pass the same
+  // filter as the caller's own.
+  ChampionTable LoadDailyChampions();
+  // The day's record becomes (name, credits) when credits beat its high score.
+  void RecordDailyHigh(int day, std::string_view name, std::int16_t credits);
+
+  // ---- The decks ----
+  // The deck file of a day and deck, when there is one. One lost card code is
+  // restored and the file written again.
+  std::optional<DeckCards> LoadDeck(int day, int deck);
+  // The deck of these codes, written as the day and deck's file; when another
+  // node wrote that file meanwhile its deck is the one every player of the day
+  // meets, and fromFile says so.
+  DeckCards DealDeck(int day, int deck, const std::array<std::int16_t, kDeckSize>& codes,
+                     bool& fromFile);
+
+  // ---- The top ten ----
+  // Enters the caller's month total and rewrites the data file and the three
+  // bulletins, all under the lock so that no other node's entry is lost.
+  TopTenTable UpdateTopTen(std::string_view playerName, std::int32_t total,
+                           std::string_view doorTitle);
+  // Where the plain bulletin is, from the data file when there is one
+  // (bulletinName stays as it is without one). A damaged data file is
+  // deleted: false.
+  bool ReadBulletinName(std::string& bulletinName);
+  // The plain bulletin's lines; one of fewer than 14 is a DoorError.
+  std::vector<std::string> ReadBulletin(std::string_view bulletinName);
+
+ private:
+  void Warn(const std::string& warning) const {
+    if (warn_) warn_(warning);
+  }
+  // The month's first place appended to winners.fil, then the reset script;
+  // under PrepareScoreFiles' lock.
+  void MonthRollOver();
+  // The plain bulletin, the data file, the ANSI bulletin and the web page;
+  // under UpdateTopTen's lock.
+  void WriteTopTen(const TopTenTable& table, std::string_view doorTitle);
+
+  files::LockWaiter& lockWaiter_;
+  Clock& clock_;
+  ScriptRunner* const& scripts_;
+  std::function<void(std::string_view)> warn_;
+  std::function<void()> beforeScript_;
+};
+
+}  // namespace zandor

@@ -1,0 +1,116 @@
+// The caller register user.zdr, the player files of the month and the saved
+// games of unfinished days.
+#include <algorithm>
+
+#include "game/store/game_store.hpp"
+#include "platform/errors.hpp"
+
+namespace zandor {
+
+namespace {
+
+constexpr std::int16_t kPlacePlayers = 50;
+constexpr long kMaxPlayerNumber = 32767;
+
+}  // namespace
+
+GameStore::GameStore(files::LockWaiter& lockWaiter, Clock& clock, ScriptRunner* const& scripts,
+                     std::function<void(std::string_view)> warn, std::function<void()> beforeScript)
+    : lockWaiter_(lockWaiter),
+      clock_(clock),
+      scripts_(scripts),
+      warn_(std::move(warn)),
+      beforeScript_(std::move(beforeScript)) {}
+
+bool GameStore::CreateUserFile() {
+  // Two first callers may both find the register missing; only the first to
+  // take the lock makes it, so the other's claim is not wiped out.
+  files::DirLock lock(lockWaiter_);
+  if (files::Exists(kUserFile)) return false;
+  const std::string free = UserToRecord(FreeUserRecord()).bytes();
+  std::string bytes;
+  for (int i = 0; i < kUserFileRecords; ++i) bytes += free;
+  files::WriteFileAtomic(kUserFile, bytes);
+  return true;
+}
+
+void GameStore::CreateRegisterIfMissing() {
+  if (!files::Exists(kUserFile) && CreateUserFile()) CreateScoreTable();
+}
+
+PlayerClaim GameStore::ClaimPlayer(std::string_view playerName) {
+  const std::string key = UserKey(playerName);
+  // Looking up and claiming is one step under the lock: two new callers on
+  // two nodes never get the same record.
+  files::DirLock lock(lockWaiter_);
+  files::RecordFile file(kUserFile, kUserRecordLength);
+  // A player number is 16 bits: records past 32767 can be nobody's.
+  const long count = std::min<long>(file.Count(), kMaxPlayerNumber);
+  PlayerClaim claim;
+  for (long n = 1; n <= count; ++n) {
+    const UserRecord user = UserFromRecord(file.Read(n));
+    if (IsFreeUser(user)) {
+      // Nobody's record, even for a caller whose name reads "None".
+      if (claim.firstFreeRecord == 0) claim.firstFreeRecord = static_cast<std::int16_t>(n);
+      continue;
+    }
+    if (user.userName == key) {
+      claim.playerNumber = static_cast<std::int16_t>(n);
+      claim.user = user;
+      return claim;
+    }
+  }
+  // A full register grows by one record for this caller.
+  long claimed = claim.firstFreeRecord;
+  if (claimed == 0) claimed = count + 1;
+  if (claimed > kMaxPlayerNumber) {
+    throw DoorError{err::kOverflow, kPlacePlayers, "user.zdr is full"};
+  }
+  claim.user = ClaimedUserRecord(playerName, DateText(clock_.Now()));
+  file.Write(claimed, UserToRecord(claim.user));
+  claim.playerNumber = static_cast<std::int16_t>(claimed);
+  return claim;
+}
+
+void GameStore::WriteUserRecord(std::int16_t playerNumber, const UserRecord& user) {
+  files::DirLock lock(lockWaiter_);
+  files::RecordFile file(kUserFile, kUserRecordLength);
+  file.Write(playerNumber, UserToRecord(user));
+}
+
+std::optional<MonthDays> GameStore::LoadDays(std::int16_t playerNumber, std::int16_t deckLimit) {
+  const std::string name = PlayerFileName(playerNumber);
+  if (!files::Exists(name)) return std::nullopt;
+  const PlayerFileRead read = ReadPlayerFileLines(files::ReadLines(name), deckLimit);
+  if (read.damagedCount == 0) return read.days;
+  Warn(name + " damaged, day" + (read.damagedCount > 1 ? "s" : "") + read.damagedDays +
+       " counted as played out");
+  // Written back as read, so the sysop is told once and not on every call.
+  files::WriteLinesAtomic(name, PlayerFileLines(read.days));
+  return read.days;
+}
+
+std::optional<CardMarks> GameStore::LoadSavedMarks(std::int16_t playerNumber, int day) {
+  const std::string name = SavedGameFileName(playerNumber, day);
+  if (!files::Exists(name)) return std::nullopt;
+  const std::optional<CardMarks> marks = SavedGameMarks(files::ReadLines(name));
+  if (!marks) Warn(name + " damaged, cards seen counted from the hands played");
+  return marks;
+}
+
+void GameStore::SavePlayerFile(std::int16_t playerNumber, const MonthDays& days, files::Sync sync) {
+  files::WriteLinesAtomic(PlayerFileName(playerNumber), PlayerFileLines(days), sync);
+}
+
+void GameStore::SaveDay(const DayToSave& day, const MonthDays& days, files::Sync sync) {
+  if (day.goesOn) {
+    files::WriteLinesAtomic(SavedGameFileName(day.playerNumber, day.chosenDay),
+                            SavedGameLines(day.handNumber, day.cardSeen), sync);
+    SavePlayerFile(day.playerNumber, days, sync);
+  } else {
+    SavePlayerFile(day.playerNumber, days, sync);
+    files::RemoveIfExists(SavedGameFileName(day.playerNumber, day.chosenDay));
+  }
+}
+
+}  // namespace zandor

@@ -1,0 +1,146 @@
+// The score files of the door directory and the month roll-over.
+#include <optional>
+#include <string>
+
+#include "game/rules/door_identity.hpp"
+#include "game/rules/names.hpp"
+#include "game/store/game_store.hpp"
+#include "platform/errors.hpp"
+#include "platform/shell.hpp"
+
+namespace zandor {
+
+namespace {
+
+constexpr int kScoreFileRecords = 50;
+constexpr int kTScoreRecords = 10;
+constexpr std::size_t kTScoreLength = 24;
+
+// True for an empty file too: only a last line without its end counts.
+bool EndsWithLineEnd(std::string_view name) {
+  const std::optional<char> last = files::LastByte(name);
+  return !last || *last == '\n';
+}
+
+// score.fil with all its records and top.fil, whatever became of them: a
+// missing table comes back whole, and one cut short (a full disk, a sysop's
+// tool) gets its missing records as empty days, keeping every byte it has;
+// without that a caller's high score would grow the file record by record
+// and every day before it would show a blank champion. Under the lock.
+void EnsureScoreTable() {
+  const std::string empty = EmptyRecordBytes(DailyChampion::kLength, kScoreFileRecords);
+  if (!files::Exists(kScoreFile)) {
+    files::WriteFileAtomic(kScoreFile, empty);
+  } else if (files::FileSize(kScoreFile) < static_cast<std::int64_t>(empty.size())) {
+    const std::string old = files::ReadAll(kScoreFile);
+    if (old.size() < empty.size()) {
+      files::WriteFileAtomic(kScoreFile, old + empty.substr(old.size()));
+    }
+  }
+  if (!files::Exists(kTopFile)) files::WriteFileAtomic(kTopFile, "");
+}
+
+// The part of PrepareScoreFiles that reads and changes shared files, up to
+// the roll-over.
+struct DateState {
+  std::string monthName;
+  bool newMonth = false;
+};
+
+DateState DateUnderLock(const std::string& today) {
+  if (!files::Exists(kTScoreFile)) {
+    files::WriteFileAtomic(kTScoreFile, EmptyRecordBytes(kTScoreLength, kTScoreRecords));
+  }
+  if (!files::Exists(kDailyFile)) files::WriteLinesAtomic(kDailyFile, {today});
+  EnsureScoreTable();
+
+  std::string stored = StoredDate(files::ReadLines(kDailyFile));
+  const bool noDate = stored.empty();
+  if (noDate) stored = today;
+  const double storedMonth = MonthOfDate(stored);
+  const double currentMonth = MonthOfDate(today);
+
+  if (today != stored || noDate) {
+    files::WriteLinesAtomic(kDailyFile, {today});
+  }
+  return {std::string(MonthName(static_cast<int>(currentMonth))), currentMonth != storedMonth};
+}
+
+}  // namespace
+
+std::string GameStore::SharedLockProblem() { return files::DirLockProblem(); }
+
+std::string GameStore::PrepareScoreFiles() {
+  DateState date;
+  const std::string today = DateText(clock_.Now());
+  // Everything from reading daily.fil to the end of the roll-over is one
+  // step under the lock: the first node of a new month rewrites daily.fil
+  // and runs the reset, and every node after it finds the month current.
+  {
+    files::DirLock lock(lockWaiter_);
+    date = DateUnderLock(today);
+    if (date.newMonth) MonthRollOver();
+  }
+  // What a door killed in mid-write left behind; every start looks once,
+  // outside the shared lock that every start waits for.
+  files::RemoveDeadTemporaries();
+  return date.monthName;
+}
+
+void GameStore::MonthRollOver() {
+  if (!files::Exists(kWinnersFile)) files::WriteFileAtomic(kWinnersFile, "");
+  const std::string dataFile = TopTenDataName(kDoorAbbrev);
+  if (files::Exists(dataFile)) {
+    const std::optional<std::string> firstPlace = FirstPlaceLine(files::ReadAll(dataFile));
+    if (firstPlace) {
+      // A log cut short mid-line (an editor, a full disk) must not swallow
+      // the month's line: it goes on a line of its own.
+      if (!EndsWithLineEnd(kWinnersFile)) files::AppendLine(kWinnersFile, "");
+      // The log is a bulletin too: the copied name is text, like every name.
+      files::AppendLine(kWinnersFile, PlayerName(*firstPlace));
+    }
+  }
+  // The script may take a while, and the door waits for it without its
+  // usual wait: what it said so far leaves first.
+  if (beforeScript_) beforeScript_();
+  if (scripts_ != nullptr) scripts_->Run(kResetScript);
+}
+
+void GameStore::CreateScoreTable() {
+  files::DirLock lock(lockWaiter_);
+  std::string bytes = EmptyRecordBytes(DailyChampion::kLength, kScoreFileRecords);
+  // Only the 50 records are rewritten; anything a sysop's tool put after
+  // them stays.
+  if (files::Exists(kScoreFile)) {
+    const std::string old = files::ReadAll(kScoreFile);
+    if (old.size() > bytes.size()) bytes += old.substr(bytes.size());
+  }
+  files::WriteFileAtomic(kScoreFile, bytes);
+  files::WriteFileAtomic(kTopFile, "");
+}
+
+ChampionTable GameStore::LoadDailyChampions() {
+  files::DirLock lock(lockWaiter_);
+  EnsureScoreTable();
+  const files::RecordFile file(kScoreFile, DailyChampion::kLength);
+  ChampionTable champions;
+  for (int day = 1; day <= kChampionDays; ++day) {
+    const DailyChampion champion = DailyChampion::FromRecord(file.Read(day));
+    // Shown to every caller: whatever a damaged file holds stays text.
+    champions.championName[static_cast<std::size_t>(day)] = PlayerName(champion.name);
+    champions.championScore[static_cast<std::size_t>(day)] = champion.highScore;
+  }
+  return champions;
+}
+
+void GameStore::RecordDailyHigh(int day, std::string_view name, std::int16_t credits) {
+  // Read, compare and write back as one step, so that a higher score another
+  // node writes at the same moment is never overwritten by a lower one.
+  files::DirLock lock(lockWaiter_);
+  EnsureScoreTable();
+  files::RecordFile file(kScoreFile, DailyChampion::kLength);
+  const DailyChampion champion = DailyChampion::FromRecord(file.Read(day));
+  file.Write(day, WithDailyHigh(champion, name, credits).ToRecord());
+}
+
+}  // namespace zandor

@@ -1,0 +1,77 @@
+// What the door reads at its start: its settings and the opening counter.
+#include <filesystem>
+
+#include "game/rules/door_identity.hpp"
+#include "game/store/game_store.hpp"
+#include "platform/errors.hpp"
+#include "record/number_text.hpp"
+
+namespace zandor {
+
+namespace {
+
+constexpr int kPlaceOpening = 20;
+
+// A game file missing at start-up nearly always means the BBS started the
+// door outside its directory: say which file, and where it was looked for.
+std::string NotFoundHere(std::string_view name) {
+  std::error_code error;
+  const std::filesystem::path here = std::filesystem::current_path(error);
+  const std::string where =
+      error ? std::string("the current directory") : here.string() + " (the current directory)";
+  return std::string(name) + " not found in " + where;
+}
+
+}  // namespace
+
+std::array<std::string, 4> GameStore::ReadSettings(files::TextReader& config) {
+  std::array<std::string, 4> settings;
+  for (std::string& line : settings) line = config.ReadLineOrFail();
+  config.Close();
+  return settings;
+}
+
+std::array<std::string, 4> GameStore::LocalSettings(std::string_view name) {
+  std::array<std::string, 4> settings = {"", "", std::string(kDefaultDeckLimit),
+                                         std::string(kDefaultStartCredits)};
+  if (name.empty() || name == "LOCAL" || !files::Exists(name)) return settings;
+  files::TextReader file(name);
+  std::string line;
+  int skip = 4;
+  for (int i = 0; i < skip && file.ReadLine(line); ++i) {
+    if (i == 0 && UpperCase(TrimBlanks(line)).ends_with("GTUSER.BBS")) skip = 6;
+  }
+  for (std::string& setting : settings) {
+    if (!file.ReadLine(line)) break;
+    setting = line;
+  }
+  return settings;
+}
+
+std::int16_t GameStore::TakeOpenCounter() {
+  // Looked for before the lock is taken: started outside its directory the
+  // door may not be able to make its lock file there, and the missing file
+  // is what the sysop needs to hear of.
+  if (!files::Exists(kOpenCounterFile)) {
+    throw DoorError{err::kFileNotFound, kPlaceOpening, "no open.fil",
+                    NotFoundHere(kOpenCounterFile)};
+  }
+  // Every node bumps the same counter: read and rewrite it under the lock.
+  files::DirLock lock(lockWaiter_);
+  std::vector<std::string> lines;
+  try {
+    lines = files::ReadLines(kOpenCounterFile);
+  } catch (DoorError& e) {
+    if (e.code == err::kFileNotFound || e.code == err::kPathNotFound) {
+      e.shown = NotFoundHere(kOpenCounterFile);
+    }
+    throw;
+  }
+  if (lines.empty()) throw DoorError{err::kInputPastEnd, kPlaceOpening, "open.fil is empty"};
+  const std::int16_t counter = Int16OfText(lines[0]);
+  files::RewriteInPlace(kOpenCounterFile,
+                        files::JoinLines({files::PrintNumber(NextOpenCounter(counter))}));
+  return counter;
+}
+
+}  // namespace zandor
