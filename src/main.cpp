@@ -1,7 +1,4 @@
 // Zandor Cards, a BBS door: builds the real machine and runs one call.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -13,20 +10,7 @@
 #include "platform/shell.hpp"
 #include "platform/stop_signals.hpp"
 #include "platform/system_link.hpp"
-#include "platform/unique_fd.hpp"
 #include "record/number_text.hpp"
-
-namespace {
-
-// Standard error that reaches the caller's line would show a runtime's last
-// words on the caller's screen; the door itself never writes there.
-void QuietStandardErrorIfSameAs(int callerFd) {
-  if (!zandor::SameTerminal(2, callerFd) && !(callerFd == 0 && zandor::SameTerminal(2, 1))) return;
-  const zandor::UniqueFd null(open("/dev/null", O_WRONLY | O_CLOEXEC));
-  if (null) null.DupOnto(2);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   using namespace zandor;

@@ -105,4 +105,9 @@ std::unique_ptr<Console> OpenTerminalConsole(const Clock& clock, bool stdioIsCal
 // was opened as /dev/tty) or, for anything else, the same open file.
 bool SameTerminal(int fdA, int fdB);
 
+// Standard error that reaches the caller's line would show a runtime's last
+// words on the caller's screen (the door itself never writes there): when
+// it is the caller's connection, it goes to /dev/null instead.
+void QuietStandardErrorIfSameAs(int callerFd);
+
 }  // namespace zandor

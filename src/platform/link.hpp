@@ -27,6 +27,10 @@ inline constexpr std::int16_t kFossilSignature = 6484;  // 0x1954
 // What a descriptor handed over by the BBS (named in its drop file) carries.
 enum class HandleKind { kSerial, kTelnet };
 
+// No operation has a default: a link that wraps another and forgot one
+// would quietly drop it (a Flush forgotten holds the door's output back until
+// the end of the call, a SetCallerUtf8 forgotten sends code page 437 to a
+// UTF-8 terminal).
 class Link : public WaitSource {
  public:
   // statusOrIrq receives kFossilSignature when a FOSSIL-mode open succeeds;
@@ -42,9 +46,7 @@ class Link : public WaitSource {
   // Flush, which the door runs whenever it waits, and at Close.
   virtual void Send(std::string_view bytes) = 0;
   // Puts what is gathered on the line now (one write where the line takes
-  // it); a line found gone raises the notification as a Send would. No
-  // default: a link that wraps another and forgot it would hold the door's
-  // output back until the end of the call.
+  // it); a line found gone raises the notification as a Send would.
   virtual void Flush() = 0;
   // Carrier-loss notification: while a handler is set, a Send that cannot
   // deliver or finds the carrier gone, and a CharWaiting that finds it gone,
@@ -59,21 +61,21 @@ class Link : public WaitSource {
   virtual bool CarrierHandlerSet() const = 0;
   // Before the first Open: a TCP socket (standard input/output or adopted)
   // is plain data both ways, with no telnet spoken on it.
-  virtual void SetPlainSocket(bool) {}
+  virtual void SetPlainSocket(bool on) = 0;
   // Something that wakes a wait when the line drops, without waking it for
   // the caller's bytes; nullptr when the link has nothing to poll.
-  virtual const WaitSource* HangupWatch() const { return nullptr; }
+  virtual const WaitSource* HangupWatch() const = 0;
   // While on, the terminal's answer to a cursor-position request is read as
   // its bytes (ESC [ row ; col R); at any other time it is no key, so an
   // answer that comes late is never typed into a question.
-  virtual void ListenForCursorReport(bool /*on*/) {}
+  virtual void ListenForCursorReport(bool on) = 0;
   // Whether the caller's terminal shows UTF-8. While on, every byte sent
   // leaves as the UTF-8 of the glyph code page 437 shows for it (escape
   // sequences and the controls the door means as controls stay as they are;
   // telnet's own encoding comes after), and what the caller types in UTF-8
   // arrives as the code page 437 byte that shows it.
-  virtual void SetCallerUtf8(bool /*on*/) {}
-  virtual bool CallerUtf8() const { return false; }
+  virtual void SetCallerUtf8(bool on) = 0;
+  virtual bool CallerUtf8() const = 0;
 };
 
 // Listens for the terminal's cursor reports for as long as it lives, so
@@ -104,6 +106,11 @@ class NullLink : public Link {
   bool Adopt(HandleKind, int) override { return false; }
   bool CarrierHandlerSet() const override { return false; }
   bool InputPending() const override { return false; }
+  void SetPlainSocket(bool) override {}
+  const WaitSource* HangupWatch() const override { return nullptr; }
+  void ListenForCursorReport(bool) override {}
+  void SetCallerUtf8(bool) override {}
+  bool CallerUtf8() const override { return false; }
 };
 
 }  // namespace zandor

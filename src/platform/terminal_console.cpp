@@ -214,6 +214,12 @@ bool SameTerminal(int fdA, int fdB) {
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+void QuietStandardErrorIfSameAs(int callerFd) {
+  if (!SameTerminal(2, callerFd) && !(callerFd == 0 && SameTerminal(2, 1))) return;
+  const UniqueFd null(open("/dev/null", O_WRONLY | O_CLOEXEC));
+  if (null) null.DupOnto(2);
+}
+
 std::unique_ptr<Console> OpenTerminalConsole(const Clock& clock, bool stdioIsCallerLink) {
   UniqueFd fd(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
   if (!fd) return nullptr;

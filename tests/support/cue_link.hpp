@@ -42,6 +42,8 @@ class CueLink final : public Link {
   void Flush() override { inner_.Flush(); }
   void SetPlainSocket(bool on) override { inner_.SetPlainSocket(on); }
   void ListenForCursorReport(bool on) override { inner_.ListenForCursorReport(on); }
+  void SetCallerUtf8(bool on) override { inner_.SetCallerUtf8(on); }
+  bool CallerUtf8() const override { return inner_.CallerUtf8(); }
   int RecheckAfterMs() const override { return inner_.RecheckAfterMs(); }
   void PurgeInput() override { inner_.PurgeInput(); }
   int CharWaiting() override { return inner_.CharWaiting(); }
