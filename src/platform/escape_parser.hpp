@@ -79,7 +79,7 @@ class EscapeParser {
   std::string_view Body() const { return std::string_view(body_, length_); }
   unsigned char Final() const { return final_; }
 
- struct Table;  // a dialect's transitions, one per state and byte
+  struct Table;  // a dialect's transitions, one per state and byte
 
  private:
   const Table* table_;
