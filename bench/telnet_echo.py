@@ -37,9 +37,7 @@ def main():
     with C.Bbs(door) as bbs:
         bbs.listen("socket")
         telnet = bbs.telnet()
-        play.opening(telnet)
-        play.skip_instructions(telnet)
-        play.calendar(telnet)
+        play.to_calendar(telnet)
         play.choose_day(telnet, 1)
         telnet.settle()
         times = []

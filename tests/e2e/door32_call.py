@@ -51,9 +51,7 @@ def door_script(bbs, before_exec):
 
 
 def short_game(line):
-    play.opening(line)
-    play.skip_instructions(line)
-    play.calendar(line)
+    play.to_calendar(line)
     play.choose_day(line, 4)
     credits = play.play_hand(line, 1)
     play.quit_day(line)

@@ -165,9 +165,7 @@ def leave_at_once(bbs):
     """A call that picks no day: the leaving path rewrites the bulletins."""
     bbs.listen("socket")
     line = bbs.raw_telnet()
-    play.opening(line)
-    play.skip_instructions(line)
-    play.calendar(line)
+    play.to_calendar(line)
     line.type_line("q")
     line.wait_for(r"Would you like to see the Top Ten List\? \[Y/n\]")
     line.key("n")

@@ -29,9 +29,7 @@ def main():
         telnet = telnet_bbs.telnet(answer_cursor_requests=True)
         lines = {"serial": (serial_bbs, serial, 2), "telnet": (telnet_bbs, telnet, 3)}
         for bbs, line, day in lines.values():
-            play.opening(line)
-            play.skip_instructions(line)
-            play.calendar(line)
+            play.to_calendar(line)
             play.choose_day(line, day)
 
         deadline = time.monotonic() + IDLE_SECONDS

@@ -24,9 +24,7 @@ def connect(bbs):
     bbs.listen("pty")
     telnet = bbs.telnet(answer_cursor_requests=False)
     play.answer_ansi_question(telnet)
-    play.opening(telnet)
-    play.skip_instructions(telnet)
-    play.calendar(telnet)
+    play.to_calendar(telnet)
     return telnet
 
 

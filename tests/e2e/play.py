@@ -93,6 +93,13 @@ def calendar(caller):
     assert "Denotes days you have not played" in s.row(21), s.dump()
 
 
+def to_calendar(caller, timeout=10):
+    """From the opening screen past the instructions to the calendar."""
+    opening(caller, timeout)
+    skip_instructions(caller)
+    calendar(caller)
+
+
 def choose_day(caller, day, credits=100):
     caller.type_line(str(day))
     wait_wager(caller, 1, credits)

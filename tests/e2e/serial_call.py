@@ -21,9 +21,7 @@ def connect(bbs):
     bbs.null_modem()
     line = bbs.serial()
     bbs.start_serial_door()
-    play.opening(line)
-    play.skip_instructions(line)
-    play.calendar(line)
+    play.to_calendar(line)
     return line
 
 

@@ -38,9 +38,7 @@ def local_logon_plays_on_the_pty(door):
     with C.Bbs(door, com_port_line="COM0:") as bbs:
         bbs.listen("ctty")
         line = bbs.plain_socket()
-        play.opening(line)
-        play.skip_instructions(line)
-        play.calendar(line)
+        play.to_calendar(line)
         play.choose_day(line, 5)
         credits = play.play_hand(line, 3)
         play.quit_day(line)

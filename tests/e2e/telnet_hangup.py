@@ -25,9 +25,7 @@ def connect(bbs, how):
     telnet = bbs.telnet(answer_cursor_requests=(how == "socket"))
     if how != "socket":
         play.answer_ansi_question(telnet)
-    play.opening(telnet)
-    play.skip_instructions(telnet)
-    play.calendar(telnet)
+    play.to_calendar(telnet)
     return telnet
 
 

@@ -35,9 +35,7 @@ def on_the_socket(door):
     with C.Bbs(door) as bbs:
         bbs.listen("socket")
         line = bbs.raw_telnet()
-        play.opening(line)
-        play.skip_instructions(line)
-        play.calendar(line)
+        play.to_calendar(line)
         line.send(b"24\r")
         no_hand_played(line, "the Enter typed with the day")
 
@@ -61,9 +59,7 @@ def on_a_pty(door):
         bbs.listen("pty")
         telnet = bbs.telnet(answer_cursor_requests=False)
         play.answer_ansi_question(telnet)
-        play.opening(telnet)
-        play.skip_instructions(telnet)
-        play.calendar(telnet)
+        play.to_calendar(telnet)
         telnet.type_line("24")  # leaves as "24" CR LF
         no_hand_played(telnet, "the line with the day")
 

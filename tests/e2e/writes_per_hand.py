@@ -52,9 +52,7 @@ def main():
         bbs.door = traced_door(bbs, door, trace)
         bbs.listen("socket")
         telnet = bbs.telnet()
-        play.opening(telnet, timeout=20)
-        play.skip_instructions(telnet)
-        play.calendar(telnet)
+        play.to_calendar(telnet, timeout=20)
         play.choose_day(telnet, 1)
         windows = []
         for hand in range(1, HANDS + 1):
