@@ -5,7 +5,6 @@
 namespace zandor {
 namespace {
 
-
 // Unicode code points of the 256 glyphs of the PC character set.
 constexpr std::array<char16_t, 256> kCp437 = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 00
@@ -42,24 +41,39 @@ constexpr std::array<char16_t, 256> kCp437 = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
-std::string Utf8(char32_t cp) {
-  std::string out;
+// Each glyph's UTF-8 form, worked out once: every byte the door shows a
+// UTF-8 terminal is looked up here.
+struct Utf8Glyph {
+  std::array<char, 3> bytes{};
+  std::size_t length = 0;
+  std::string_view View() const { return {bytes.data(), length}; }
+};
+
+constexpr Utf8Glyph EncodeUtf8(char32_t cp) {
+  Utf8Glyph g;
   if (cp < 0x80) {
-    out += static_cast<char>(cp);
+    g.bytes = {static_cast<char>(cp), 0, 0};
+    g.length = 1;
   } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    g.bytes = {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F)), 0};
+    g.length = 2;
   } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    g.bytes = {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+               static_cast<char>(0x80 | (cp & 0x3F))};
+    g.length = 3;
   }
-  return out;
+  return g;
 }
+
+constexpr std::array<Utf8Glyph, 256> kUtf8Glyphs = [] {
+  std::array<Utf8Glyph, 256> glyphs{};
+  for (std::size_t b = 0; b < glyphs.size(); ++b) glyphs[b] = EncodeUtf8(kCp437[b]);
+  return glyphs;
+}();
 
 }  // namespace
 
-std::string Cp437ToUtf8(unsigned char byte) { return Utf8(kCp437[byte]); }
+std::string Cp437ToUtf8(unsigned char byte) { return std::string(kUtf8Glyphs[byte].View()); }
 
 int Cp437FromCodePoint(char32_t cp) {
   for (int b = 0x80; b <= 0xFF; ++b) {
@@ -122,7 +136,7 @@ void TerminalTranslator::Text(unsigned char byte, std::string& out) {
       return;
     default:
       if (utf8_ && !(caller && byte == 0x0C)) {
-        out += Cp437ToUtf8(byte);
+        out += kUtf8Glyphs[byte].View();
       } else {
         out += static_cast<char>(byte);
       }

@@ -49,7 +49,6 @@ class TerminalTranslator {
   explicit TerminalTranslator(bool utf8, Viewer viewer = Viewer::kLocalConsole)
       : utf8_(utf8), viewer_(viewer) {}
   std::string Translate(std::string_view bytes);
-  bool Utf8() const { return utf8_; }
 
  private:
   void Text(unsigned char byte, std::string& out);

@@ -5,22 +5,14 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
-#include "platform/caller_keys.hpp"
-#include "platform/cp437.hpp"
-#include "platform/screen_cells.hpp"
 #include "platform/wait_source.hpp"
 
 namespace zandor {
-
-class Clock;
 
 inline constexpr std::int16_t kFossilSignature = 6484;  // 0x1954
 
