@@ -6,8 +6,6 @@
 #include <array>
 #include <initializer_list>
 #include <map>
-#include <ostream>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,9 +13,14 @@
 #include "platform/errors.hpp"
 #include "platform/files.hpp"
 #include "record/number_text.hpp"
+#include "unit/game/top_ten_places.hpp"
 
 namespace zandor {
 namespace {
+
+using top_ten_places::PageRows;
+using top_ten_places::Place;
+using top_ten_places::Places;
 
 TEST(AnsiBulletinName, AddsGBeforeTheExtension) {
   const std::pair<const char*, const char*> cases[] = {
@@ -80,17 +83,6 @@ TEST(TopTenData, LongNamePushesThePlainScoreToTheNextLineAndKeepsAnsiValid) {
               std::string::npos)
         << length;
   }
-}
-
-// Place, name and total of each row of the page's table, as written.
-std::vector<std::array<std::string, 3>> PageRows(const std::string& page) {
-  static const std::regex row("<tr[^>]*><td>(.*?)</td><td>(.*?)</td><td>(.*?)</td></tr>");
-  std::vector<std::array<std::string, 3>> rows;
-  for (auto it = std::sregex_iterator(page.begin(), page.end(), row); it != std::sregex_iterator();
-       ++it) {
-    rows.push_back({(*it)[1], (*it)[2], (*it)[3]});
-  }
-  return rows;
 }
 
 // The colour of the element around position at: the last colour style
@@ -159,21 +151,6 @@ TEST(HtmlBulletin, EachPartInTheColourOfItsAnsiLine) {
     EXPECT_EQ(ColourAt(page, page.find(">" + table.name[p] + "<")), ansiColour(3 + p)) << p + 1;
   }
   EXPECT_NE(page.find("background:#000000"), std::string::npos);
-}
-
-struct Place {
-  std::int32_t score;
-  std::string name;
-};
-
-bool operator==(const Place& a, const Place& b) { return a.score == b.score && a.name == b.name; }
-
-void PrintTo(const Place& p, std::ostream* os) { *os << p.score << "," << p.name; }
-
-std::vector<Place> Places(const TopTenTable& table) {
-  std::vector<Place> places;
-  for (std::size_t p = 0; p < 10; ++p) places.push_back({table.score[p], table.name[p]});
-  return places;
 }
 
 std::vector<Place> NumberedPlaces(std::initializer_list<std::int32_t> scores) {
