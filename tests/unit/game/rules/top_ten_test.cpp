@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -172,68 +173,28 @@ TEST(EnterTotal, MovesOfTheTable) {
     places[index] = std::move(p);
     return places;
   };
+  // The list with the place at index from gone and p standing at index to:
+  // a caller who moves up leaves no gap, and a new caller pushes the tenth
+  // (from 9) off the list.
+  auto moved = [](std::vector<Place> places, std::size_t from, std::size_t to, Place p) {
+    places.erase(places.begin() + static_cast<std::ptrdiff_t>(from));
+    places.insert(places.begin() + static_cast<std::ptrdiff_t>(to), std::move(p));
+    return places;
+  };
   const Case cases[] = {
       {"listed caller who did worse", with(ten, 4, {300, "John Q Public"}), "JOHN Q PUBLIC", 250,
        with(ten, 4, {300, "John Q Public"})},
       {"listed caller who equals the old total", with(ten, 4, {300, "John Q Public"}),
        "john q public", 300, with(ten, 4, {300, "John Q Public"})},
-      {"listed caller at 5 who beats 2 to 5",
-       with(ten, 4, {300, "John Q Public"}),
-       "JOHN Q PUBLIC",
-       900,
-       {ten[0],
-        {900, "John Q Public"},
-        ten[1],
-        ten[2],
-        ten[3],
-        ten[5],
-        ten[6],
-        ten[7],
-        ten[8],
-        ten[9]}},
-      {"new caller equal to place 3",
-       ten,
-       "JOHN Q PUBLIC",
-       600,
-       {ten[0],
-        ten[1],
-        ten[2],
-        {600, "John Q Public"},
-        ten[3],
-        ten[4],
-        ten[5],
-        ten[6],
-        ten[7],
-        ten[8]}},
+      {"listed caller at 5 who beats 2 to 5", with(ten, 4, {300, "John Q Public"}), "JOHN Q PUBLIC",
+       900, moved(ten, 4, 1, {900, "John Q Public"})},
+      {"new caller equal to place 3", ten, "JOHN Q PUBLIC", 600,
+       moved(ten, 9, 3, {600, "John Q Public"})},
       {"new caller below a full list", ten, "JOHN Q PUBLIC", 10, ten},
-      {"new caller above everyone",
-       ten,
-       "JOHN Q PUBLIC",
-       5000,
-       {{5000, "John Q Public"},
-        ten[0],
-        ten[1],
-        ten[2],
-        ten[3],
-        ten[4],
-        ten[5],
-        ten[6],
-        ten[7],
-        ten[8]}},
-      {"listed caller at 10 moving to 1",
-       with(ten, 9, {10, "John Q Public"}),
-       "JOHN Q PUBLIC",
-       2000,
-       {{2000, "John Q Public"},
-        ten[0],
-        ten[1],
-        ten[2],
-        ten[3],
-        ten[4],
-        ten[5],
-        ten[6],
-        ten[7],
-        ten[8]}},
+      {"new caller above everyone", ten, "JOHN Q PUBLIC", 5000,
+       moved(ten, 9, 0, {5000, "John Q Public"})},
+      {"listed caller at 10 moving to 1", with(ten, 9, {10, "John Q Public"}), "JOHN Q PUBLIC",
+       2000, moved(ten, 9, 0, {2000, "John Q Public"})},
       {"zero for a new caller over zeros", NumberedPlaces({0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
        "JOHN Q PUBLIC", 0, NumberedPlaces({0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
   };
