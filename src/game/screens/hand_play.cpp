@@ -8,6 +8,7 @@
 
 #include "game/rules/hand.hpp"
 #include "game/rules/names.hpp"
+#include "game/screens/number_text_on_screen.hpp"
 #include "platform/errors.hpp"
 #include "record/number_text.hpp"
 
@@ -25,8 +26,6 @@ constexpr int kCreditsColumn = 66;
 // that the caller's name and the champion's never leave each other's tail.
 constexpr std::size_t kHolderWidth = 20;
 
-// STR: a blank before a number that is not negative.
-std::string Str(long long n) { return (n >= 0 ? " " : "") + TextOfNumber(n); }
 std::string Last(const std::string& text, std::size_t n) {
   return text.size() <= n ? text : text.substr(text.size() - n);
 }
