@@ -195,7 +195,7 @@ int PrepareDeckOf(DayTable& table, bool resume) {
   if (cards) TakeCards(deck, *cards);
   // A day's game goes on after its hands played; a next deck starts afresh.
   const int played = std::max(0, state.currentWon + state.currentLost);
-  const int hand = resume ? played % kHandsPerDeck + 1 : 1;
+  const int hand = resume ? HandAfter(played) : 1;
   if (!deck.deckFromFile) {
     // A deck file that has gone gets a new shuffle, yet the hands played of
     // the deck stay played: the day goes on at the same hand, the cards
