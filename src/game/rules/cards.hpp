@@ -17,6 +17,11 @@ inline constexpr int kDeckSize = 52;
 inline constexpr int kHandsPerDeck = 14;
 inline constexpr int kLastHandPosition = 40;  // first card of hand 14
 
+// Where a day goes on after its settled hands: the deck (1, 2, ...) and the
+// hand of that deck (1..14).
+inline int DeckAfter(std::int32_t handsPlayed) { return handsPlayed / kHandsPerDeck + 1; }
+inline int HandAfter(std::int32_t handsPlayed) { return handsPlayed % kHandsPerDeck + 1; }
+
 // Suit numbers 1..4: clubs, diamonds, hearts, spades; their symbols in CP437.
 inline constexpr char kClubSymbol = '\x05';
 inline constexpr char kDiamondSymbol = '\x04';

@@ -65,7 +65,7 @@ DayEntry PlayedOutDay(std::optional<std::int16_t> won, std::optional<std::int16_
     day.handsLost = 1;
     day.dayCredits = 0;
   }
-  day.deckNumber = static_cast<std::int16_t>(day.HandsPlayed() / 14 + 1);
+  day.deckNumber = static_cast<std::int16_t>(DeckAfter(day.HandsPlayed()));
   return day;
 }
 
@@ -116,7 +116,7 @@ PlayerFileRead ReadPlayerFileLines(const std::vector<std::string>& lines, std::i
     DayEntry& day = read.days[static_cast<std::size_t>(d - 1)];
     if (won && lost && credits && *won >= 0 && *lost >= 0 && *credits >= 0) {
       day = {0, *won, *lost, *credits};
-      day.deckNumber = static_cast<std::int16_t>(day.HandsPlayed() / 14 + 1);
+      day.deckNumber = static_cast<std::int16_t>(DeckAfter(day.HandsPlayed()));
     } else {
       // Playing such a day again would deal its cards again, or start it in
       // debt: it is over, with what could be read of it.

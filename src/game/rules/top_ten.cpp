@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/rules/names.hpp"
@@ -90,6 +91,18 @@ std::string AnsiPlaceLine(std::size_t place, const std::string& name, std::int32
       0LL, static_cast<long long>(style.ansiScoreFrom) - static_cast<long long>(entry.size()));
   return colour + Forward(static_cast<long long>(style.ansiIndent)) + entry + colour +
          Forward(gap) + ScoreField(score);
+}
+
+// Either bulletin: title, stamp, rule, the ten places, rule.
+std::string BulletinText(const TopTenTable& table, std::string titleLine, std::string stampLine,
+                         const std::string& rule,
+                         std::string (*placeLine)(std::size_t, const std::string&, std::int32_t)) {
+  std::vector<std::string> lines{std::move(titleLine), std::move(stampLine), rule};
+  for (std::size_t p = 0; p < kPlaces; ++p) {
+    lines.push_back(placeLine(p + 1, table.name[p], table.score[p]));
+  }
+  lines.push_back(rule);
+  return files::JoinLines(lines);
 }
 
 // The 16 PC text colours as a VGA screen shows them.
@@ -184,14 +197,9 @@ std::string PlainBulletinText(const TopTenTable& table, std::string_view doorTit
                               const LocalTime& stamp) {
   const std::string title = Title(doorTitle);
   const std::string stampText = Stamp(stamp);
-  const std::string rule(79, '=');
-  std::vector<std::string> lines{Blanks(CentreIndent(title)) + title,
-                                 Blanks(CentreIndent(stampText)) + stampText, rule};
-  for (std::size_t p = 0; p < kPlaces; ++p) {
-    lines.push_back(PlainPlaceLine(p + 1, table.name[p], table.score[p]));
-  }
-  lines.push_back(rule);
-  return files::JoinLines(lines);
+  return BulletinText(table, Blanks(CentreIndent(title)) + title,
+                      Blanks(CentreIndent(stampText)) + stampText, std::string(79, '='),
+                      PlainPlaceLine);
 }
 
 std::string AnsiBulletinText(const TopTenTable& table, std::string_view doorTitle,
@@ -200,14 +208,10 @@ std::string AnsiBulletinText(const TopTenTable& table, std::string_view doorTitl
   const std::string stampText = Stamp(stamp);
   std::string rule = Sgr("1;33;40");
   for (int i = 0; i < 79; ++i) rule += kRuleByte;
-  std::vector<std::string> lines{
-      Sgr("1;37;40") + Forward(static_cast<long long>(CentreIndent(title))) + title,
-      Sgr("1;32;40") + Forward(static_cast<long long>(CentreIndent(stampText))) + stampText, rule};
-  for (std::size_t p = 0; p < kPlaces; ++p) {
-    lines.push_back(AnsiPlaceLine(p + 1, table.name[p], table.score[p]));
-  }
-  lines.push_back(rule);
-  return files::JoinLines(lines);
+  return BulletinText(
+      table, Sgr("1;37;40") + Forward(static_cast<long long>(CentreIndent(title))) + title,
+      Sgr("1;32;40") + Forward(static_cast<long long>(CentreIndent(stampText))) + stampText, rule,
+      AnsiPlaceLine);
 }
 
 std::string HtmlBulletinText(const TopTenTable& table, std::string_view doorTitle,

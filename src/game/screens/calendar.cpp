@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "game/screens/number_text_on_screen.hpp"
 #include "record/number_text.hpp"
 
 namespace zandor {
@@ -18,11 +19,6 @@ std::string RightAligned(std::string text, std::size_t width) {
   return text;
 }
 
-// "STR$" form: a blank in front of a number that is not negative.
-std::string NumberText(long long value) {
-  return value < 0 ? TextOfNumber(value) : " " + TextOfNumber(value);
-}
-
 // The inline colour codes and their modifiers.
 constexpr std::string_view kCodeCharacters = "@^|{}~`*%";
 
@@ -33,7 +29,7 @@ void DrawDayCell(Terminal& term, const ChampionTable& champions, const std::stri
   const std::string& name = champions.championName[static_cast<std::size_t>(d)];
   const std::int16_t score = champions.championScore[static_cast<std::size_t>(d)];
   const std::string head = RightAligned(TextOfNumber(d), 2) + "}:}*~" + mark + "~";
-  const std::string tail = "`" + RightAligned(NumberText(score), 8) + "`";
+  const std::string tail = "`" + RightAligned(Str(score), 8) + "`";
   if (name.find_first_of(kCodeCharacters) == std::string::npos) {
     term.DisplayText(head + "}" + name + "}" + tail,
                      {.fg = 0, .bg = kBg, .row = row, .col = col, .codes = true});

@@ -17,7 +17,7 @@ void LoadSavedGame(GameStore& store, GameState& s, const MonthDays& days) {
   s.currentWon = day.handsWon;
   s.currentLost = day.handsLost;
   s.credits = day.dayCredits;
-  const int hand = static_cast<int>(day.HandsPlayed() % kHandsPerDeck) + 1;
+  const int hand = HandAfter(day.HandsPlayed());
   s.handNumber = static_cast<std::int16_t>(hand);
   s.cardSeen = SeenBeforeHand(hand);
   // Marks of a deck finished since (saved after its last hand) are not this

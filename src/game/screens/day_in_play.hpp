@@ -33,7 +33,6 @@ struct GameState {
 struct PlayerTables {
   MonthDays days{};
   UserRecord user;
-  std::int16_t firstFreeRecord = 0;
   // A day's game has been dealt and is not yet saved by the end of the game:
   // whatever ends the call now must keep it as a Q at the wager would.
   bool dayInPlay = false;

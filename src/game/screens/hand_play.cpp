@@ -8,6 +8,7 @@
 
 #include "game/rules/hand.hpp"
 #include "game/rules/names.hpp"
+#include "game/screens/number_text_on_screen.hpp"
 #include "platform/errors.hpp"
 #include "record/number_text.hpp"
 
@@ -25,8 +26,6 @@ constexpr int kCreditsColumn = 66;
 // that the caller's name and the champion's never leave each other's tail.
 constexpr std::size_t kHolderWidth = 20;
 
-// STR: a blank before a number that is not negative.
-std::string Str(long long n) { return (n >= 0 ? " " : "") + TextOfNumber(n); }
 std::string Last(const std::string& text, std::size_t n) {
   return text.size() <= n ? text : text.substr(text.size() - n);
 }
@@ -196,7 +195,7 @@ int PrepareDeckOf(DayTable& table, bool resume) {
   if (cards) TakeCards(deck, *cards);
   // A day's game goes on after its hands played; a next deck starts afresh.
   const int played = std::max(0, state.currentWon + state.currentLost);
-  const int hand = resume ? played % kHandsPerDeck + 1 : 1;
+  const int hand = resume ? HandAfter(played) : 1;
   if (!deck.deckFromFile) {
     // A deck file that has gone gets a new shuffle, yet the hands played of
     // the deck stay played: the day goes on at the same hand, the cards

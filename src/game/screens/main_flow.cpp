@@ -150,7 +150,6 @@ void Game::FindPlayer() {
   const PlayerClaim claim = store.ClaimPlayer(PlayerName(caller_.fullName));
   state.playerNumber = claim.playerNumber;
   players.user = claim.user;
-  players.firstFreeRecord = claim.firstFreeRecord;
 }
 
 void Game::ReadPlayerFile() {

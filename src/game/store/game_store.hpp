@@ -36,7 +36,6 @@ inline constexpr std::string_view kResetScript = "reset.bat";
 struct PlayerClaim {
   std::int16_t playerNumber = 0;
   UserRecord user;
-  std::int16_t firstFreeRecord = 0;
 };
 
 // The day in play as its files keep it.

@@ -47,11 +47,12 @@ PlayerClaim GameStore::ClaimPlayer(std::string_view playerName) {
   // A player number is 16 bits: records past 32767 can be nobody's.
   const long count = std::min<long>(file.Count(), kMaxPlayerNumber);
   PlayerClaim claim;
+  long firstFree = 0;
   for (long n = 1; n <= count; ++n) {
     const UserRecord user = UserFromRecord(file.Read(n));
     if (IsFreeUser(user)) {
       // Nobody's record, even for a caller whose name reads "None".
-      if (claim.firstFreeRecord == 0) claim.firstFreeRecord = static_cast<std::int16_t>(n);
+      if (firstFree == 0) firstFree = n;
       continue;
     }
     if (user.userName == key) {
@@ -61,7 +62,7 @@ PlayerClaim GameStore::ClaimPlayer(std::string_view playerName) {
     }
   }
   // A full register grows by one record for this caller.
-  long claimed = claim.firstFreeRecord;
+  long claimed = firstFree;
   if (claimed == 0) claimed = count + 1;
   if (claimed > kMaxPlayerNumber) {
     throw DoorError{err::kOverflow, kPlacePlayers, "user.zdr is full"};

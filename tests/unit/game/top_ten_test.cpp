@@ -4,8 +4,6 @@
 
 #include <array>
 #include <filesystem>
-#include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -15,12 +13,16 @@
 #include "record/number_text.hpp"
 #include "support/fake_platform.hpp"
 #include "support/temp_dir.hpp"
+#include "unit/game/top_ten_places.hpp"
 
 namespace zandor {
 namespace {
 
 using support::FakePlatform;
 using support::TempDir;
+using top_ten_places::PageRows;
+using top_ten_places::Place;
+using top_ten_places::Places;
 
 struct GameRig {
   explicit GameRig(std::string fullName = "JOHN Q PUBLIC") {
@@ -38,11 +40,6 @@ std::string Fixture(const std::string& name) {
   return TempDir::Read(std::string(ZANDOR_FIXTURES_DIR) + "/game/top_ten/" + name);
 }
 
-struct Place {
-  std::int32_t score;
-  std::string name;
-};
-
 // A data file from its places, as the door writes it.
 void WriteDataFile(const std::vector<Place>& places) {
   std::vector<std::string> lines{"ZDR.BLT"};
@@ -51,17 +48,7 @@ void WriteDataFile(const std::vector<Place>& places) {
   TempDir::Write("ZDR.BUL", files::JoinLines(lines));
 }
 
-std::vector<Place> Places(const TopTenTable& table) {
-  std::vector<Place> places;
-  for (std::size_t p = 0; p < 10; ++p) places.push_back({table.score[p], table.name[p]});
-  return places;
-}
-
 std::vector<Place> PlacesOnDisk() { return Places(ParseTopTen(files::ReadLines("ZDR.BUL"))); }
-
-bool operator==(const Place& a, const Place& b) { return a.score == b.score && a.name == b.name; }
-
-void PrintTo(const Place& p, std::ostream* os) { *os << p.score << "," << p.name; }
 
 TEST(TopTenFiles, BulletinsAndDataFileByteForByte) {
   TempDir dir;
@@ -96,17 +83,6 @@ TEST(TopTenFiles, DamagedDataFileIsMadeAgain) {
 }
 
 // ---- The web page ----
-
-// Place, name and total of each row of the page's table, as written.
-std::vector<std::array<std::string, 3>> PageRows(const std::string& page) {
-  static const std::regex row("<tr[^>]*><td>(.*?)</td><td>(.*?)</td><td>(.*?)</td></tr>");
-  std::vector<std::array<std::string, 3>> rows;
-  for (auto it = std::sregex_iterator(page.begin(), page.end(), row); it != std::sregex_iterator();
-       ++it) {
-    rows.push_back({(*it)[1], (*it)[2], (*it)[3]});
-  }
-  return rows;
-}
 
 TEST(HtmlBulletin, WrittenWithTheBulletinsForAFreshAndAFullTable) {
   using Row = std::array<std::string, 3>;

@@ -4,10 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <initializer_list>
 #include <map>
-#include <ostream>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,9 +14,14 @@
 #include "platform/errors.hpp"
 #include "platform/files.hpp"
 #include "record/number_text.hpp"
+#include "unit/game/top_ten_places.hpp"
 
 namespace zandor {
 namespace {
+
+using top_ten_places::PageRows;
+using top_ten_places::Place;
+using top_ten_places::Places;
 
 TEST(AnsiBulletinName, AddsGBeforeTheExtension) {
   const std::pair<const char*, const char*> cases[] = {
@@ -80,17 +84,6 @@ TEST(TopTenData, LongNamePushesThePlainScoreToTheNextLineAndKeepsAnsiValid) {
               std::string::npos)
         << length;
   }
-}
-
-// Place, name and total of each row of the page's table, as written.
-std::vector<std::array<std::string, 3>> PageRows(const std::string& page) {
-  static const std::regex row("<tr[^>]*><td>(.*?)</td><td>(.*?)</td><td>(.*?)</td></tr>");
-  std::vector<std::array<std::string, 3>> rows;
-  for (auto it = std::sregex_iterator(page.begin(), page.end(), row); it != std::sregex_iterator();
-       ++it) {
-    rows.push_back({(*it)[1], (*it)[2], (*it)[3]});
-  }
-  return rows;
 }
 
 // The colour of the element around position at: the last colour style
@@ -161,21 +154,6 @@ TEST(HtmlBulletin, EachPartInTheColourOfItsAnsiLine) {
   EXPECT_NE(page.find("background:#000000"), std::string::npos);
 }
 
-struct Place {
-  std::int32_t score;
-  std::string name;
-};
-
-bool operator==(const Place& a, const Place& b) { return a.score == b.score && a.name == b.name; }
-
-void PrintTo(const Place& p, std::ostream* os) { *os << p.score << "," << p.name; }
-
-std::vector<Place> Places(const TopTenTable& table) {
-  std::vector<Place> places;
-  for (std::size_t p = 0; p < 10; ++p) places.push_back({table.score[p], table.name[p]});
-  return places;
-}
-
 std::vector<Place> NumberedPlaces(std::initializer_list<std::int32_t> scores) {
   std::vector<Place> places;
   for (std::int32_t s : scores) places.push_back({s, "P" + std::to_string(places.size() + 1)});
@@ -195,68 +173,28 @@ TEST(EnterTotal, MovesOfTheTable) {
     places[index] = std::move(p);
     return places;
   };
+  // The list with the place at index from gone and p standing at index to:
+  // a caller who moves up leaves no gap, and a new caller pushes the tenth
+  // (from 9) off the list.
+  auto moved = [](std::vector<Place> places, std::size_t from, std::size_t to, Place p) {
+    places.erase(places.begin() + static_cast<std::ptrdiff_t>(from));
+    places.insert(places.begin() + static_cast<std::ptrdiff_t>(to), std::move(p));
+    return places;
+  };
   const Case cases[] = {
       {"listed caller who did worse", with(ten, 4, {300, "John Q Public"}), "JOHN Q PUBLIC", 250,
        with(ten, 4, {300, "John Q Public"})},
       {"listed caller who equals the old total", with(ten, 4, {300, "John Q Public"}),
        "john q public", 300, with(ten, 4, {300, "John Q Public"})},
-      {"listed caller at 5 who beats 2 to 5",
-       with(ten, 4, {300, "John Q Public"}),
-       "JOHN Q PUBLIC",
-       900,
-       {ten[0],
-        {900, "John Q Public"},
-        ten[1],
-        ten[2],
-        ten[3],
-        ten[5],
-        ten[6],
-        ten[7],
-        ten[8],
-        ten[9]}},
-      {"new caller equal to place 3",
-       ten,
-       "JOHN Q PUBLIC",
-       600,
-       {ten[0],
-        ten[1],
-        ten[2],
-        {600, "John Q Public"},
-        ten[3],
-        ten[4],
-        ten[5],
-        ten[6],
-        ten[7],
-        ten[8]}},
+      {"listed caller at 5 who beats 2 to 5", with(ten, 4, {300, "John Q Public"}), "JOHN Q PUBLIC",
+       900, moved(ten, 4, 1, {900, "John Q Public"})},
+      {"new caller equal to place 3", ten, "JOHN Q PUBLIC", 600,
+       moved(ten, 9, 3, {600, "John Q Public"})},
       {"new caller below a full list", ten, "JOHN Q PUBLIC", 10, ten},
-      {"new caller above everyone",
-       ten,
-       "JOHN Q PUBLIC",
-       5000,
-       {{5000, "John Q Public"},
-        ten[0],
-        ten[1],
-        ten[2],
-        ten[3],
-        ten[4],
-        ten[5],
-        ten[6],
-        ten[7],
-        ten[8]}},
-      {"listed caller at 10 moving to 1",
-       with(ten, 9, {10, "John Q Public"}),
-       "JOHN Q PUBLIC",
-       2000,
-       {{2000, "John Q Public"},
-        ten[0],
-        ten[1],
-        ten[2],
-        ten[3],
-        ten[4],
-        ten[5],
-        ten[6],
-        ten[7],
-        ten[8]}},
+      {"new caller above everyone", ten, "JOHN Q PUBLIC", 5000,
+       moved(ten, 9, 0, {5000, "John Q Public"})},
+      {"listed caller at 10 moving to 1", with(ten, 9, {10, "John Q Public"}), "JOHN Q PUBLIC",
+       2000, moved(ten, 9, 0, {2000, "John Q Public"})},
       {"zero for a new caller over zeros", NumberedPlaces({0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
        "JOHN Q PUBLIC", 0, NumberedPlaces({0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
   };
