@@ -41,6 +41,18 @@ Record ReadRecordOrZeros(const DropStorage& storage, const std::string& path, st
   return record;
 }
 
+// What read gives; an error in it that names no place of its own is
+// reported at place.
+template <class Read>
+auto ReportedAt(std::int16_t place, Read&& read) -> decltype(read()) {
+  try {
+    return read();
+  } catch (DoorError& e) {
+    if (e.place == 0) e.place = place;
+    throw;
+  }
+}
+
 std::string Mid(const std::string& s, std::size_t from, std::size_t n) {
   return from < s.size() ? s.substr(from, n) : std::string();
 }
@@ -232,7 +244,7 @@ void ReadPcboardDat(const DropStorage& storage, CallerInfo& c, const DropFileCon
   } else {
     path = Beside(c.dropFilePath, 9, "PCBOARD.DAT");
   }
-  try {
+  ReportedAt(kPlacePcboardDat, [&] {
     const drop::FirstLines dat(storage, path, kPcboardDatLines);
     const std::vector<std::string_view>& lines = dat.lines();
     if (lines.size() < kPcboardDatLines) {
@@ -240,20 +252,14 @@ void ReadPcboardDat(const DropStorage& storage, CallerInfo& c, const DropFileCon
     }
     c.usersFilePath = TrimBlanks(lines[28]);
     if (ValueOfText(lines[77]) == -1.0 && TrimBlanks(c.sysopFlag).empty()) c.sysopFlag = "X";
-  } catch (DoorError& e) {
-    if (e.place == 0) e.place = kPlacePcboardDat;
-    throw;
-  }
+  });
 }
 
 Record ReadUsersRecord(const DropStorage& storage, const CallerInfo& c, bool& absent) {
-  try {
+  return ReportedAt(kPlaceUsersFile, [&] {
     return ReadRecordOrZeros(storage, storage.Resolve(c.usersFilePath), kUsersRecord.length,
                              c.userRecord, &absent);
-  } catch (DoorError& e) {
-    if (e.place == 0) e.place = kPlaceUsersFile;
-    throw;
-  }
+  });
 }
 
 // A caller the users file does not hold keeps no record: writing the zero

@@ -25,14 +25,7 @@ struct CallRig : support::TerminalRig {
     term.StatusLine();
   }
   void Wager(std::int32_t answerTime = 180) {
-    term.GetInput({.timeout = answerTime,
-                   .echoFg = 15,
-                   .echoBg = 5,
-                   .prompt = "Enter Wager (0-100):",
-                   .promptFg = 14,
-                   .promptBg = 5,
-                   .row = 22,
-                   .col = 1});
+    term.GetInput(support::WagerQuestion(answerTime));
   }
   bool Sent(std::string_view text) const {
     return link.SentText().find(text) != std::string::npos;

@@ -24,14 +24,7 @@ struct CallRig : support::TerminalRig {
     term.StatusLine();
   }
   void Wager() {
-    term.GetInput({.timeout = 180,
-                   .echoFg = 15,
-                   .echoBg = 5,
-                   .prompt = "Enter Wager (0-100):",
-                   .promptFg = 14,
-                   .promptBg = 5,
-                   .row = 22,
-                   .col = 1});
+    term.GetInput(support::WagerQuestion());
   }
 
   FakeShell shell;

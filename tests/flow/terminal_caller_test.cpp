@@ -142,14 +142,7 @@ TEST(GarbledCaller, CtrlRRepaintsTheScreenWhereverTheDoorWaitsForAKey) {
   const Case cases[] = {
       {"the wager",
        [](Terminal& t) {
-         t.GetInput({.timeout = 180,
-                     .echoFg = 15,
-                     .echoBg = 5,
-                     .prompt = "Enter Wager (0-100):",
-                     .promptFg = 14,
-                     .promptBg = 5,
-                     .row = 22,
-                     .col = 1});
+         t.GetInput(support::WagerQuestion());
        },
        "1", "2", "12"},
       {"the pause", [](Terminal& t) { t.PressEnter(); }, "", "", ""},

@@ -4,10 +4,12 @@
 // order the target names them; a file not given is not there.
 //
 // The only ways out are the door's own: DoorError, DoorEnd, DropFileMissing,
-// PcboardSysUnreadable. Anything else escapes and is a fault.
+// PcboardSysUnreadable. Anything else escapes and is a fault, as is a file of
+// records that the writer left shorter than it was.
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -54,8 +56,10 @@ inline testing_drop::MemoryDropStorage RunDropFiles(const std::vector<std::strin
                                                     std::string_view data) {
   testing_drop::MemoryDropStorage storage;
   std::vector<std::string> parts = SplitFiles(data);
+  std::vector<std::size_t> sizes;
   for (std::size_t i = 0; i < names.size() && i < parts.size(); ++i) {
     if (names[i] == "PCBOARD.DAT") parts[i] = ConfinedPcboardDat(std::move(parts[i]), "USERS");
+    sizes.push_back(parts[i].size());
     storage.Put(LowerCase(names[i]), std::move(parts[i]));
   }
 
@@ -72,6 +76,16 @@ inline testing_drop::MemoryDropStorage RunDropFiles(const std::vector<std::strin
   } catch (const DoorEnd&) {
   } catch (const DropFileMissing&) {
   } catch (const PcboardSysUnreadable&) {
+  }
+  // Records are rewritten where they lie, and a file of them replaced only
+  // by one holding all it held.
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    const bool records =
+        names[i] == "PCBOARD.SYS" || names[i] == "USERS.SYS" || names[i] == "USERS";
+    const std::string* bytes = storage.Bytes(names[i]);
+    if (records && bytes != nullptr && bytes->size() < sizes[i]) {
+      throw std::logic_error(names[i] + " went back shorter");
+    }
   }
   return storage;
 }

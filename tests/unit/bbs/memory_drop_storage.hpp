@@ -10,13 +10,14 @@
 
 #include "bbs/drop_storage.hpp"
 #include "platform/errors.hpp"
+#include "record/number_text.hpp"
 
 namespace zandor::testing_drop {
 
 class MemoryDropStorage final : public DropStorage {
  public:
   void Put(std::string name, std::string bytes) {
-    std::string key = Folded(name);
+    std::string key = LowerCase(name);
     files_[std::move(key)] = File{std::move(name), std::move(bytes)};
   }
   // The file's bytes, nullptr when there is none.
@@ -67,19 +68,12 @@ class MemoryDropStorage final : public DropStorage {
     std::string bytes;
   };
 
-  static std::string Folded(std::string_view name) {
-    std::string folded(name);
-    for (char& c : folded) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return folded;
-  }
   static std::size_t Offset(long n, std::size_t length) {
     if (n < 1) throw DoorError{err::kBadRecordNumber, 0, "record " + std::to_string(n)};
     return static_cast<std::size_t>(n - 1) * length;
   }
   const File* Find(std::string_view path) const {
-    const auto it = files_.find(Folded(path));
+    const auto it = files_.find(LowerCase(path));
     return it == files_.end() ? nullptr : &it->second;
   }
   const std::string& Existing(std::string_view path) const {

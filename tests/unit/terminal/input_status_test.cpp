@@ -14,6 +14,19 @@ namespace {
 
 using support::TerminalRig;
 
+// The calendar's question: a day of the month, two keys at most.
+constexpr AnswerStyle DayQuestion() {
+  return {.maxLen = 2,
+          .timeout = 180,
+          .echoFg = 15,
+          .echoBg = 5,
+          .prompt = "Select the day you wish to play:",
+          .promptFg = 0,
+          .promptBg = 5,
+          .row = 22,
+          .col = 24};
+}
+
 // A terminal whose door end is recorded instead of performed.
 struct EndingRig : TerminalRig {
   EndingRig() {
@@ -43,14 +56,7 @@ TEST(GetInput, YesNoReturnsAtOnceAndWagerWaitsForEnter) {
 
   rig.link.Type("1");
   rig.link.TypeAfter(2000, "25\r");
-  rig.term.GetInput({.timeout = 180,
-                     .echoFg = 15,
-                     .echoBg = 5,
-                     .prompt = "Enter Wager (0-100):",
-                     .promptFg = 14,
-                     .promptBg = 5,
-                     .row = 22,
-                     .col = 1});
+  rig.term.GetInput(support::WagerQuestion());
   EXPECT_EQ(rig.term.inputAnswer, "125");
 
   rig.link.Type("\r");
@@ -88,24 +94,9 @@ TEST(GetInput, AnEnterRightAfterAnAnswerCompleteByItsLengthBelongsToIt) {
     rig.link.Type(c.typed);
     rig.link.TypeAfter(c.afterMs, c.then);
     rig.link.TypeAfter(2000, "5\r");
-    rig.term.GetInput({.maxLen = 2,
-                       .timeout = 180,
-                       .echoFg = 15,
-                       .echoBg = 5,
-                       .prompt = "Select the day you wish to play:",
-                       .promptFg = 0,
-                       .promptBg = 5,
-                       .row = 22,
-                       .col = 24});
+    rig.term.GetInput(DayQuestion());
     EXPECT_EQ(rig.term.inputAnswer, c.day) << c.what;
-    rig.term.GetInput({.timeout = 180,
-                       .echoFg = 15,
-                       .echoBg = 5,
-                       .prompt = "Enter Wager (0-100):",
-                       .promptFg = 14,
-                       .promptBg = 5,
-                       .row = 22,
-                       .col = 1});
+    rig.term.GetInput(support::WagerQuestion());
     EXPECT_EQ(rig.term.inputAnswer, c.wager) << c.what;
   }
 }
@@ -127,15 +118,7 @@ TEST(GetInput, AnswerTimeRunsOutWithMinusOneAndNoLineEnd) {
   EndingRig rig;
   rig.term.skipLineEnd = true;
   rig.link.TypeAfter(1000, "1");
-  rig.term.GetInput({.maxLen = 2,
-                     .timeout = 180,
-                     .echoFg = 15,
-                     .echoBg = 5,
-                     .prompt = "Select the day you wish to play:",
-                     .promptFg = 0,
-                     .promptBg = 5,
-                     .row = 22,
-                     .col = 24});
+  rig.term.GetInput(DayQuestion());
   EXPECT_EQ(rig.term.inputAnswer, "-1");
   EXPECT_TRUE(rig.term.skipLineEnd);
   EXPECT_FALSE(rig.link.SentText().ends_with("\r\n"));

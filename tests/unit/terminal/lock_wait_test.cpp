@@ -31,7 +31,16 @@ struct LockRig : support::TerminalRig {
     }
     return false;
   }
+  // The exit saves under the lock, as the door's does.
+  void SaveUnderTheLockOnExit() {
+    term.exitHandler = [this](std::string_view mode) {
+      exitModes += std::string(mode);
+      files::DirLock lock(term.lockWaiter());
+      saved = true;
+    };
+  }
   std::string exitModes;
+  bool saved = false;
 };
 
 TEST(LockWait, CallerHangingUpEndsTheWaitAtOnce) {
@@ -94,15 +103,10 @@ TEST(LockWait, HangUpHeardInALockWaitLetsTheExitTakeTheLock) {
   LockHolder other("zandor.lck", 200);
   ASSERT_TRUE(other.Held());
   LockRig rig;
-  bool saved = false;
-  rig.term.exitHandler = [&](std::string_view mode) {
-    rig.exitModes += std::string(mode);
-    files::DirLock lock(rig.term.lockWaiter());
-    saved = true;
-  };
+  rig.SaveUnderTheLockOnExit();
   rig.link.DropCarrierAfter(100);
   EXPECT_TRUE(rig.EndsWhileWaiting());
-  EXPECT_TRUE(saved);
+  EXPECT_TRUE(rig.saved);
   EXPECT_EQ(rig.exitModes, "N");
 }
 
@@ -113,15 +117,10 @@ TEST(LockWait, DoorOnItsWayOutWaitsForTheLockInsteadOfEndingAgain) {
   LockHolder other("zandor.lck", 200);
   ASSERT_TRUE(other.Held());
   LockRig rig;
-  bool saved = false;
-  rig.term.exitHandler = [&](std::string_view mode) {
-    rig.exitModes += std::string(mode);
-    files::DirLock lock(rig.term.lockWaiter());
-    saved = true;
-  };
+  rig.SaveUnderTheLockOnExit();
   rig.link.DropCarrier();
   EXPECT_THROW(rig.term.CarrierLost(), DoorEnd);
-  EXPECT_TRUE(saved);
+  EXPECT_TRUE(rig.saved);
   EXPECT_EQ(rig.exitModes, "N");
   EXPECT_EQ(rig.link.SentText().find(Terminal::kLockNotice), std::string::npos);
 }
