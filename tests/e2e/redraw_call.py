@@ -146,6 +146,12 @@ def serial_with_local_screen(door):
             local.keys("-l", "hello caller")
             local.keys("Enter")
             line.wait_for(r"hello caller")
+            # A caller's key that comes in the same look as a sysop's key
+            # gives way to it: type only once the sysop's Enter is through.
+            hello = next(n for n in range(1, 26) if "hello caller" in line.screen.row(n))
+            wait_until("the sysop's Enter on the caller's screen",
+                       lambda: line.pump(0.05) or line.screen._screen.cursor.y + 1 > hello,
+                       line.screen.dump)
             line.send(b"hi sysop\r")
             wait_until("the caller's chat line on the local screen",
                        lambda: any("hi sysop" in row for row in local.rows()), show_local)
