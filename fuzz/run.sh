@@ -101,7 +101,11 @@ for target in door_sys callinfo dorinfo sfdoors tribbs gtuser door32 userinfo pc
     caller_stream; do
   t=${target}_fuzz
   echo "== $t: $seconds s"
-  if ! "$build/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  # -entropic=0: the entropic schedule's bookkeeping on every input grows with
+  # the corpus; on one a few runs old it took most of the time (a third of
+  # the inputs a second), and on these small readers it found no more new
+  # inputs than the plain schedule in the same time.
+  if ! "$build/$t" -entropic=0 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -artifact_prefix="$build/crashes/$t-" -print_final_stats=1 "$build/corpus/$t" \
       2>"$build/$t.log"; then
     failed="$failed $t"
