@@ -1,8 +1,11 @@
 // Zandor Cards, a BBS door: builds the real machine and runs one call.
 #include <algorithm>
+#include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "admin/options.hpp"
 #include "bbs/door.hpp"
 #include "game/screens/game.hpp"
 #include "platform/clock.hpp"
@@ -14,6 +17,8 @@
 
 int main(int argc, char** argv) {
   using namespace zandor;
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (admin::AsksOwnOption(args)) return admin::RunOwnOption(args, std::cout, std::cerr);
   std::string tail;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) tail += ' ';

@@ -7,7 +7,7 @@
 namespace zandor {
 
 inline constexpr std::string_view kDoorTitle = "Zandor Cards";
-inline constexpr std::string_view kDoorVersion = " 1.11";
+inline constexpr std::string_view kDoorVersion = " " ZANDOR_VERSION;
 inline constexpr std::string_view kDoorAbbrev = "ZDR";
 inline constexpr std::int16_t kKeyboardTimeout = 240;
 inline constexpr std::string_view kAuthorCredit = "Orrin Vaskel";
