@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -30,6 +31,17 @@ namespace {
 constexpr unsigned long long kSpaceNeeded = 1ULL << 20;
 constexpr std::size_t kLogLinesShown = 5;
 
+// The lines of a file, or the finding that it cannot be read.
+std::optional<std::vector<std::string>> LinesOf(const std::string& path, std::string_view name,
+                                                Finding finding, Report& report) {
+  try {
+    return files::ReadLines(path);
+  } catch (const DoorError& e) {
+    report.Line(finding, std::string(name) + " cannot be read: " + std::string(ErrorText(e.code)));
+    return std::nullopt;
+  }
+}
+
 void CheckOpenCounter(const std::string& dir, Report& report) {
   const std::string path = PathIn(dir, kOpenCounterFile);
   if (!files::Exists(path)) {
@@ -43,13 +55,9 @@ void CheckOpenCounter(const std::string& dir, Report& report) {
                   "): chown it to the BBS's user");
     return;
   }
-  std::vector<std::string> lines;
-  try {
-    lines = files::ReadLines(path);
-  } catch (const DoorError& e) {
-    report.Blocks("open.fil cannot be read: " + std::string(ErrorText(e.code)));
-    return;
-  }
+  const auto read = LinesOf(path, "open.fil", Finding::kBlocks, report);
+  if (!read) return;
+  const std::vector<std::string>& lines = *read;
   if (lines.empty()) {
     report.Blocks("open.fil is empty: every call ends at once; put a number in it (3 goes "
                   "round all ten opening screens)");
@@ -240,13 +248,9 @@ void CheckErrorLog(const std::string& dir, Report& report) {
     report.Ok("TESSLY.ERR: none, no failure logged");
     return;
   }
-  std::vector<std::string> lines;
-  try {
-    lines = files::ReadLines(path);
-  } catch (const DoorError& e) {
-    report.Problem("TESSLY.ERR cannot be read: " + std::string(ErrorText(e.code)));
-    return;
-  }
+  auto read = LinesOf(path, "TESSLY.ERR", Finding::kProblem, report);
+  if (!read) return;
+  std::vector<std::string>& lines = *read;
   std::erase_if(lines, [](const std::string& l) { return TrimBlanks(l).empty(); });
   const std::size_t shown = std::min(lines.size(), kLogLinesShown);
   report.Ok("TESSLY.ERR: " + std::to_string(lines.size()) + " lines" +
