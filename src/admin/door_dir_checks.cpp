@@ -115,12 +115,12 @@ void CheckResetScript(const std::string& dir, Report& report) {
 // replaced whole (the folder's rights are what counts), but every one is
 // read, and a few are changed where they lie.
 bool IsGameDataFile(const std::string& lowerName, bool& changedInPlace) {
-  static const std::regex kNumbered(R"((player[0-9]+\.dat)|(save[0-9]+\.[0-9]+)|(deck[0-9]+\.[0-9]+))");
+  static const std::regex kNumbered(
+      R"((player[0-9]+\.dat)|(save[0-9]+\.[0-9]+)|(deck[0-9]+\.[0-9]+))");
   static const char* const kNamed[] = {"user.zdr", "score.fil", "daily.fil", "tscore.fil",
                                        "top.fil",  "zdr.bul",   "zdr.blt",   "zdrg.blt",
                                        "zdr.htm"};
-  static const char* const kInPlace[] = {"winners.fil", "zandor.lck", "zandor.swp",
-                                         "tessly.err"};
+  static const char* const kInPlace[] = {"winners.fil", "zandor.lck"};
   for (const char* name : kInPlace) {
     if (lowerName == name) return changedInPlace = true;
   }
@@ -149,7 +149,8 @@ void CheckDataFiles(const std::string& dir, Report& report) {
     return;
   }
   if (refused.empty()) {
-    report.Ok(count == 0 ? std::string("the game's data files: none yet (the first call makes them)")
+    report.Ok(count == 0 ? std::string("the game's data files: none yet (the first call makes "
+                                       "them)")
                          : "the game's data files: " + std::to_string(count) +
                                " files, each open to this user as the door uses it");
     return;
@@ -252,8 +253,15 @@ void CheckErrorLog(const std::string& dir, Report& report) {
   if (!read) return;
   std::vector<std::string>& lines = *read;
   std::erase_if(lines, [](const std::string& l) { return TrimBlanks(l).empty(); });
+  // The door goes on when its log cannot be written, but the next failure
+  // would then leave no trace.
+  if (!Accessible(path, W_OK)) {
+    report.Problem("TESSLY.ERR cannot be written by this user (" + LastError() +
+                   "): failures go unlogged; chown it to the BBS's user");
+  }
   const std::size_t shown = std::min(lines.size(), kLogLinesShown);
-  report.Ok("TESSLY.ERR: " + std::to_string(lines.size()) + " lines" +
+  report.Ok("TESSLY.ERR: " + std::to_string(lines.size()) +
+            (lines.size() == 1 ? " line" : " lines") +
             (shown == 0 ? std::string()
                         : ", the last " + std::to_string(shown) +
                               " below (history: the checks above say what still stands)"));

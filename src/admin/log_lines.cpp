@@ -111,16 +111,21 @@ std::string ExplainLogLine(std::string_view line) {
   const int place = std::stoi(m[2].str());
   const std::string words = m[6].str();
   std::string out = m[3].str() + " " + m[4].str() + ": error " + std::to_string(code) + " (" +
-                    std::string(ErrorText(code)) + ") while " + PlaceInWords(place);
+                    std::string(ErrorText(code)) + ")";
+  // The drop-file readers share their place numbers with steps of the game:
+  // a failure known by its numbers is told by what it means alone.
+  bool known = false;
   const bool dropPlace = std::find(std::begin(kDropPlaces), std::end(kDropPlaces), place) !=
                          std::end(kDropPlaces);
   for (const Explanation& e : kExplanations) {
     const bool placeFits = e.atDropPlaces ? dropPlace : Among(e.places, place);
     if (Among(e.codes, code) && placeFits && words.starts_with(e.wordsStart)) {
-      out += ": " + std::string(e.text);
+      out += " at place " + std::to_string(place) + ": " + std::string(e.text);
+      known = true;
       break;
     }
   }
+  if (!known) out += " while " + PlaceInWords(place);
   if (!words.empty()) out += "; the log says: " + words;
   return out;
 }

@@ -201,7 +201,7 @@ TEST(DoctorLog, LinesInWords) {
     const char* says;
   } cases[] = {
       {"Tessaly: ERROR #  53  in Line 30  ON 03-12-1994 AT 14:05:09  not found: /BBS/DOOR.SYS",
-       "03-12-1994 14:05:09: error 53 (File not found) while playing a day: the drop file was "
+       "03-12-1994 14:05:09: error 53 (File not found) at place 30: the drop file was "
        "missing: the BBS writes another format, or to another folder, than line 1 of the "
        "configuration names; the log says: not found: /BBS/DOOR.SYS"},
       {"Tessaly: ERROR #  53  in Line 20  ON 03-12-1994 AT 14:05:09  open.fil not found in /x",
