@@ -771,7 +771,11 @@ DirLock::~DirLock() {
 }
 
 std::string DirLockProblem(std::string_view directory) {
-  const std::string path = Resolve(std::string(directory) + "/zandor.lck");
+  return LockProblemOn(Resolve(std::string(directory) + "/zandor.lck"));
+}
+
+std::string LockProblemOn(std::string_view lockFile) {
+  const std::string path(lockFile);
   const UniqueFd fd(
       RetryEintr([&] { return open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666); }));
   if (!fd) return "cannot open " + path + ": " + std::strerror(errno);

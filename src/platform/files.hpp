@@ -202,6 +202,9 @@ class DirLock {
 // lock with ENOLCK or EOPNOTSUPP). It never waits: a lock another node holds
 // shows that locks work.
 std::string DirLockProblem(std::string_view directory = ".");
+// The same test on any file (made when missing, as zandor.lck is): a check
+// of the directory that must leave no lock file behind tries one of its own.
+std::string LockProblemOn(std::string_view lockFile);
 
 // Temporary files of WriteFileAtomic whose writer is gone (a door killed
 // between writing and renaming): a writer holds a lock on its temporary until
