@@ -54,7 +54,7 @@ constexpr std::string_view kBbsUsage =
     "directory, with CFG the door's configuration file (line 1 names the drop file).\n"
     "\n"
     "  LOCAL       play on the local screen: no caller line, no drop file\n"
-    "  /FD         the caller is on standard input/output (without it, a serial port)\n"
+    "  /FD         the caller is on standard input/output (else a serial port)\n"
     "  /RAW        a TCP socket to the caller carries plain data, no telnet\n"
     "  /UTF8       the caller's terminal shows UTF-8 (not asked of the terminal)\n"
     "  /CP437      the caller's terminal shows code page 437 (not asked)\n"
