@@ -211,6 +211,7 @@ FirstLines::FirstLines(const DropStorage& storage, std::string_view path, std::s
       open = true;
       break;
     }
+    if (lines_.empty()) lfEnds_ = !line.ends_with('\r');
     if (line.ends_with('\r')) line.remove_suffix(1);
     lines_.push_back(line);
     at = end + 1;
@@ -239,6 +240,7 @@ void ReadTextFormat(const TextFormat& format, const DropStorage& storage, Caller
                         std::to_string(tableLines) + " lines"};
   }
   c.dropFileLines = static_cast<std::int16_t>(std::min(lines.size(), tableLines));
+  c.dropFileLfEnds = first.lfEnds();
   c.dropFileTail.assign(lines.begin() + static_cast<std::ptrdiff_t>(c.dropFileLines), lines.end());
   lines.resize(tableLines);
   if (format.beforeRead != nullptr) format.beforeRead(c, context);
@@ -264,6 +266,7 @@ std::string WriteTextFormat(const TextFormat& format, const CallerInfo& c) {
   const int count = !c.dropFileTail.empty() || format.linesToWrite == nullptr
                         ? static_cast<int>(format.lines.size())
                         : std::max(format.linesToWrite(c), static_cast<int>(c.dropFileLines));
+  const std::string_view lineEnd = c.dropFileLfEnds ? "\n" : "\r\n";
   std::string out;
   for (const LineSpec& entry : format.lines) {
     if (entry.line > count) break;
@@ -282,11 +285,11 @@ std::string WriteTextFormat(const TextFormat& format, const CallerInfo& c) {
       continue;
     }
     out += text;
-    out += "\r\n";
+    out += lineEnd;
   }
   for (const std::string& line : c.dropFileTail) {
     out += line;
-    out += "\r\n";
+    out += lineEnd;
   }
   return out;
 }

@@ -218,7 +218,7 @@ void WriteRecordFields(const RecordLayout& layout, files::Record& record, const 
 // Fills the caller from c.dropFilePath by the format (sets dropFileType first).
 void ReadTextFormat(const TextFormat& format, const DropStorage& storage, CallerInfo& c,
                     const DropFileContext& context);
-// The file's new content, CR LF after every line.
+// The file's new content, CR LF after every line (LF when it was read so).
 std::string WriteTextFormat(const TextFormat& format, const CallerInfo& c);
 void ReadGtuser(const DropStorage& storage, CallerInfo& c, const DropFileContext& context);
 
@@ -233,10 +233,13 @@ class FirstLines {
   FirstLines(const FirstLines&) = delete;
   FirstLines& operator=(const FirstLines&) = delete;
   const std::vector<std::string_view>& lines() const { return lines_; }
+  // The first line ended in LF without a CR before it.
+  bool lfEnds() const { return lfEnds_; }
 
  private:
   std::string bytes_;
   std::vector<std::string_view> lines_;  // into bytes_
+  bool lfEnds_ = false;
 };
 inline constexpr std::size_t kLongestLine = 32767;
 // Lines after a format's own that are kept for the write-back; a file longer
