@@ -71,7 +71,7 @@ TEST(RemoteCall, DoorSysCallerPlaysAndGetsTheTimeLeftBack) {
   EXPECT_EQ(door.Run(), 0);
 
   const CallerInfo& c = door.caller;
-  EXPECT_EQ(c.dropFilePath, "NODE2/DOOR.SYS");
+  EXPECT_EQ(c.dropFilePath, "node2/DOOR.SYS");
   EXPECT_EQ(c.dropFileType, 3);
   EXPECT_EQ(c.bbsName, "The Test BBS");
   EXPECT_EQ(c.sysopName, "Sam Sysop");
