@@ -38,6 +38,32 @@ std::vector<std::string> DoorSysLines() {
   // clang-format on
 }
 
+// A caller's files for the 12th: the DOOR.SYS, a configuration of one deck a
+// day, and the day's first deck as another caller dealt it (hand 1 pays 16
+// to 1).
+void PrepareTheTwelfth(const std::vector<std::string>& doorSys) {
+  CopyAssets();
+  TempDir::Write("DOOR.SYS", Crlf(doorSys));
+  TempDir::Write("door.cfg",
+                 Crlf({"DOOR.SYS", "The Test BBS", "Sam", "Sysop", "", "", "1", "100"}));
+  std::filesystem::copy_file(std::string(ZANDOR_FIXTURES_DIR) + "/game/call/deck12.1",
+                             "deck12.1");
+}
+
+// What the caller saw, without the door's own colour and cursor sequences.
+std::string WithoutSequences(const std::string& sent) {
+  std::string shown;
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    if (sent[i] != '\x1b' || i + 1 == sent.size() || sent[i + 1] != '[') {
+      shown += sent[i];
+      continue;
+    }
+    for (i += 2; i < sent.size() && (sent[i] < 0x40 || sent[i] > 0x7e); ++i) {
+    }
+  }
+  return shown;
+}
+
 void WriteDoorConfig(const std::string& dropPath) {
   TempDir::Write("door.cfg",
                  Crlf({dropPath, " The Test BBS ", "Sam", "Sysop", "", "", "4", "250"}));
@@ -114,13 +140,7 @@ TEST(RemoteCall, DoorSysCallerPlaysAndGetsTheTimeLeftBack) {
 // the wager is asked. Neither may play a hand the caller did not ask for.
 TEST(RemoteCall, TheDayWithEnterAndALateCursorReportPlayOnlyTheCallersWager) {
   TempDir dir;
-  CopyAssets();
-  TempDir::Write("DOOR.SYS", Crlf(DoorSysLines()));
-  TempDir::Write("door.cfg",
-                 Crlf({"DOOR.SYS", "The Test BBS", "Sam", "Sysop", "", "", "1", "100"}));
-  // The day's first deck as another caller dealt it: hand 1 pays 16 to 1.
-  std::filesystem::copy_file(std::string(ZANDOR_FIXTURES_DIR) + "/game/call/deck12.1",
-                             "deck12.1");
+  PrepareTheTwelfth(DoorSysLines());
   FakePlatform fake;  // the 12th
   fake.link.ReadAsTerminal();
   fake.link.AnswerCursorRequests(true);
@@ -137,17 +157,7 @@ TEST(RemoteCall, TheDayWithEnterAndALateCursorReportPlayOnlyTheCallersWager) {
 
   EXPECT_TRUE(door.caller.ansi);  // the report the check asked for still counts
   EXPECT_EQ(door.game.state.monthTotal, 180);
-  // What the caller saw, without the door's own colour and cursor sequences.
-  std::string shown;
-  const std::string sent = fake.link.SentText();
-  for (std::size_t i = 0; i < sent.size(); ++i) {
-    if (sent[i] != '\x1b' || i + 1 == sent.size() || sent[i + 1] != '[') {
-      shown += sent[i];
-      continue;
-    }
-    for (i += 2; i < sent.size() && (sent[i] < 0x40 || sent[i] > 0x7e); ++i) {
-    }
-  }
+  const std::string shown = WithoutSequences(fake.link.SentText());
   EXPECT_EQ(shown.find("12;40R"), std::string::npos);
   EXPECT_NE(shown.find("Thank you for using "), std::string::npos);
 }
@@ -157,16 +167,11 @@ TEST(RemoteCall, TheDayWithEnterAndALateCursorReportPlayOnlyTheCallersWager) {
 // row shows the name cut to its field, and every layout keeps its width.
 TEST(RemoteCall, AVeryLongNameFitsEveryField) {
   TempDir dir;
-  CopyAssets();
   std::string name = "ANNA\x1b[2J LEE Zo\xc3\xab\x07\x7f";
   while (name.size() < 200) name += "VERYLONGNAME ";
   std::vector<std::string> lines = DoorSysLines();
   lines[9] = name.substr(0, 200);
-  TempDir::Write("DOOR.SYS", Crlf(lines));
-  TempDir::Write("door.cfg",
-                 Crlf({"DOOR.SYS", "The Test BBS", "Sam", "Sysop", "", "", "1", "100"}));
-  std::filesystem::copy_file(std::string(ZANDOR_FIXTURES_DIR) + "/game/call/deck12.1",
-                             "deck12.1");
+  PrepareTheTwelfth(lines);
   FakePlatform fake;  // the 12th
   fake.link.ReadAsTerminal();
   fake.link.AnswerCursorRequests(true);
@@ -198,16 +203,7 @@ TEST(RemoteCall, AVeryLongNameFitsEveryField) {
   EXPECT_NE(ansi[3].find(fitted + "\x1b[1;31;40m\x1b[25C       180"), std::string::npos) << ansi[3];
 
   // The caller's top ten: one row a place, the score in its columns.
-  std::string shown;
-  const std::string sent = fake.link.SentText();
-  for (std::size_t i = 0; i < sent.size(); ++i) {
-    if (sent[i] != '\x1b' || i + 1 == sent.size() || sent[i + 1] != '[') {
-      shown += sent[i];
-      continue;
-    }
-    for (i += 2; i < sent.size() && (sent[i] < 0x40 || sent[i] > 0x7e); ++i) {
-    }
-  }
+  const std::string shown = WithoutSequences(fake.link.SentText());
   const std::size_t first = shown.find(" 1. Anna");
   ASSERT_NE(first, std::string::npos);
   const std::size_t from = shown.rfind("\r\n", first) + 2;
