@@ -133,9 +133,10 @@ void CheckDropFile(CallerInfo& c, Report& report) {
   }
   try {
     DropFile().Read(c, context);
-  } catch (const DropFileMissing& missing) {
-    report.Blocks("the " + name + " reader needs " + missing.path +
-                  ", which is not there: a call ends with error 53");
+  } catch (const DropFileUnreadable& unreadable) {
+    report.Blocks("the " + name + " reader cannot read " + unreadable.path + " (" +
+                  unreadable.words + "): a call ends with error " +
+                  std::to_string(unreadable.code));
     return;
   } catch (const PcboardSysUnreadable& unreadable) {
     report.Blocks("USERS.SYS needs a whole PCBOARD.SYS beside it: " + unreadable.path);

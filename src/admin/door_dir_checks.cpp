@@ -205,8 +205,17 @@ void CheckWritableAndLock(const std::string& dir, Report& report) {
   // otherwise on the doctor's own file: the doctor leaves no lock file.
   const std::string lockFile = PathIn(dir, "zandor.lck");
   const bool lockFileThere = files::Exists(lockFile);
-  const std::string problem =
-      lockFileThere ? files::DirLockProblem(dir) : files::LockProblemOn(probe);
+  std::string problem;
+  try {
+    problem = lockFileThere ? files::DirLockProblem(dir) : files::LockProblemOn(probe);
+  } catch (const DoorError& e) {
+    // Not a lock problem but a file the lock cannot live in (zandor.lck a
+    // folder or a FIFO, or a disk turned read-only meanwhile).
+    files::RemoveIfExists(probe);
+    report.Blocks("the lock file cannot be used: " + std::string(ErrorText(e.code)) + " (" +
+                  (e.shown.empty() ? e.detail : e.shown) + ")");
+    return;
+  }
   files::RemoveIfExists(probe);
   if (!problem.empty()) {
     report.Blocks("no working file locks: " + problem +

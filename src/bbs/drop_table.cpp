@@ -188,7 +188,9 @@ void WriteRecordFields(const RecordLayout& layout, files::Record& record, const 
 void CheckDropFile(const DropStorage& storage, std::string_view path, std::int16_t place) {
   // Only a plain file is a drop file: a directory cannot be read, and opening
   // a FIFO with nobody writing to it would wait for ever.
-  if (!storage.IsReadableFile(path)) throw DropFileMissing{place, std::string(path)};
+  if (auto problem = storage.ReadProblem(path)) {
+    throw DropFileUnreadable{place, problem->code, std::string(path), std::move(problem->shown)};
+  }
 }
 
 FirstLines::FirstLines(const DropStorage& storage, std::string_view path, std::size_t count) {
@@ -234,6 +236,13 @@ void ReadTextFormat(const TextFormat& format, const DropStorage& storage, Caller
   const std::size_t kept = format.WrittenBack() ? kTailLinesKept : 0;
   const FirstLines first(storage, c.dropFilePath, tableLines + kept);
   std::vector<std::string_view> lines = first.lines();
+  if (lines.size() < format.fewestLines) {
+    const std::string words = storage.Resolve(c.dropFilePath) + " is short: " +
+                              std::to_string(lines.size()) + " lines, where a " +
+                              std::string(format.name) + " has at least " +
+                              std::to_string(format.fewestLines);
+    throw DoorError{err::kInputPastEnd, 0, words, words};
+  }
   if ((format.traits & kEveryLineNeeded) != 0 && lines.size() < tableLines) {
     throw DoorError{err::kIllegalFunctionCall, 0,
                     std::string(format.name) + " has " + std::to_string(lines.size()) + " of its " +

@@ -20,8 +20,19 @@ std::string LocalAsZero(const std::string& rate) { return rate == "LOCAL" ? "0" 
 
 // ---- DOOR.SYS --------------------------------------------------------------
 
+// Every DOOR.SYS begins with its port, COMn: or LOCAL; a file that does not
+// is damaged (overwritten, another format under the name) and would
+// otherwise pass for a local caller with no time left.
 void DoorSysPort(C& c, const std::string& line) {
-  if (SameIgnoringCase(line, "LOCAL")) c.comPortName = "COM0:";
+  if (SameIgnoringCase(line, "LOCAL")) {
+    c.comPortName = "COM0:";
+    return;
+  }
+  if (!UpperCase(line).starts_with("COM")) {
+    const std::string words =
+        c.dropFilePath + " is damaged: line 1 is no port (COMn: or LOCAL)";
+    throw DoorError{err::kIllegalFunctionCall, 0, words, words};
+  }
 }
 
 // The speed comes first so that a local port can still replace it.
@@ -447,8 +458,10 @@ constexpr LineSpec kDoor32[] = {
 }  // namespace
 
 const TextFormat& DoorSysFormat() {
-  static constexpr TextFormat f{"DOOR.SYS", kDropDoorSys, kPlaceDoorSys, true,
-                                kDoorSys,   nullptr,      DoorSysAfter,  DoorSysLines};
+  static constexpr std::size_t kFewestLines = 31;  // the old short form
+  static constexpr TextFormat f{"DOOR.SYS",   kDropDoorSys, kPlaceDoorSys, true,
+                                kDoorSys,     nullptr,      DoorSysAfter,  DoorSysLines,
+                                0,            kFewestLines};
   return f;
 }
 

@@ -66,6 +66,7 @@ class Game {
  private:
   void RunStartUp();
   void ReadSettingsLines();
+  void ReadSettingsText();
   void DayLoop();
   [[noreturn]] void LeaveDoor();
 

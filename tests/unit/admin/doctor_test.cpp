@@ -122,7 +122,7 @@ TEST(Doctor, EachBrokenInstallationGivesItsLine) {
       {"no drop-file name", [](I& i) { I::SetLine(i.config, 1, "/bbs/node1/USER.TXT"); }, "FAIL",
        "ends in no drop-file name the door reads"},
       {"drop folder missing", [](I& i) { I::SetLine(i.config, 1, "/no/such/bbs/DOOR.SYS"); },
-       "FAIL", "folder /NO/SUCH/BBS does not exist"},
+       "FAIL", "folder /no/such/bbs does not exist"},
       {"no decks", [](I& i) { I::SetLine(i.config, 7, "0"); }, "FAIL",
        "line 7 \"0\" is no number of decks a day from 1 to 4681"},
       {"decks overflow", [](I& i) { I::SetLine(i.config, 7, "99999"); }, "FAIL",
@@ -139,9 +139,9 @@ TEST(Doctor, EachBrokenInstallationGivesItsLine) {
          fs::rename(i.node / "DOOR.SYS", i.node / "USERINFO.DAT");
          I::SetLine(i.config, 1, (i.node / "USERINFO.DAT").string());
        },
-       "FAIL", "reader needs"},
+       "FAIL", "reader cannot read"},
       {"lock file unusable", [](I& i) { fs::create_directory(i.door / "zandor.lck"); }, "FAIL",
-       "no working file locks"},
+       "the lock file cannot be used"},
       {"bulletins folder missing",
        [](I& i) {
          TempDir::Write((i.door / "ZDR.BUL").string(),
