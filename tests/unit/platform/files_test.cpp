@@ -329,13 +329,13 @@ TEST_F(FilesTest, AtomicRewriteReplacesInPlaceAndKeepsPermissions) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
-TEST_F(FilesTest, RewriteInPlaceKeepsTheFileAndItsModeAndCutsItToLength) {
+TEST_F(FilesTest, RewriteInPlaceUnsyncedKeepsTheFileAndItsModeAndCutsItToLength) {
   Make("Open.Fil", " 9 \r\n");
   ASSERT_EQ(chmod("Open.Fil", 0640), 0);
   struct stat before {};
   ASSERT_EQ(stat("Open.Fil", &before), 0);
   for (const std::string bytes : {" 10 \r\n", " 1 \r\n", ""}) {
-    RewriteInPlace("OPEN.FIL", bytes);
+    RewriteInPlaceUnsynced("OPEN.FIL", bytes);
     EXPECT_EQ(Raw("Open.Fil"), bytes);
   }
   struct stat after {};
@@ -343,7 +343,7 @@ TEST_F(FilesTest, RewriteInPlaceKeepsTheFileAndItsModeAndCutsItToLength) {
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(after.st_mode & 07777, 0640u);
   EXPECT_EQ(List(), Lines{"Open.Fil"});
-  EXPECT_EQ(CodeOf([] { RewriteInPlace("missing.fil", "x"); }), err::kFileNotFound);
+  EXPECT_EQ(CodeOf([] { RewriteInPlaceUnsynced("missing.fil", "x"); }), err::kFileNotFound);
   EXPECT_EQ(List(), Lines{"Open.Fil"});
 }
 
