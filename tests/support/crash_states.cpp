@@ -142,9 +142,10 @@ struct Disk {
   }
 
   // The names kept are the first namesKept of those not yet synced; each
-  // inode keeps dataKept(inode) of its unsynced changes.
-  DirState After(std::size_t namesKept,
-                 const std::function<std::size_t(std::size_t)>& dataKept) const {
+  // inode keeps dataKept(inode) of its unsynced changes, and the inode torn
+  // the first half of the write after them.
+  DirState After(std::size_t namesKept, const std::function<std::size_t(std::size_t)>& dataKept,
+                 std::size_t torn = static_cast<std::size_t>(-1)) const {
     std::map<std::string, std::size_t> names = durableNames;
     for (std::size_t i = 0; i < namesKept && i < pendingNames.size(); ++i) {
       ApplyName(names, pendingNames[i]);
@@ -156,6 +157,11 @@ struct Disk {
       std::string content = inode.durable;
       const std::size_t kept = std::min(dataKept(id), inode.pending.size());
       for (std::size_t i = 0; i < kept; ++i) Apply(content, inode.pending[i]);
+      if (id == torn && kept < inode.pending.size() && !inode.pending[kept].cut) {
+        DataChange half = inode.pending[kept];
+        half.bytes.resize(half.bytes.size() / 2);
+        Apply(content, half);
+      }
       state[name] = std::move(content);
     }
     return state;
@@ -255,6 +261,12 @@ std::vector<DirState> CrashStates(const DirState& before, const std::vector<File
     states.insert(disk.After(j, all));
     if (!thorough) continue;
     for (std::size_t id = 0; id < disk.inodes.size(); ++id) {
+      // A write is not atomic either: its first half may be all that got
+      // there.
+      for (std::size_t k = 0; k < disk.inodes[id].pending.size(); ++k) {
+        const auto before = [id, k](std::size_t other) { return other == id ? k : 0; };
+        states.insert(disk.After(j, before, id));
+      }
       for (std::size_t k = 1; k < disk.inodes[id].pending.size(); ++k) {
         const auto alone = [id, k](std::size_t other) { return other == id ? k : 0; };
         const auto rest = [id, k](std::size_t other) {

@@ -66,8 +66,8 @@ void WriteDirectory(const DirState& state, const std::filesystem::path& director
 // rewrites are left out: the door sweeps them at start-up. Without thorough,
 // only the extremes: no name change since the directory's last sync kept,
 // all of them, and one; each with no unsynced data kept or all of it. With
-// thorough, every prefix of the name changes, and every prefix of each
-// file's unsynced changes alone.
+// thorough, every prefix of the name changes, every prefix of each file's
+// unsynced changes alone, and each unsynced write torn in half.
 std::vector<DirState> CrashStates(const DirState& before, const std::vector<FileChange>& changes,
                                   std::size_t done, bool thorough);
 

@@ -93,11 +93,14 @@ void GameStore::MonthRollOver(const std::string& today) {
   if (files::Exists(dataFile)) {
     const std::optional<std::string> firstPlace = FirstPlaceLine(files::ReadAll(dataFile));
     if (firstPlace) {
-      // A log cut short mid-line (an editor, a full disk) must not swallow
-      // the month's line: it goes on a line of its own.
-      if (!EndsWithLineEnd(kWinnersFile)) files::AppendLine(kWinnersFile, "");
+      // Rewritten whole rather than appended to: a power cut in the middle
+      // of an append could leave half a line, which the roll-over done
+      // again would keep. A log cut short mid-line (an editor, a full disk)
+      // must not swallow the month's line: it goes on a line of its own.
+      std::string log = files::ReadAll(kWinnersFile);
+      if (!EndsWithLineEnd(kWinnersFile)) log += "\r\n";
       // The log is a bulletin too: the copied name is text, like every name.
-      files::AppendLine(kWinnersFile, PlayerName(*firstPlace));
+      files::WriteFileAtomic(kWinnersFile, log + files::JoinLines({PlayerName(*firstPlace)}));
     }
   }
   // The new date only once the winner is on the disk: a power cut between

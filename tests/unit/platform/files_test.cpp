@@ -368,6 +368,29 @@ TEST_F(FilesTest, FailedRewriteLeavesOldFileAndNoTemporary) {
   EXPECT_EQ(List("data"), Lines{});
 }
 
+TEST_F(FilesTest, SeveralRewritesChangeNothingUntilEveryTemporaryIsWritten) {
+  Make("save.1", "old save");
+  Make("player.dat", "old player");
+  // The second cannot be written (its folder is missing): the first stays old.
+  EXPECT_EQ(CodeOf([] { WriteFilesAtomic({{"save.1", "new save"}, {"nowhere/x", "x"}}); }),
+            err::kPathNotFound);
+  EXPECT_EQ(Raw("save.1"), "old save");
+  EXPECT_EQ(List(), (Lines{"player.dat", "save.1"}));
+  // The rename of the second fails (a directory under its name): the first
+  // is new, the second and third old, and no temporary is left.
+  MakeDir("data");
+  EXPECT_NE(CodeOf([] {
+              WriteFilesAtomic({{"save.1", "new save"}, {"DATA", "x"}, {"player.dat", "new"}});
+            }),
+            0);
+  EXPECT_EQ(Raw("save.1"), "new save");
+  EXPECT_EQ(Raw("player.dat"), "old player");
+  EXPECT_EQ(List(), (Lines{"data", "player.dat", "save.1"}));
+  WriteFilesAtomic({{"save.1", "newer"}, {"player.dat", "new player"}});
+  EXPECT_EQ(Raw("save.1"), "newer");
+  EXPECT_EQ(Raw("player.dat"), "new player");
+}
+
 TEST(PrintNumberTest, SignOrBlankThenDigitsThenBlank) {
   const struct {
     long long value;
