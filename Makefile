@@ -7,10 +7,12 @@
 # what keeping the caller's screen costs per byte, what a call over telnet
 # costs beside `cat` over the same link (the opening screen, a hand, the
 # echo, idle CPU, writes per hand, memory), and how 64 nodes starting at
-# once compare with one.
+# once compare with one; `make crash-explore` cuts the power at every moment
+# of a few scripted calls in every order the unsynced changes may reach the
+# disk (the tests run the same explorer on the extremes only).
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build build-asan test bench fuzz play try clean
+.PHONY: all deps build build-asan test bench crash-explore fuzz play try clean
 
 all: build
 
@@ -41,6 +43,9 @@ bench: build
 	./bench/link_bench.py build/zandor assets
 	./bench/telnet_echo.py build/zandor
 	./bench/many_nodes.py build/zandor assets
+
+crash-explore: build
+	ZANDOR_CRASH_THOROUGH=1 ./build/flow_tests --gtest_filter='PowerCut.*'
 
 # Each drop-file reader and the caller's byte stream under libFuzzer (clang)
 # for FUZZ_SECONDS seconds; prints each target's inputs per second.

@@ -15,7 +15,8 @@ Printed, with the targets beside them (figures only, nothing passes or fails):
     echo has arrived;
   - idle CPU of the door waiting at the wager question;
   - writes to the caller per hand (strace counts the door's writes);
-  - the door's peak memory (VmHWM).
+  - the door's peak memory (VmHWM);
+  - from the caller's hang-up at the wager to the door's exit.
 
   link_bench.py <zandor> <assets> [start-up runs] [keys] [hands]
 """
@@ -291,10 +292,15 @@ def hands_echo_idle(door, game, work, keys, hands, idle_seconds):
           % (idle_seconds, share))
 
     kib = bbs.peak_memory_kib()
-    c.send(b"Q\r")  # leave the wager; the day ends
+    print("peak memory of the door: %.2f MiB (target under 8 MiB)" % (kib / 1024))
+
+    # The caller hangs up at the wager: the door keeps the day (synced to
+    # the disk), writes the drop file back and ends.
+    t0 = time.perf_counter()
     c.close()
     bbs.finish()
-    print("peak memory of the door: %.2f MiB (target under 8 MiB)" % (kib / 1024))
+    print("hang-up at the wager to the door's exit: %.1f ms (target well inside the 5 s"
+          " BBS packages allow)" % ((time.perf_counter() - t0) * 1000))
 
 
 def writes_per_hand(door, game, work, hands):

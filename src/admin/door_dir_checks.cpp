@@ -194,7 +194,7 @@ void CheckWritableAndLock(const std::string& dir, Report& report) {
   const std::string probe =
       PathIn(dir, ".zandor-doctor-" + std::to_string(static_cast<long>(getpid())));
   try {
-    files::WriteFileAtomic(probe, "zandor --doctor\n", files::Sync::kNone);
+    files::WriteFileAtomic(probe, "zandor --doctor\n");
   } catch (const DoorError& e) {
     report.Blocks("a file cannot be written and renamed in " + dir + ": " +
                   std::string(ErrorText(e.code)) + " (" + e.detail + ")");

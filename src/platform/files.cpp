@@ -27,6 +27,14 @@ namespace zandor::files {
 
 namespace {
 
+ChangeWatcher* watcher = nullptr;
+
+// Tells the watcher, when there is one.
+template <typename Report>
+void Tell(Report report) {
+  if (watcher != nullptr) report(*watcher);
+}
+
 // Calls a system call again for as long as a signal interrupts it.
 template <typename Call>
 auto RetryEintr(Call call) {
@@ -249,7 +257,8 @@ bool RemoveIfDead(const std::string& path) {
   struct stat named {};
   return fstat(fd.get(), &held) == 0 && S_ISREG(held.st_mode) &&
          RetryEintr([&] { return flock(fd.get(), LOCK_EX | LOCK_NB); }) == 0 &&
-         lstat(path.c_str(), &named) == 0 && SameFile(held, named) && unlink(path.c_str()) == 0;
+         lstat(path.c_str(), &named) == 0 && SameFile(held, named) && unlink(path.c_str()) == 0 &&
+         (Tell([&](ChangeWatcher& w) { w.Removed(path); }), true);
 }
 
 // The sweep behind RemoveDeadTemporaries: every temporary in directory, or
@@ -274,6 +283,8 @@ int RemoveDeadIn(const std::string& directory,
 }
 
 }  // namespace
+
+void WatchChanges(ChangeWatcher* w) { watcher = w; }
 
 std::string Resolve(std::string_view path) {
   const bool given = !path.empty();
@@ -321,11 +332,15 @@ void Remove(std::string_view path) {
   if (RetryEintr([&] { return unlink(resolved.c_str()); }) != 0) {
     ThrowForPath(errno, resolved, "remove");
   }
+  Tell([&](ChangeWatcher& w) { w.Removed(resolved); });
 }
 
 bool RemoveIfExists(std::string_view path) {
   const std::string resolved = Resolve(path);
-  if (RetryEintr([&] { return unlink(resolved.c_str()); }) == 0) return true;
+  if (RetryEintr([&] { return unlink(resolved.c_str()); }) == 0) {
+    Tell([&](ChangeWatcher& w) { w.Removed(resolved); });
+    return true;
+  }
   if (errno == ENOENT || errno == ENOTDIR) return false;
   ThrowForPath(errno, resolved, "remove");
 }
@@ -505,59 +520,123 @@ void TextReader::Close() {
   }
 }
 
-void WriteFileAtomic(std::string_view path, std::string_view bytes, Sync sync) {
-  const std::string target = Resolve(path);
-  const std::size_t slash = target.rfind('/');
-  const std::string prefix = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  const std::string base = target.substr(prefix.size());
+namespace {
+
+// fdatasync: the data and the length, all a reader needs; 0 or an errno value.
+int SyncData(int fd, const std::string& path) {
+  if (RetryEintr([&] { return fdatasync(fd); }) != 0) return errno;
+  Tell([&](ChangeWatcher& w) { w.SyncedData(path); });
+  return 0;
+}
+
+// Makes the names in a directory durable (a rename, a new file). A failure
+// leaves complete files either way, so it is not worth failing the caller
+// for.
+void SyncDirectory(const std::string& directory) {
+  const UniqueFd dirFd(
+      RetryEintr([&] { return open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+  if (dirFd && RetryEintr([&] { return fsync(dirFd.get()); }) == 0) {
+    Tell([&](ChangeWatcher& w) { w.SyncedDirectory(directory); });
+  }
+}
+
+// A temporary of WriteFilesAtomic, written and synced, still locked by its
+// descriptor until the rename.
+struct Replacement {
+  std::string target;
+  std::string temp;
+  UniqueFd fd;
+};
+
+void Discard(Replacement& r) {
+  r.fd.reset();
+  unlink(r.temp.c_str());
+}
+
+Replacement Prepare(std::string_view path, std::string_view bytes) {
+  Replacement r;
+  r.target = Resolve(path);
+  const std::size_t slash = r.target.rfind('/');
+  const std::string prefix = slash == std::string::npos ? "" : r.target.substr(0, slash + 1);
+  const std::string base = r.target.substr(prefix.size());
   if (base.empty() || base == "." || base == "..") {
     throw DoorError{err::kBadFileName, 0, "write " + std::string(path)};
   }
 
   struct stat old {};
-  const bool replacing = stat(target.c_str(), &old) == 0;
+  const bool replacing = stat(r.target.c_str(), &old) == 0;
 
   // The pid keeps nodes apart and O_EXCL the rest, so a stale temporary left
   // by a crash under a recycled pid is stepped over, never written into. The
   // lock on the temporary, held until the rename, tells a sweep that its
   // writer lives; a sweep that came between the create and the lock has
   // removed the name, so the name is checked again under the lock.
-  std::string temp;
-  UniqueFd fd;
-  for (int attempt = 0; !fd; ++attempt) {
-    temp = TemporaryName(prefix + base, attempt);
-    fd.reset(RetryEintr(
-        [&] { return open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); }));
-    if (!fd && (errno != EEXIST || attempt >= 999)) ThrowForPath(errno, target, "write");
-    if (fd && !HoldTemporary(fd.get(), temp)) fd.reset();
+  for (int attempt = 0; !r.fd; ++attempt) {
+    r.temp = TemporaryName(prefix + base, attempt);
+    r.fd.reset(RetryEintr(
+        [&] { return open(r.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); }));
+    if (!r.fd && (errno != EEXIST || attempt >= 999)) ThrowForPath(errno, r.target, "write");
+    if (r.fd && !HoldTemporary(r.fd.get(), r.temp)) r.fd.reset();
   }
+  Tell([&](ChangeWatcher& w) { w.Created(r.temp); });
 
   int e = 0;
-  if (replacing && fchmod(fd.get(), old.st_mode & 07777) != 0) e = errno;
-  if (e == 0) e = WriteAllTo(fd.get(), bytes);
-  if (e == 0 && sync == Sync::kToDisk && RetryEintr([&] { return fsync(fd.get()); }) != 0) {
-    e = errno;
-  }
-  // Renamed before the close, which ends the temporary's lock.
-  if (e == 0 && rename(temp.c_str(), target.c_str()) != 0) e = errno;
-  const bool renamed = e == 0;
-  const int closeError = fd.CloseReporting();
-  if (e == 0) e = closeError;
+  if (replacing && fchmod(r.fd.get(), old.st_mode & 07777) != 0) e = errno;
+  if (e == 0) e = WriteAllTo(r.fd.get(), bytes);
+  if (e == 0) Tell([&](ChangeWatcher& w) { w.Wrote(r.temp, 0, bytes); });
+  // Synced before the rename: a file system may make the rename durable
+  // before the data, and a power cut would then leave the name on an empty
+  // file.
+  if (e == 0) e = SyncData(r.fd.get(), r.temp);
   if (e != 0) {
-    if (!renamed) unlink(temp.c_str());
-    ThrowErrno(e, "write " + target);
+    Discard(r);
+    ThrowErrno(e, "write " + r.target);
   }
-  if (sync == Sync::kNone) return;
-
-  // Make the rename itself durable; a failure here leaves a complete file
-  // either way, so it is not worth failing the caller for.
-  const UniqueFd dirFd(RetryEintr([&] {
-    return open(prefix.empty() ? "." : prefix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  }));
-  if (dirFd) RetryEintr([&] { return fsync(dirFd.get()); });
+  return r;
 }
 
-void RewriteInPlace(std::string_view path, std::string_view bytes) {
+}  // namespace
+
+void WriteFileAtomic(std::string_view path, std::string_view bytes) {
+  WriteFilesAtomic({{path, bytes}});
+}
+
+void WriteFilesAtomic(std::initializer_list<FileContent> contents) {
+  std::vector<Replacement> ready;
+  ready.reserve(contents.size());
+  try {
+    for (const FileContent& content : contents) ready.push_back(Prepare(content.path, content.bytes));
+  } catch (...) {
+    for (Replacement& r : ready) Discard(r);
+    throw;
+  }
+  std::vector<std::string> directories;
+  const auto syncDirectories = [&directories] {
+    for (const std::string& directory : directories) SyncDirectory(directory);
+  };
+  for (std::size_t i = 0; i < ready.size(); ++i) {
+    Replacement& r = ready[i];
+    // Renamed before the close, which ends the temporary's lock.
+    int e = rename(r.temp.c_str(), r.target.c_str()) == 0 ? 0 : errno;
+    const bool renamed = e == 0;
+    if (renamed) Tell([&](ChangeWatcher& w) { w.Renamed(r.temp, r.target); });
+    const int closeError = r.fd.CloseReporting();
+    if (e == 0) e = closeError;
+    const std::string directory = ParentOf(r.target);
+    if (renamed && std::find(directories.begin(), directories.end(), directory) == directories.end()) {
+      directories.push_back(directory);
+    }
+    if (e != 0) {
+      if (!renamed) unlink(r.temp.c_str());
+      for (std::size_t j = i + 1; j < ready.size(); ++j) Discard(ready[j]);
+      syncDirectories();
+      ThrowErrno(e, "write " + r.target);
+    }
+  }
+  syncDirectories();
+}
+
+void RewriteInPlaceUnsynced(std::string_view path, std::string_view bytes) {
   const std::string resolved = Resolve(path);
   UniqueFd fd = OpenOrThrow(resolved, O_WRONLY, "rewrite");
   std::size_t done = 0;
@@ -575,11 +654,15 @@ void RewriteInPlace(std::string_view path, std::string_view bytes) {
     e = errno;
   }
   fd.reset();
+  Tell([&](ChangeWatcher& w) {
+    w.Wrote(resolved, 0, bytes);
+    w.CutTo(resolved, static_cast<std::int64_t>(bytes.size()));
+  });
   if (e != 0) ThrowErrno(e, "rewrite " + resolved);
 }
 
-void WriteLinesAtomic(std::string_view path, const std::vector<std::string>& lines, Sync sync) {
-  WriteFileAtomic(path, JoinLines(lines), sync);
+void WriteLinesAtomic(std::string_view path, const std::vector<std::string>& lines) {
+  WriteFileAtomic(path, JoinLines(lines));
 }
 
 std::string JoinLines(const std::vector<std::string>& lines) {
@@ -593,11 +676,16 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 
 void AppendLine(std::string_view path, std::string_view line) {
   const std::string resolved = Resolve(path);
+  const bool existed = Exists(resolved);
   UniqueFd fd = OpenOrThrow(resolved, O_WRONLY | O_APPEND | O_CREAT, "append to");
+  if (!existed) Tell([&](ChangeWatcher& w) { w.Created(resolved); });
   std::string bytes(line);
   bytes += "\r\n";
-  const int e = WriteAllTo(fd.get(), bytes);
+  int e = WriteAllTo(fd.get(), bytes);
+  if (e == 0) Tell([&](ChangeWatcher& w) { w.Wrote(resolved, ChangeWatcher::kAtEnd, bytes); });
+  if (e == 0) e = SyncData(fd.get(), resolved);
   fd.reset();
+  if (e == 0 && !existed) SyncDirectory(ParentOf(resolved));
   if (e != 0) ThrowErrno(e, "append to " + resolved);
 }
 
@@ -661,7 +749,12 @@ std::uint8_t Record::GetByte(std::size_t offset) const {
 RecordFile::RecordFile(std::string_view path, std::size_t recordLength, bool create)
     : length_(recordLength), path_(Resolve(path)) {
   if (recordLength == 0) throw DoorError{err::kIllegalFunctionCall, 0, "record length 0"};
+  const bool existed = !create || Exists(path_);
   fd_ = OpenOrThrow(path_, O_RDWR | (create ? O_CREAT : 0), "open");
+  if (!existed) {
+    Tell([&](ChangeWatcher& w) { w.Created(path_); });
+    SyncDirectory(ParentOf(path_));
+  }
 }
 
 RecordFile::RecordFile(RecordFile&&) noexcept = default;
@@ -708,6 +801,8 @@ void RecordFile::Write(long n, const Record& record) {
     if (w == 0) ThrowErrno(EIO, "write " + path_);
     done += static_cast<std::size_t>(w);
   }
+  Tell([&](ChangeWatcher& watch) { watch.Wrote(path_, offset, bytes); });
+  if (const int e = SyncData(fd_.get(), path_); e != 0) ThrowErrno(e, "write " + path_);
 }
 
 void RecordFile::Close() { fd_.reset(); }

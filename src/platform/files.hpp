@@ -28,7 +28,10 @@ namespace zandor::files {
 // ("C:") is dropped.
 std::string Resolve(std::string_view path);
 bool Exists(std::string_view path);
-// Delete; a missing file is error 53.
+// Delete; a missing file is error 53. The directory is not synced: the door
+// removes only files whose coming back after a power cut is harmless (the
+// saved game of a day that is over, which the calendar no longer offers; a
+// damaged file it makes again; debris).
 void Remove(std::string_view path);
 bool RemoveIfExists(std::string_view path);
 std::int64_t FileSize(std::string_view path);  // 53 when missing
@@ -83,33 +86,65 @@ class TextReader {
   std::FILE* file_ = nullptr;
 };
 
-// Whether a rewrite waits for the disk. kToDisk for what the door cannot
-// rebuild (the register, player files, saved games, scores, decks); kNone
-// where a file lost to a power cut is made again anyway (the bulletins,
-// rewritten from the top-ten data by the next caller who leaves): the rename
-// still makes the switch from the old to the new content atomic.
-enum class Sync { kToDisk, kNone };
+// What reaches the disk, and when. Every write below is on the disk before
+// it returns: a whole-file rewrite has its data synced before the rename and
+// its directory synced after it, a record or a line written in place has its
+// data synced. So whatever the door shows the caller after a write survives
+// a power cut, given a file system that honours fsync (see the README's
+// "What survives a crash"). The one write that skips the sync says so in its
+// name.
 
 // Whole-file rewrites: the new content goes to a temporary file in the same
-// directory, is flushed to disk (see Sync) and renamed over the old file, so
-// a crash or a full disk never leaves a truncated file. Bytes exactly as
-// given. A file that is replaced keeps its permission bits; on failure the
-// old file stays as it was and no temporary file is left.
-void WriteFileAtomic(std::string_view path, std::string_view bytes, Sync sync = Sync::kToDisk);
-// A small file rewritten where it lies, for the opening-screen counter that
-// every node bumps under the lock at every start: one write at offset 0,
-// then the file cut to the new length; no temporary, no rename and no sync,
-// so the lock is held for microseconds instead of a directory update. A
-// crash leaves the old bytes, the new ones, or the new ones followed by the
-// end of the old (a later line nobody reads); never an empty file. A
-// missing file is error 53.
-void RewriteInPlace(std::string_view path, std::string_view bytes);
+// directory, is synced and renamed over the old file, so a crash or a full
+// disk never leaves a truncated file, and a power cut never an empty one.
+// Bytes exactly as given. A file that is replaced keeps its permission bits;
+// on failure the old file stays as it was and no temporary file is left.
+void WriteFileAtomic(std::string_view path, std::string_view bytes);
+// Several files replaced as WriteFileAtomic does, for the price of one wait
+// for the disk: every temporary is written and synced first, then they are
+// renamed in the order given, then each directory is synced once. A
+// failure before the renames leaves every old file as it was; one during
+// them leaves the files before it new and the rest old.
+struct FileContent {
+  std::string_view path;
+  std::string_view bytes;
+};
+void WriteFilesAtomic(std::initializer_list<FileContent> contents);
+// A small file rewritten where it lies, without waiting for the disk: one
+// write at offset 0, then the file cut to the new length; no temporary, no
+// rename, no sync, so the lock around it is held for microseconds. Only for
+// a file whose lost update costs nothing anyone was shown (the opening
+// counter). A crash leaves the old bytes, the new ones, or the new ones
+// followed by the end of the old (a later line nobody reads); never an empty
+// file. A missing file is error 53.
+void RewriteInPlaceUnsynced(std::string_view path, std::string_view bytes);
 // Each line followed by CR LF.
-void WriteLinesAtomic(std::string_view path, const std::vector<std::string>& lines,
-                      Sync sync = Sync::kToDisk);
+void WriteLinesAtomic(std::string_view path, const std::vector<std::string>& lines);
 std::string JoinLines(const std::vector<std::string>& lines);
-// Append one line and CR LF in a single write (O_APPEND), creating the file.
+// Append one line and CR LF in a single write (O_APPEND), creating the file;
+// synced.
 void AppendLine(std::string_view path, std::string_view line);
+
+// Every change the door makes to files through this module, reported in the
+// order of its system calls (the paths as resolved), for a test that works
+// out what a power cut at any moment may leave on disk. The door itself
+// watches nothing.
+class ChangeWatcher {
+ public:
+  static constexpr std::int64_t kAtEnd = -1;  // an append's offset
+  virtual ~ChangeWatcher() = default;
+  virtual void Created(const std::string& path) = 0;
+  virtual void Wrote(const std::string& path, std::int64_t offset, std::string_view bytes) = 0;
+  virtual void CutTo(const std::string& path, std::int64_t length) = 0;
+  virtual void Renamed(const std::string& from, const std::string& to) = 0;
+  virtual void Removed(const std::string& path) = 0;
+  // The file's data (and its length) on the disk.
+  virtual void SyncedData(const std::string& path) = 0;
+  // The names in the directory, as they stand, on the disk.
+  virtual void SyncedDirectory(const std::string& directory) = 0;
+};
+// One watcher at a time; nullptr for none.
+void WatchChanges(ChangeWatcher* watcher);
 
 // The form the game prints numbers in its text files: a blank or "-", the
 // digits, one trailing blank (" 5 ", "-5 ").
@@ -143,7 +178,8 @@ class Record {
 class RecordFile {
  public:
   // Opens for reading and writing, creating the file when create is true
-  // (otherwise a missing file is error 53).
+  // (otherwise a missing file is error 53); a file it creates has its name
+  // synced to the disk.
   RecordFile(std::string_view path, std::size_t recordLength, bool create = true);
   RecordFile(RecordFile&&) noexcept;
   RecordFile& operator=(RecordFile&&) noexcept;
@@ -156,6 +192,8 @@ class RecordFile {
   Record Read(long n) const;
   // Write record n (1-based, below 1 is error 63); the file grows as needed.
   // A shorter record is padded with zero bytes, a longer one is error 50.
+  // Synced before it returns (the records are the register and the scores,
+  // shown to the caller right after).
   void Write(long n, const Record& record);
   void Close();
 

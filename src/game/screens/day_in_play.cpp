@@ -26,11 +26,11 @@ void LoadSavedGame(GameStore& store, GameState& s, const MonthDays& days) {
   if (seen && SeenFitsHand(*seen, hand)) s.cardSeen = *seen;
 }
 
-void SaveDayInPlay(GameStore& store, GameState& s, MonthDays& days, files::Sync sync) {
+void SaveDayInPlay(GameStore& store, GameState& s, MonthDays& days) {
   days.at(static_cast<std::size_t>(s.chosenDay - 1)) = {s.currentDeck, s.currentWon, s.currentLost,
                                                         s.credits};
   s.monthTotal = MonthTotal(days);
-  store.SaveDay({s.playerNumber, s.chosenDay, s.handNumber, s.cardSeen, DayGoesOn(s)}, days, sync);
+  store.SaveDay({s.playerNumber, s.chosenDay, s.handNumber, s.cardSeen, DayGoesOn(s)}, days);
 }
 
 }  // namespace zandor

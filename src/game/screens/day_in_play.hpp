@@ -48,12 +48,9 @@ bool DayGoesOn(const GameState& s);
 // of chosenDay gives the cards seen of that hand; without it (or when it is
 // damaged) they follow from the hand. The file stays until the day is over.
 void LoadSavedGame(GameStore& store, GameState& s, const MonthDays& days);
-// The day in play into the day table and on disk. Run after every settled
-// hand and at the end of a game, so a door killed outright loses at most the
-// hand in progress. After a hand the files need not reach the disk at once
-// (the rename alone keeps them whole, and a power cut then costs a hand or
-// two); the end of a game syncs them. Sets monthTotal.
-void SaveDayInPlay(GameStore& store, GameState& s, MonthDays& days,
-                   files::Sync sync = files::Sync::kToDisk);
+// The day in play into the day table and on the disk. Run after every
+// settled hand and at the end of a game, so a door killed outright or a power
+// cut loses at most the hand in progress. Sets monthTotal.
+void SaveDayInPlay(GameStore& store, GameState& s, MonthDays& days);
 
 }  // namespace zandor

@@ -156,7 +156,7 @@ bool PlayHand(DayTable& table, int p) {
                                         deck.deckCard[p + 1], odds.payoff, wager, state.credits);
   state.credits = result.credits;
   ++(result.won ? state.currentWon : state.currentLost);
-  SaveDayInPlay(table.store, state, table.days, files::Sync::kNone);
+  SaveDayInPlay(table.store, state, table.days);
   DrawCard(term, deck, 2, p + 2);
   ShowResult(term, deck, p, result);
   if (state.credits == 0) return false;

@@ -88,19 +88,21 @@ class GameStore {
   // ---- The caller's days ----
   // The player file's days, when there is one. A damaged day counts as
   // played out; the file is rewritten that way and the sysop warned once.
+  // A file cut short (empty, or ending before its last day: what a power cut
+  // on a disk that ignores syncs leaves) is no record of play: the days read
+  // whole stay, the rest count as not played yet, the sysop is warned and
+  // nothing is written back.
   std::optional<MonthDays> LoadDays(std::int16_t playerNumber, std::int16_t deckLimit);
   // The cards seen of the saved game of a day; nothing when there is none or
   // it is damaged (the sysop is warned).
   std::optional<CardMarks> LoadSavedMarks(std::int16_t playerNumber, int day);
-  // The day in play on disk: the saved game while the day goes on (written
-  // first), then the player file; once the day is over, the player file and
-  // the saved game removed. In this order a door killed between two writes
-  // never leaves a day that shows hands played without the game to go on
-  // with, nor a day over that still has one.
-  void SaveDay(const DayToSave& day, const MonthDays& days,
-               files::Sync sync = files::Sync::kToDisk);
-  void SavePlayerFile(std::int16_t playerNumber, const MonthDays& days,
-                      files::Sync sync = files::Sync::kToDisk);
+  // The day in play on disk before it returns: the saved game while the day
+  // goes on (renamed first), then the player file; once the day is over,
+  // the player file and the saved game removed. In this order a door killed
+  // between two writes never leaves a day that shows hands played without
+  // the game to go on with, nor a day over that still has one.
+  void SaveDay(const DayToSave& day, const MonthDays& days);
+  void SavePlayerFile(std::int16_t playerNumber, const MonthDays& days);
 
   // ---- The champions ----
   // Days 1..31 from score.fil (made whole first); the names pass the same
@@ -135,9 +137,9 @@ class GameStore {
   void Warn(const std::string& warning) const {
     if (warn_) warn_(warning);
   }
-  // The month's first place appended to winners.fil, then the reset script;
-  // under PrepareScoreFiles' lock.
-  void MonthRollOver();
+  // The month's first place appended to winners.fil, today's date into
+  // daily.fil, then the reset script; under PrepareScoreFiles' lock.
+  void MonthRollOver(const std::string& today);
   // The plain bulletin, the data file, the ANSI bulletin and the web page;
   // under UpdateTopTen's lock.
   void WriteTopTen(const TopTenTable& table, std::string_view doorTitle);

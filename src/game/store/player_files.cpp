@@ -46,13 +46,25 @@ PlayerClaim GameStore::ClaimPlayer(std::string_view playerName) {
   files::RecordFile file(kUserFile, kUserRecordLength);
   // A player number is 16 bits: records past 32767 can be nobody's.
   const long count = std::min<long>(file.Count(), kMaxPlayerNumber);
+  // A register shorter than it is made (a power cut on a disk that ignored
+  // its syncs) may have lost claims: a number whose player file is there
+  // still belongs to someone, and a new caller must not take over their days.
+  const std::int64_t size = files::FileSize(kUserFile);
+  const bool cutShort = size < static_cast<std::int64_t>(kUserFileRecords * kUserRecordLength) ||
+                        size % static_cast<std::int64_t>(kUserRecordLength) != 0;
+  long passedOver = 0;
+  const auto takenByFiles = [&](long n) {
+    const bool taken = cutShort && files::Exists(PlayerFileName(static_cast<std::int16_t>(n)));
+    if (taken) ++passedOver;
+    return taken;
+  };
   PlayerClaim claim;
   long firstFree = 0;
   for (long n = 1; n <= count; ++n) {
     const UserRecord user = UserFromRecord(file.Read(n));
     if (IsFreeUser(user)) {
       // Nobody's record, even for a caller whose name reads "None".
-      if (firstFree == 0) firstFree = n;
+      if (firstFree == 0 && !takenByFiles(n)) firstFree = n;
       continue;
     }
     if (user.userName == key) {
@@ -64,6 +76,11 @@ PlayerClaim GameStore::ClaimPlayer(std::string_view playerName) {
   // A full register grows by one record for this caller.
   long claimed = firstFree;
   if (claimed == 0) claimed = count + 1;
+  while (firstFree == 0 && claimed <= kMaxPlayerNumber && takenByFiles(claimed)) ++claimed;
+  if (passedOver > 0) {
+    Warn(std::string(kUserFile) + " damaged, cut short: " + std::to_string(passedOver) +
+         " player number(s) with a player file passed over");
+  }
   if (claimed > kMaxPlayerNumber) {
     throw DoorError{err::kOverflow, kPlacePlayers, "user.zdr is full"};
   }
@@ -82,7 +99,25 @@ void GameStore::WriteUserRecord(std::int16_t playerNumber, const UserRecord& use
 std::optional<MonthDays> GameStore::LoadDays(std::int16_t playerNumber, std::int16_t deckLimit) {
   const std::string name = PlayerFileName(playerNumber);
   if (!files::Exists(name)) return std::nullopt;
-  const PlayerFileRead read = ReadPlayerFileLines(files::ReadLines(name), deckLimit);
+  const std::string bytes = files::ReadAll(name);
+  std::vector<std::string> lines = files::SplitLines(bytes);
+  if (!bytes.empty() && bytes.back() != '\n') lines.pop_back();  // a figure cut in two
+  const std::size_t wholeDays = std::min<std::size_t>(lines.size() / 4, 31);
+  if (wholeDays < 31) {
+    // Debris, not play: what the days past the cut held is gone, and
+    // counting them played out would take the month from the caller.
+    lines.resize(4 * wholeDays);
+    lines.resize(4 * 31, files::PrintNumber(0));
+    const PlayerFileRead read = ReadPlayerFileLines(lines, deckLimit);
+    Warn(name + " damaged, cut short: day" + (wholeDays < 30 ? "s " : " ") +
+         std::to_string(wholeDays + 1) + (wholeDays < 30 ? " to 31" : "") +
+         " counted as not played" +
+         (read.damagedCount > 0 ? ", day" + std::string(read.damagedCount > 1 ? "s" : "") +
+                                      read.damagedDays + " as played out"
+                                : ""));
+    return read.days;
+  }
+  const PlayerFileRead read = ReadPlayerFileLines(lines, deckLimit);
   if (read.damagedCount == 0) return read.days;
   Warn(name + " damaged, day" + (read.damagedCount > 1 ? "s" : "") + read.damagedDays +
        " counted as played out");
@@ -99,17 +134,20 @@ std::optional<CardMarks> GameStore::LoadSavedMarks(std::int16_t playerNumber, in
   return marks;
 }
 
-void GameStore::SavePlayerFile(std::int16_t playerNumber, const MonthDays& days, files::Sync sync) {
-  files::WriteLinesAtomic(PlayerFileName(playerNumber), PlayerFileLines(days), sync);
+void GameStore::SavePlayerFile(std::int16_t playerNumber, const MonthDays& days) {
+  files::WriteLinesAtomic(PlayerFileName(playerNumber), PlayerFileLines(days));
 }
 
-void GameStore::SaveDay(const DayToSave& day, const MonthDays& days, files::Sync sync) {
+void GameStore::SaveDay(const DayToSave& day, const MonthDays& days) {
   if (day.goesOn) {
-    files::WriteLinesAtomic(SavedGameFileName(day.playerNumber, day.chosenDay),
-                            SavedGameLines(day.handNumber, day.cardSeen), sync);
-    SavePlayerFile(day.playerNumber, days, sync);
+    // Both in one wait for the disk: this runs after every hand.
+    const std::string saved =
+        files::JoinLines(SavedGameLines(day.handNumber, day.cardSeen));
+    const std::string player = files::JoinLines(PlayerFileLines(days));
+    files::WriteFilesAtomic({{SavedGameFileName(day.playerNumber, day.chosenDay), saved},
+                             {PlayerFileName(day.playerNumber), player}});
   } else {
-    SavePlayerFile(day.playerNumber, days, sync);
+    SavePlayerFile(day.playerNumber, days);
     files::RemoveIfExists(SavedGameFileName(day.playerNumber, day.chosenDay));
   }
 }

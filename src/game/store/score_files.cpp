@@ -61,10 +61,10 @@ DateState DateUnderLock(const std::string& today) {
   const double storedMonth = MonthOfDate(stored);
   const double currentMonth = MonthOfDate(today);
 
-  if (today != stored || noDate) {
-    files::WriteLinesAtomic(kDailyFile, {today});
-  }
-  return {std::string(MonthName(static_cast<int>(currentMonth))), currentMonth != storedMonth};
+  const bool newMonth = currentMonth != storedMonth;
+  // A new month's date waits for its winner (MonthRollOver).
+  if ((today != stored || noDate) && !newMonth) files::WriteLinesAtomic(kDailyFile, {today});
+  return {std::string(MonthName(static_cast<int>(currentMonth))), newMonth};
 }
 
 }  // namespace
@@ -80,7 +80,7 @@ std::string GameStore::PrepareScoreFiles() {
   {
     files::DirLock lock(lockWaiter_);
     date = DateUnderLock(today);
-    if (date.newMonth) MonthRollOver();
+    if (date.newMonth) MonthRollOver(today);
   }
   // What a door killed in mid-write left behind; every start looks once,
   // outside the shared lock that every start waits for.
@@ -88,19 +88,25 @@ std::string GameStore::PrepareScoreFiles() {
   return date.monthName;
 }
 
-void GameStore::MonthRollOver() {
+void GameStore::MonthRollOver(const std::string& today) {
   if (!files::Exists(kWinnersFile)) files::WriteFileAtomic(kWinnersFile, "");
   const std::string dataFile = TopTenDataName(kDoorAbbrev);
   if (files::Exists(dataFile)) {
     const std::optional<std::string> firstPlace = FirstPlaceLine(files::ReadAll(dataFile));
     if (firstPlace) {
-      // A log cut short mid-line (an editor, a full disk) must not swallow
-      // the month's line: it goes on a line of its own.
-      if (!EndsWithLineEnd(kWinnersFile)) files::AppendLine(kWinnersFile, "");
+      // Rewritten whole rather than appended to: a power cut in the middle
+      // of an append could leave half a line, which the roll-over done
+      // again would keep. A log cut short mid-line (an editor, a full disk)
+      // must not swallow the month's line: it goes on a line of its own.
+      std::string log = files::ReadAll(kWinnersFile);
+      if (!EndsWithLineEnd(kWinnersFile)) log += "\r\n";
       // The log is a bulletin too: the copied name is text, like every name.
-      files::AppendLine(kWinnersFile, WithoutControls(*firstPlace));
+      files::WriteFileAtomic(kWinnersFile, log + files::JoinLines({WithoutControls(*firstPlace)}));
     }
   }
+  // The new date only once the winner is on the disk: a power cut between
+  // the two rolls the month over again (the line twice), never loses it.
+  files::WriteLinesAtomic(kDailyFile, {today});
   // The script may take a while, and the door waits for it without its
   // usual wait: what it said so far leaves first.
   if (beforeScript_) beforeScript_();

@@ -74,7 +74,9 @@ std::int16_t GameStore::TakeOpenCounter() {
   }
   if (lines.empty()) throw DoorError{err::kInputPastEnd, kPlaceOpening, "open.fil is empty"};
   const std::int16_t counter = Int16OfText(lines[0]);
-  files::RewriteInPlace(kOpenCounterFile,
+  // Not synced: a counter a power cut takes back only shows the next caller
+  // the same opening screen again, and every start holds the lock for it.
+  files::RewriteInPlaceUnsynced(kOpenCounterFile,
                         files::JoinLines({files::PrintNumber(NextOpenCounter(counter))}));
   return counter;
 }

@@ -38,13 +38,14 @@ void GameStore::WriteTopTen(const TopTenTable& table, std::string_view title) {
   const std::string ansiName = AnsiBulletinName(table.bulletinName);
   const std::string htmlName = HtmlBulletinName(table.bulletinName);
   files::RemoveDeadTemporariesOf({table.bulletinName, ansiName, htmlName});
-  // The bulletins are made again from the data file by the next caller who
-  // leaves: only the data file, the month's scores, is worth a sync.
-  files::WriteFileAtomic(table.bulletinName, PlainBulletinText(table, title, now),
-                         files::Sync::kNone);
-  files::WriteFileAtomic(DataName(), TopTenDataText(table));
-  files::WriteFileAtomic(ansiName, AnsiBulletinText(table, title, now), files::Sync::kNone);
-  files::WriteFileAtomic(htmlName, HtmlBulletinText(table, title, now), files::Sync::kNone);
+  // One wait for the disk for all four, before the caller is offered the
+  // list: the BBS shows the bulletins at any time, so none may be left empty.
+  const std::string plain = PlainBulletinText(table, title, now);
+  const std::string data = TopTenDataText(table);
+  const std::string ansi = AnsiBulletinText(table, title, now);
+  const std::string html = HtmlBulletinText(table, title, now);
+  files::WriteFilesAtomic({{table.bulletinName, plain}, {DataName(), data}, {ansiName, ansi},
+                           {htmlName, html}});
 }
 
 bool GameStore::ReadBulletinName(std::string& bulletinName) {

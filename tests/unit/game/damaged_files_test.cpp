@@ -233,11 +233,17 @@ std::set<std::string> RightlyChanged(const std::string& file, Damage damage) {
       damage == Damage::kGarbageLine || damage == Damage::kTooBig || damage == Damage::kNegative;
   // A missing register is a new month: the daily champions start afresh.
   if (file == "user.zdr" && damage == Damage::kMissing) return {"score.fil"};
-  // The caller's own record is unreadable: a new player, who plays the day
-  // afresh and may beat the day's high and the month's total.
-  if (file == "user.zdr" && unreadable) return {"score.fil", "ZDR.BUL"};
-  // Without a player file the caller is new to the month and the day.
-  if (file == "player1.dat" && damage == Damage::kMissing) {
+  // The caller's own record is unreadable, or gone with an emptied register
+  // (whose player1.dat may be anyone's, so it stays theirs): a new player,
+  // who plays the day afresh and may beat the day's high and the month's
+  // total.
+  if (file == "user.zdr" && (unreadable || damage == Damage::kEmpty)) {
+    return {"score.fil", "ZDR.BUL"};
+  }
+  // Without a player file the caller is new to the month and the day; one
+  // that ends before its first day is debris, which tells no more.
+  if (file == "player1.dat" &&
+      (damage == Damage::kMissing || damage == Damage::kEmpty || damage == Damage::kEnormous)) {
     return {"SAVE1.12", "score.fil", "ZDR.BUL"};
   }
   // Without its deck file the day gets new cards.

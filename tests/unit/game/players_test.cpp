@@ -191,7 +191,7 @@ TEST(PlayerFile, ADamagedDayCountsAsPlayedOutAndTheOthersPlayOn) {
   // Every day: deck 1, 2 won, 1 lost, 50 credits; one deck a day.
   struct Case {
     const char* damage;
-    std::size_t line;  // 0-based; past the end cuts the file there
+    std::size_t line;  // 0-based
     std::string text;
     int day;
     DayEntry expected;  // the damaged day as it now stands
@@ -200,7 +200,6 @@ TEST(PlayerFile, ADamagedDayCountsAsPlayedOutAndTheOthersPlayOn) {
       {"a negative count", 4 * 4 + 2, "-3 ", 5, {2, 2, 12, 50}},
       {"credits past 16 bits", 4 * 8 + 3, " 40000 ", 9, {2, 2, 12, 0}},
       {"a count that is no number", 4 * 19 + 1, " 7x ", 20, {2, 0, 14, 50}},
-      {"the file cut in day 31", 122, "", 31, {2, 2, 12, 0}},
       {"a deck number that is no number", 4 * 2, "\x01\xfe", 3, {1, 2, 1, 50}},
   };
   for (const Case& c : cases) {
@@ -210,11 +209,7 @@ TEST(PlayerFile, ADamagedDayCountsAsPlayedOutAndTheOthersPlayOn) {
     rig.game.state.playerNumber = 1;
     std::vector<std::string> lines;
     for (int d = 1; d <= 31; ++d) lines.insert(lines.end(), {" 1 ", " 2 ", " 1 ", " 50 "});
-    if (c.text.empty()) {
-      lines.resize(c.line);
-    } else {
-      lines[c.line] = c.text;
-    }
+    lines[c.line] = c.text;
     files::WriteLinesAtomic("player1.dat", lines);
     const bool damaged = c.day != 3;
 
@@ -243,6 +238,50 @@ TEST(PlayerFile, ADamagedDayCountsAsPlayedOutAndTheOthersPlayOn) {
     EXPECT_EQ(TempDir::Read("player1.dat"), repaired);
     EXPECT_EQ(files::ReadLines("TESSLY.ERR").size(), 1u);
     EXPECT_EQ(rig.game.players.Day(c.day).HandsPlayed(), 14);
+  }
+}
+
+TEST(PlayerFile, AFileCutShortKeepsItsWholeDaysAndWritesNothingBack) {
+  // What a power cut leaves on a disk that ignored the syncs: the days past
+  // the cut are gone, not played out. Every day: deck 1, 2 won, 1 lost, 50.
+  struct Case {
+    const char* cut;
+    std::size_t bytes;  // of the whole file, which is 124 lines of 5 or 6 bytes
+    int wholeDays;
+    const char* warning;
+  };
+  const std::string whole = [] {
+    std::string text;
+    for (int d = 1; d <= 31; ++d) text += " 1 \r\n 2 \r\n 1 \r\n 50 \r\n";
+    return text;
+  }();
+  const Case cases[] = {
+      {"empty", 0, 0, "days 1 to 31"},
+      {"after day 30, in the middle of day 31's lines", 30 * 21 + 10, 30, "day 31"},
+      {"in the middle of a figure", 12 * 21 + 19, 12, "days 13 to 31"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cut);
+    TempDir dir;
+    GameRig rig;
+    rig.game.state.playerNumber = 1;
+    const std::string debris = whole.substr(0, c.bytes);
+    TempDir::Write("player1.dat", debris);
+
+    rig.game.ReadPlayerFile();
+    for (int d = 1; d <= 31; ++d) {
+      const DayEntry& day = rig.game.players.Day(d);
+      const DayEntry expected = d <= c.wholeDays ? DayEntry{1, 2, 1, 50} : DayEntry{1, 0, 0, 0};
+      EXPECT_EQ(std::vector<int>({day.deckNumber, day.handsWon, day.handsLost, day.dayCredits}),
+                std::vector<int>({expected.deckNumber, expected.handsWon, expected.handsLost,
+                                  expected.dayCredits}))
+          << "day " << d;
+    }
+    const std::vector<std::string> log = files::ReadLines("TESSLY.ERR");
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], std::string("Tessaly: WARNING player1.dat damaged, cut short: ") +
+                          c.warning + " counted as not played ON 03-12-1994 AT 14:05:09");
+    EXPECT_EQ(TempDir::Read("player1.dat"), debris);
   }
 }
 

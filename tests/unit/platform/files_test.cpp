@@ -280,7 +280,7 @@ TEST_F(FilesTest, NoPlainFileIsRefusedWithoutWaiting) {
       {"RecordFile", [](const std::string& p) { RecordFile f(p, 4, false); }},
       {"RecordFile create", [](const std::string& p) { RecordFile f(p, 4, true); }},
       {"AppendLine", [](const std::string& p) { AppendLine(p, "x"); }},
-      {"RewriteInPlace", [](const std::string& p) { RewriteInPlace(p, "x"); }},
+      {"RewriteInPlaceUnsynced", [](const std::string& p) { RewriteInPlaceUnsynced(p, "x"); }},
   };
   const struct {
     const char* path;
@@ -439,13 +439,13 @@ TEST_F(FilesTest, AtomicRewriteReplacesInPlaceAndKeepsPermissions) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
-TEST_F(FilesTest, RewriteInPlaceKeepsTheFileAndItsModeAndCutsItToLength) {
+TEST_F(FilesTest, RewriteInPlaceUnsyncedKeepsTheFileAndItsModeAndCutsItToLength) {
   Make("Open.Fil", " 9 \r\n");
   ASSERT_EQ(chmod("Open.Fil", 0640), 0);
   struct stat before {};
   ASSERT_EQ(stat("Open.Fil", &before), 0);
   for (const std::string bytes : {" 10 \r\n", " 1 \r\n", ""}) {
-    RewriteInPlace("OPEN.FIL", bytes);
+    RewriteInPlaceUnsynced("OPEN.FIL", bytes);
     EXPECT_EQ(Raw("Open.Fil"), bytes);
   }
   struct stat after {};
@@ -453,7 +453,7 @@ TEST_F(FilesTest, RewriteInPlaceKeepsTheFileAndItsModeAndCutsItToLength) {
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(after.st_mode & 07777, 0640u);
   EXPECT_EQ(List(), Lines{"Open.Fil"});
-  EXPECT_EQ(CodeOf([] { RewriteInPlace("missing.fil", "x"); }), err::kFileNotFound);
+  EXPECT_EQ(CodeOf([] { RewriteInPlaceUnsynced("missing.fil", "x"); }), err::kFileNotFound);
   EXPECT_EQ(List(), Lines{"Open.Fil"});
 }
 
@@ -476,6 +476,29 @@ TEST_F(FilesTest, FailedRewriteLeavesOldFileAndNoTemporary) {
   EXPECT_NE(CodeOf([] { WriteFileAtomic("DATA", "x"); }), 0);
   EXPECT_EQ(List(), (Lines{"data", "score.fil"}));
   EXPECT_EQ(List("data"), Lines{});
+}
+
+TEST_F(FilesTest, SeveralRewritesChangeNothingUntilEveryTemporaryIsWritten) {
+  Make("save.1", "old save");
+  Make("player.dat", "old player");
+  // The second cannot be written (its folder is missing): the first stays old.
+  EXPECT_EQ(CodeOf([] { WriteFilesAtomic({{"save.1", "new save"}, {"nowhere/x", "x"}}); }),
+            err::kPathNotFound);
+  EXPECT_EQ(Raw("save.1"), "old save");
+  EXPECT_EQ(List(), (Lines{"player.dat", "save.1"}));
+  // The rename of the second fails (a directory under its name): the first
+  // is new, the second and third old, and no temporary is left.
+  MakeDir("data");
+  EXPECT_NE(CodeOf([] {
+              WriteFilesAtomic({{"save.1", "new save"}, {"DATA", "x"}, {"player.dat", "new"}});
+            }),
+            0);
+  EXPECT_EQ(Raw("save.1"), "new save");
+  EXPECT_EQ(Raw("player.dat"), "old player");
+  EXPECT_EQ(List(), (Lines{"data", "player.dat", "save.1"}));
+  WriteFilesAtomic({{"save.1", "newer"}, {"player.dat", "new player"}});
+  EXPECT_EQ(Raw("save.1"), "newer");
+  EXPECT_EQ(Raw("player.dat"), "new player");
 }
 
 TEST(PrintNumberTest, SignOrBlankThenDigitsThenBlank) {
