@@ -21,7 +21,9 @@ VERSION = (REPO / "VERSION").read_text().splitlines()[0].strip()
 
 # arch: (Debian's name, readelf's machine, ELF class, emulator and its CPU).
 # The CPUs are the oldest each build must run on: a Raspberry Pi 3 for
-# arm64, a Pi 2 for armhf, a Pentium III for i386.
+# arm64, a Pi 2 for armhf (qemu refuses the instructions they lack), a
+# Pentium III for i386 (where qemu still runs SSE2: only the compiler's
+# i686 target keeps that build off it).
 ARCHES = {
     "x86_64": ("amd64", "Advanced Micro Devices X86-64", "ELF64", []),
     "aarch64": ("arm64", "AArch64", "ELF64", ["qemu-aarch64", "-cpu", "cortex-a53"]),
