@@ -48,6 +48,11 @@ for d in doc/bbs doc/systemd; do
   [ -d "$d" ] && example_dirs+=("$d")
 done
 
+licence=""
+for f in LICENSE COPYING; do
+  [ -f "$f" ] && { licence=$f; break; }
+done
+
 # The door for one architecture, statically linked and stripped, into $2.
 build_door() {
   local arch=$1 out=$2 dir=build-dist/$1 log
@@ -70,12 +75,15 @@ build_door() {
   chmod 0755 "$out"
 }
 
-# Files as they go into an archive: regular files 0644, folders 0755.
+# Files as they go into an archive: folders and the scripts among the
+# examples 0755, everything else 0644, whatever the checkout's umask made.
 copy_tree() {
   local from=$1 to=$2
   mkdir -p "$to"
   cp -R "$from/." "$to/"
-  find "$to" -type d -exec chmod 0755 {} + -o -type f -exec chmod 0644 {} +
+  find "$to" -type d -exec chmod 0755 {} +
+  find "$to" -type f -perm /111 -exec chmod 0755 {} +
+  find "$to" -type f ! -perm /111 -exec chmod 0644 {} +
 }
 
 reproducible_tar() {  # reproducible_tar <archive.tar.gz> <folder> <name in it>
@@ -95,9 +103,7 @@ make_archive() {
   for d in "${example_dirs[@]}"; do
     copy_tree "$d" "$stage/$name/examples/$(basename "$d")"
   done
-  for f in LICENSE COPYING; do
-    [ -f "$f" ] && install -m 0644 "$f" "$stage/$name/$f"
-  done
+  [ -n "$licence" ] && install -m 0644 "$licence" "$stage/$name/$licence"
   reproducible_tar "dist/$name.tar.gz" "$stage" "$name"
   echo "dist/$name.tar.gz"
 }
@@ -119,11 +125,16 @@ make_deb() {
   for d in "${example_dirs[@]}"; do
     copy_tree "$d" "$doc/examples/$(basename "$d")"
   done
+  # The licence is the repository's LICENSE (or COPYING), word for word.
   { cat packaging/deb/copyright
-    for f in LICENSE COPYING; do
-      [ -f "$f" ] && { printf '\n'; sed 's/^$/./; s/^/ /' "$f"; }
-    done
-    true
+    if [ -n "$licence" ]; then
+      printf 'License: custom\n'
+      sed 's/^[[:space:]]*$/./; s/^/ /' "$licence"
+    else
+      printf 'License: all-rights-reserved\n'
+      printf ' No licence file ships with this release; all rights are reserved by the\n'
+      printf ' copyright holders.\n'
+    fi
   } >"$doc/copyright"
   { printf 'zandor (%s) unstable; urgency=medium\n\n' "$deb_version"
     printf '  * Release %s.\n\n' "$version"

@@ -46,6 +46,11 @@ def files_under(folder, prefix):
     return {f"{prefix}{p.relative_to(folder)}" for p in folder.rglob("*") if p.is_file()}
 
 
+def mode_of(source):
+    """The mode a shipped file must have: a script stays one."""
+    return 0o755 if source.stat().st_mode & 0o111 else 0o644
+
+
 def shipped(top):
     """What a release ships from the repository, as {path in it: source}:
     the game files, the README, the man page, the examples and the licence
@@ -88,16 +93,17 @@ def check_archive(dist, arch, work):
         return None
     with tarfile.open(archive) as tar:
         members = tar.getmembers()
-        for m in members:
-            check(m.uid == 0 and m.gid == 0, f"{archive}: {m.name} owned by {m.uid}:{m.gid}")
-            check(m.name == name or m.name.startswith(name + "/"),
-                  f"{archive}: {m.name} outside the top folder {name}/")
-            want = 0o755 if m.isdir() or m.name == f"{name}/zandor" else 0o644
-            check(m.mode == want, f"{archive}: {m.name} has mode {m.mode:o}, not {want:o}")
-    subprocess.run(["tar", "-C", work, "-xzf", archive], check=True)
-    top = work / name
     want = shipped({"game": "game/", "readme": "README.md", "man": "zandor.6",
                     "examples": "examples/", "licence": ""})
+    for m in members:
+        check(m.uid == 0 and m.gid == 0, f"{archive}: {m.name} owned by {m.uid}:{m.gid}")
+        check(m.name == name or m.name.startswith(name + "/"),
+              f"{archive}: {m.name} outside the top folder {name}/")
+        rel = m.name.removeprefix(name + "/")
+        mode = 0o755 if m.isdir() or rel == "zandor" else mode_of(want[rel]) if rel in want else None
+        check(mode is None or m.mode == mode, f"{archive}: {m.name} has mode {m.mode:o}, not {mode:o}")
+    subprocess.run(["tar", "-C", work, "-xzf", archive], check=True)
+    top = work / name
     got = files_under(top, "")
     check(got == set(want) | {"zandor"},
           f"{archive}: holds {sorted(got - set(want) - {'zandor'})} it should not, "
@@ -141,7 +147,8 @@ def check_deb(dist, arch, door, work):
           f"{deb}: holds {sorted(set(contents) - want_paths)} it should not, "
           f"lacks {sorted(want_paths - set(contents))}")
     for path, mode in contents.items():
-        want_mode = "-rwxr-xr-x" if path == "usr/games/zandor" else "-rw-r--r--"
+        executable = path == "usr/games/zandor" or path in want and mode_of(want[path]) == 0o755
+        want_mode = "-rwxr-xr-x" if executable else "-rw-r--r--"
         check(mode == want_mode, f"{deb}: {path} is {mode}, not {want_mode}")
     root = work / "deb"
     subprocess.run(["dpkg-deb", "-x", deb, root], check=True)
@@ -153,6 +160,15 @@ def check_deb(dist, arch, door, work):
             if rel.endswith(".gz"):
                 data = gzip.decompress(data)
             check(data == source.read_bytes(), f"{deb}: {rel} differs from {source}")
+    copyright_text = (root / doc / "copyright").read_text()
+    check(copyright_text.startswith("Format: https://www.debian.org/doc/packaging-manuals/"),
+          f"{deb}: the copyright file is not machine-readable")
+    for licence in ("LICENSE", "COPYING"):
+        if (REPO / licence).exists():
+            lines = [line.strip() for line in (REPO / licence).read_text().splitlines()]
+            check(all(line in copyright_text for line in lines if line),
+                  f"{deb}: the copyright file does not carry {licence}")
+            break
     changelog = gzip.decompress((root / doc / "changelog.Debian.gz").read_bytes()).decode()
     check(changelog.startswith(f"zandor ({VERSION}-1) "),
           f"{deb}: the changelog's version is not the package's:\n{changelog}")
