@@ -1,8 +1,4 @@
-# The door for aarch64 Linux, built with Debian's aarch64-linux-gnu compiler.
-set(CMAKE_SYSTEM_NAME Linux)
+# The door for aarch64 Linux, built with Debian's aarch64-linux-gnu cross compiler.
+set(ZANDOR_TRIPLET aarch64-linux-gnu)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
-set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
-set(CMAKE_FIND_ROOT_PATH /usr/aarch64-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)

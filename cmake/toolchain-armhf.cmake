@@ -1,8 +1,4 @@
-# The door for armhf Linux, built with Debian's arm-linux-gnueabihf compiler.
-set(CMAKE_SYSTEM_NAME Linux)
+# The door for armhf Linux, built with Debian's arm-linux-gnueabihf cross compiler.
+set(ZANDOR_TRIPLET arm-linux-gnueabihf)
 set(CMAKE_SYSTEM_PROCESSOR arm)
-set(CMAKE_CXX_COMPILER arm-linux-gnueabihf-g++)
-set(CMAKE_FIND_ROOT_PATH /usr/arm-linux-gnueabihf)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)

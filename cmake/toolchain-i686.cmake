@@ -1,8 +1,4 @@
-# The door for i686 Linux, built with Debian's i686-linux-gnu compiler.
-set(CMAKE_SYSTEM_NAME Linux)
+# The door for i686 Linux, built with Debian's i686-linux-gnu cross compiler.
+set(ZANDOR_TRIPLET i686-linux-gnu)
 set(CMAKE_SYSTEM_PROCESSOR i686)
-set(CMAKE_CXX_COMPILER i686-linux-gnu-g++)
-set(CMAKE_FIND_ROOT_PATH /usr/i686-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)

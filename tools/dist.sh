@@ -38,7 +38,7 @@ debian_arch() {
 }
 
 triplet() {
-  sed -n 's/^set(CMAKE_CXX_COMPILER \(.*\)-g++)$/\1/p' "cmake/toolchain-$1.cmake"
+  sed -n "s/^set(ZANDOR_TRIPLET \\(.*\\))\$/\\1/p" "cmake/toolchain-$1.cmake"
 }
 
 # What the sysop gets beside the door, whatever of it exists at build time:
