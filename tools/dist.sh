@@ -69,6 +69,7 @@ build_door() {
   # libraries at run time: on a board with another glibc they fail.
   if grep -i 'statically linked applications requires at runtime' "$log" >&2; then
     echo "dist: the $arch door needs shared libraries at run time (above)" >&2
+    rm -f "$dir/zandor"  # or the next run finds it linked and says nothing
     return 1
   fi
   "$(triplet "$arch")-strip" --strip-all --remove-section=.comment -o "$out" "$dir/zandor"
