@@ -10,9 +10,14 @@
 # once compare with one; `make crash-explore` cuts the power at every moment
 # of a few scripted calls in every order the unsynced changes may reach the
 # disk (the tests run the same explorer on the extremes only).
+# `make dist` builds the release into dist/: for x86_64, aarch64, armhf and
+# i686 (DIST_ARCHES for fewer) a release archive and a Debian package, each
+# with a static door from Debian's cross compilers; `make dist-test` builds
+# them and checks their contents, the packages' layout and lintian's verdict,
+# and plays a whole call with each door, under qemu-user where it is foreign.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build build-asan test bench crash-explore fuzz play try clean
+.PHONY: all deps build build-asan test bench crash-explore fuzz play try dist-deps dist dist-test clean
 
 all: build
 
@@ -62,5 +67,15 @@ TRY_PORT ?= 2323
 try: build
 	ZANDOR_TRY_PORT=$(TRY_PORT) ./tools/try.sh build/zandor
 
+DIST_ARCHES ?= x86_64 aarch64 armhf i686
+dist-deps:
+	@./tools/install-deps dist
+
+dist: dist-deps
+	JOBS=$(JOBS) ./tools/dist.sh $(DIST_ARCHES)
+
+dist-test: dist
+	./tests/dist/check_packages.py dist $(DIST_ARCHES)
+
 clean:
-	rm -rf build build-asan build-fuzz play try
+	rm -rf build build-asan build-fuzz build-dist dist play try

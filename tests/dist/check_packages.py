@@ -1,0 +1,208 @@
+#!/usr/bin/python3
+"""Checks what `make dist` built, as a sysop receives it: each release archive
+holds exactly its layout with the repository's files in it and a static,
+stripped door for its machine; each Debian package is laid out as Debian
+games are, its control fields say its architecture and version, lintian finds
+nothing left unexplained; and each door plays a whole call, under qemu-user
+where it was built for another machine.
+
+    check_packages.py <dist folder> [arch ...]
+"""
+import gzip
+import re
+import subprocess
+import sys
+import tarfile
+import tempfile
+from pathlib import Path
+
+REPO = Path(__file__).resolve().parents[2]
+VERSION = (REPO / "VERSION").read_text().splitlines()[0].strip()
+
+# arch: (Debian's name, readelf's machine, ELF class, emulator and its CPU).
+# The CPUs are the oldest each build must run on: a Raspberry Pi 3 for
+# arm64, a Pi 2 for armhf (qemu refuses the instructions they lack), a
+# Pentium III for i386 (where qemu still runs SSE2: only the compiler's
+# i686 target keeps that build off it).
+ARCHES = {
+    "x86_64": ("amd64", "Advanced Micro Devices X86-64", "ELF64", []),
+    "aarch64": ("arm64", "AArch64", "ELF64", ["qemu-aarch64", "-cpu", "cortex-a53"]),
+    "armhf": ("armhf", "ARM", "ELF32", ["qemu-arm", "-cpu", "cortex-a7"]),
+    "i686": ("i386", "Intel 80386", "ELF32", ["qemu-i386", "-cpu", "pentium3"]),
+}
+
+failures = []
+
+
+def check(ok, what):
+    if not ok:
+        failures.append(what)
+        print(f"FAIL: {what}", file=sys.stderr)
+    return ok
+
+
+def files_under(folder, prefix):
+    """Relative paths of the files under folder, each after prefix."""
+    return {f"{prefix}{p.relative_to(folder)}" for p in folder.rglob("*") if p.is_file()}
+
+
+def mode_of(source):
+    """The mode a shipped file must have: a script stays one."""
+    return 0o755 if source.stat().st_mode & 0o111 else 0o644
+
+
+def shipped(top):
+    """What a release ships from the repository, as {path in it: source}:
+    the game files, the README, the man page, the examples and the licence
+    (whichever of the last three exist). top names where each goes."""
+    out = {f"{top['game']}{p.relative_to(REPO / 'assets')}": p
+           for p in (REPO / "assets").rglob("*") if p.is_file()}
+    out[top["readme"]] = REPO / "README.md"
+    if (REPO / "doc" / "zandor.6").exists():
+        out[top["man"]] = REPO / "doc" / "zandor.6"
+    for kind in ("bbs", "systemd"):
+        folder = REPO / "doc" / kind
+        if folder.is_dir():
+            out.update({f"{top['examples']}{kind}/{p.relative_to(folder)}": p
+                        for p in folder.rglob("*") if p.is_file()})
+    for licence in ("LICENSE", "COPYING"):
+        if (REPO / licence).exists() and "licence" in top:
+            out[top["licence"] + licence] = REPO / licence
+    return out
+
+
+def check_door(path, arch):
+    """A door for arch, statically linked and stripped: no interpreter, no
+    dynamic section, no symbol table."""
+    _, machine, elf_class, _ = ARCHES[arch]
+    header = subprocess.run(["readelf", "-h", path], capture_output=True, text=True).stdout
+    check(re.search(rf"Machine:\s+{re.escape(machine)}$", header, re.M),
+          f"{path}: not built for {arch}:\n{header}")
+    check(re.search(rf"Class:\s+{elf_class}$", header, re.M), f"{path}: not {elf_class}")
+    segments = subprocess.run(["readelf", "-l", "-d", path], capture_output=True, text=True).stdout
+    check("INTERP" not in segments and "There is no dynamic section" in segments,
+          f"{path}: not statically linked:\n{segments}")
+    sections = subprocess.run(["readelf", "-S", "-W", path], capture_output=True, text=True).stdout
+    check(not re.search(r"\.(symtab|debug_\w+)\b", sections), f"{path}: not stripped")
+
+
+def check_archive(dist, arch, work):
+    name = f"zandor-{VERSION}-linux-{arch}"
+    archive = dist / f"{name}.tar.gz"
+    if not check(archive.exists(), f"{archive} was not built"):
+        return None
+    with tarfile.open(archive) as tar:
+        members = tar.getmembers()
+    want = shipped({"game": "game/", "readme": "README.md", "man": "zandor.6",
+                    "examples": "examples/", "licence": ""})
+    for m in members:
+        check(m.uid == 0 and m.gid == 0, f"{archive}: {m.name} owned by {m.uid}:{m.gid}")
+        check(m.name == name or m.name.startswith(name + "/"),
+              f"{archive}: {m.name} outside the top folder {name}/")
+        rel = m.name.removeprefix(name + "/")
+        mode = 0o755 if m.isdir() or rel == "zandor" else mode_of(want[rel]) if rel in want else None
+        check(mode is None or m.mode == mode, f"{archive}: {m.name} has mode {m.mode:o}, not {mode:o}")
+    subprocess.run(["tar", "-C", work, "-xzf", archive], check=True)
+    top = work / name
+    got = files_under(top, "")
+    check(got == set(want) | {"zandor"},
+          f"{archive}: holds {sorted(got - set(want) - {'zandor'})} it should not, "
+          f"lacks {sorted(set(want) - got)}")
+    for rel, source in want.items():
+        if (top / rel).exists():
+            check((top / rel).read_bytes() == source.read_bytes(), f"{archive}: {rel} differs")
+    check_door(top / "zandor", arch)
+    return top
+
+
+def check_deb(dist, arch, door, work):
+    debarch = ARCHES[arch][0]
+    deb = dist / f"zandor_{VERSION}_{debarch}.deb"
+    if not check(deb.exists(), f"{deb} was not built"):
+        return
+    fields = subprocess.run(["dpkg-deb", "-f", deb], capture_output=True, text=True,
+                            check=True).stdout
+    for field, value in (("Package", "zandor"), ("Version", f"{VERSION}-1"),
+                         ("Architecture", debarch), ("Section", "games")):
+        check(re.search(rf"^{field}: {re.escape(value)}$", fields, re.M),
+              f"{deb}: {field} is not {value}:\n{fields}")
+    check(re.search(r"^Maintainer: .+ <.+@.+>$", fields, re.M), f"{deb}: no Maintainer")
+    check(re.search(r"^Description: \S.*\n \S", fields, re.M), f"{deb}: no long Description")
+    # The layout from the package's own listing: root owns everything, the
+    # door is the one program, every other file is plain data.
+    listing = subprocess.run(["dpkg-deb", "--contents", deb], capture_output=True, text=True,
+                             check=True).stdout.splitlines()
+    contents = {}
+    for line in listing:
+        mode, owner, *_, path = line.split()
+        check(owner == "root/root", f"{deb}: {path} owned by {owner}")
+        if not mode.startswith("d"):
+            contents[path.removeprefix("./")] = mode
+    doc = "usr/share/doc/zandor/"
+    want = shipped({"game": "usr/share/games/zandor/", "readme": doc + "README.md",
+                    "man": "usr/share/man/man6/zandor.6.gz", "examples": doc + "examples/"})
+    want_paths = set(want) | {"usr/games/zandor", doc + "copyright", doc + "changelog.Debian.gz",
+                              "usr/share/lintian/overrides/zandor"}
+    check(set(contents) == want_paths,
+          f"{deb}: holds {sorted(set(contents) - want_paths)} it should not, "
+          f"lacks {sorted(want_paths - set(contents))}")
+    for path, mode in contents.items():
+        executable = path == "usr/games/zandor" or path in want and mode_of(want[path]) == 0o755
+        want_mode = "-rwxr-xr-x" if executable else "-rw-r--r--"
+        check(mode == want_mode, f"{deb}: {path} is {mode}, not {want_mode}")
+    root = work / "deb"
+    subprocess.run(["dpkg-deb", "-x", deb, root], check=True)
+    check((root / "usr/games/zandor").read_bytes() == door.read_bytes(),
+          f"{deb}: its door is not the release archive's")
+    for rel, source in want.items():
+        if (root / rel).exists():
+            data = (root / rel).read_bytes()
+            if rel.endswith(".gz"):
+                data = gzip.decompress(data)
+            check(data == source.read_bytes(), f"{deb}: {rel} differs from {source}")
+    copyright_text = (root / doc / "copyright").read_text()
+    check(copyright_text.startswith("Format: https://www.debian.org/doc/packaging-manuals/"),
+          f"{deb}: the copyright file is not machine-readable")
+    for licence in ("LICENSE", "COPYING"):
+        if (REPO / licence).exists():
+            lines = [line.strip() for line in (REPO / licence).read_text().splitlines()]
+            check(all(line in copyright_text for line in lines if line),
+                  f"{deb}: the copyright file does not carry {licence}")
+            break
+    changelog = gzip.decompress((root / doc / "changelog.Debian.gz").read_bytes()).decode()
+    check(changelog.startswith(f"zandor ({VERSION}-1) "),
+          f"{deb}: the changelog's version is not the package's:\n{changelog}")
+    # Every tag lintian still has is overridden, with the reason beside it.
+    lint = subprocess.run(["lintian", "--fail-on", "error,warning,info", "--display-info",
+                           "--pedantic", deb], capture_output=True, text=True)
+    tags = [line for line in lint.stdout.splitlines() if re.match(r"[EWIPX]: ", line)]
+    check(lint.returncode == 0 and not tags,
+          f"{deb}: lintian (exit {lint.returncode}):\n{lint.stdout}{lint.stderr}")
+
+
+def main():
+    dist = Path(sys.argv[1]).resolve()
+    arches = sys.argv[2:] or list(ARCHES)
+    bad_arches = []
+    for arch in arches:
+        before = len(failures)
+        with tempfile.TemporaryDirectory(prefix=f"zandor-dist-{arch}-") as tmp:
+            work = Path(tmp)
+            top = check_archive(dist, arch, work)
+            if top is not None:
+                check_deb(dist, arch, top / "zandor", work)
+                call = subprocess.run([sys.executable, "-B", Path(__file__).parent / "foreign_call.py",
+                                       top / "zandor", top / "game", *ARCHES[arch][3]])
+                check(call.returncode == 0, f"{arch}: the call failed (exit {call.returncode})")
+        if len(failures) > before:
+            bad_arches.append(arch)
+        print(f"{arch}: " + ("FAILED" if arch in bad_arches else "checked"))
+    if failures:
+        print(f"{len(failures)} checks failed:\n" + "\n".join(failures), file=sys.stderr)
+    failed = len(bad_arches)
+    print(f"dist: {len(arches) - failed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
