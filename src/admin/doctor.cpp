@@ -1,9 +1,11 @@
 #include "admin/doctor.hpp"
 
 #include <unistd.h>
-#include <pwd.h>
 
 #include <map>
+#include <sstream>
+
+#include "platform/files.hpp"
 
 #include "admin/doctor_checks.hpp"
 
@@ -11,11 +13,27 @@ namespace zandor::admin {
 
 namespace {
 
+// The name from /etc/passwd itself: the door is linked statically, and
+// glibc's user look-up would load the system's NSS modules at run time. A
+// user known only to a directory service shows as its number.
 std::string UserName() {
   const uid_t uid = geteuid();
-  const passwd* entry = getpwuid(uid);
-  return (entry != nullptr ? std::string(entry->pw_name) : std::string("uid")) + " (uid " +
-         std::to_string(uid) + ")";
+  std::string name = "uid";
+  try {
+    std::istringstream passwd(files::ReadAll("/etc/passwd"));
+    for (std::string line; std::getline(passwd, line);) {
+      const std::size_t first = line.find(':');
+      const std::size_t second = line.find(':', first == std::string::npos ? first : first + 1);
+      if (second == std::string::npos) continue;
+      const std::size_t third = line.find(':', second + 1);
+      if (line.substr(second + 1, third - second - 1) == std::to_string(uid)) {
+        name = line.substr(0, first);
+        break;
+      }
+    }
+  } catch (const DoorError&) {
+  }
+  return name + " (uid " + std::to_string(uid) + ")";
 }
 
 }  // namespace
