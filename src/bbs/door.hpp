@@ -140,8 +140,13 @@ class BbsLink {
   // A message in bright red at row 19, column 20 of a cleared local screen,
   // shown for 4 seconds or until a key, before the failure is logged.
   void ShowFailure(std::string_view message, std::string_view detail);
-  // Up to ms milliseconds; a local key ends the wait early.
-  void WaitOrKey(std::int64_t ms);
+  // Up to ms milliseconds; a local key ends the wait early. So does a stop
+  // signal: a BBS that hangs up on a door that failed to start has no use
+  // for the rest of its message.
+  void WaitOrKey(std::int64_t ms, bool keyEnds = true);
+  // Delay(seconds) of a start-up failure, before the line's hang-up watch
+  // is armed: over early on a stop signal only.
+  void StartUpDelay(int seconds) { WaitOrKey(Terminal::DelayMs(seconds), false); }
   void LocalPrint(std::string_view text, bool lineEnd);
   // Whether a start-up failure can be told to the caller: the line is open,
   // or "/FD" says it is standard input/output, which is then opened for it.

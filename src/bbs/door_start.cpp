@@ -7,6 +7,7 @@
 #include "bbs/door.hpp"
 #include "platform/errors.hpp"
 #include "platform/escape_parser.hpp"
+#include "platform/stop_signals.hpp"
 #include "record/number_text.hpp"
 
 namespace zandor {
@@ -70,13 +71,16 @@ void BbsLink::LocalPrint(std::string_view text, bool lineEnd) {
   if (lineEnd) console.LineEnd();
 }
 
-void BbsLink::WaitOrKey(std::int64_t ms) {
+void BbsLink::WaitOrKey(std::int64_t ms, bool keyEnds) {
   Console& console = term_.platform().console;
   Clock& clock = term_.platform().clock;
+  const StopSignals* stops = term_.platform().stopSignals;
   const std::int64_t until = clock.MonotonicMs() + ms;
   for (std::int64_t left = ms; left > 0; left = until - clock.MonotonicMs()) {
-    if (!console.PollKey().empty()) return;
-    clock.WaitForInput({&console}, left);
+    if (stops != nullptr && stops->Pending() != 0) return;
+    if (keyEnds && !console.PollKey().empty()) return;
+    const WaitSource* keys = keyEnds ? &console : nullptr;
+    clock.WaitForInput({keys, stops}, left);
   }
 }
 
@@ -92,7 +96,7 @@ void BbsLink::StartUpBanner(std::string_view message) {
   term_.platform().console.SetColour(15, 0);
   LocalPrint(message, true);
   TellCaller({message});
-  term_.Delay(3);
+  StartUpDelay(3);
   AppendErrorLog(kErrNoConfigurationNamed, kPlaceCommandTail, message);
   EndAfterFailure();
 }
@@ -127,7 +131,7 @@ void BbsLink::ConfigurationError() {
   TellCaller({"Configuration error!  You must specify the path to one of the following:",
               "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,",
               "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS"});
-  term_.Delay(3);
+  StartUpDelay(3);
   // The end of the path is what names a format; that is what the log keeps.
   const std::string& path = caller_.dropFilePath;
   const std::string end = path.size() > 160 ? "..." + path.substr(path.size() - 160) : path;
@@ -266,7 +270,7 @@ void BbsLink::OpenPort(bool localLogon) {
     term_.DisplayText(
         "Fossil driver not initialized!",
         {.fg = 12, .blink = true, .row = 10, .col = 1, .lineEnd = true, .centre = true});
-    term_.Delay(5);
+    StartUpDelay(5);
     AppendErrorLog(kErrNoCallerLine, kPlacePort,
                    "standard input/output is no connection to a caller");
     DoorExit("Y");

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -11,6 +13,7 @@
 #include "game/screens/game.hpp"
 #include "platform/errors.hpp"
 #include "platform/files.hpp"
+#include "platform/stop_signals.hpp"
 #include "support/fake_platform.hpp"
 #include "support/temp_dir.hpp"
 
@@ -236,6 +239,39 @@ TEST(StartUpFailures, EachEndsCleanlyWithItsOwnMessageAndLogLine) {
         EXPECT_EQ(TempDir::Read(file), bytes) << name << ": " << file;
       }
     }
+  }
+}
+
+// A BBS that hangs up on a door that fails to start (SIGTERM, SIGHUP) has it
+// gone at once: no message is waited out, and the failure is still logged.
+TEST(StartUpFailures, AStopSignalCutsEveryMessageShort) {
+  struct Case {
+    const char* name;
+    const char* tail;
+    std::vector<std::pair<std::string, std::string>> files;
+    const char* log;
+  };
+  const Case cases[] = {
+      {"no configuration named", "   ", {}, "Tessaly: ERROR #  101  in Line 1 "},
+      {"unknown drop file",
+       "DOOR.CFG",
+       {{"door.cfg", Crlf({"C:\\BBS\\DOOR.TXT", "BBS", "Sam", "Sysop"})}},
+       "Tessaly: ERROR #  102  in Line 2 "},
+      {"missing drop file", "DOOR.CFG", {{"door.cfg", kConfig}}, "Tessaly: ERROR #  53  in Line 30 "},
+      {"missing configuration", "NOSUCH.CFG", {}, "Tessaly: ERROR #  53  in Line 2 "},
+  };
+  StopSignals& stops = StopSignals::Install();
+  for (const Case& c : cases) {
+    TempDir dir;
+    for (const auto& [file, bytes] : c.files) TempDir::Write(file, bytes);
+    Rig rig;
+    rig.platform.stopSignals = &stops;
+    Door door(rig.platform, c.tail);
+    raise(SIGTERM);
+    EXPECT_EQ(door.Run(), 0) << c.name;
+    stops.Clear();
+    EXPECT_EQ(rig.clock.WaitedMs(), 0) << c.name;
+    EXPECT_EQ(TempDir::Read("TESSLY.ERR").rfind(c.log, 0), 0u) << c.name;
   }
 }
 
