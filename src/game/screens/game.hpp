@@ -68,6 +68,9 @@ class Game {
   void ReadSettingsLines();
   void DayLoop();
   [[noreturn]] void LeaveDoor();
+  // Another node rolled the month over during this call: the caller is told
+  // and the door ends without saving.
+  [[noreturn]] void LeaveAfterTheMonth();
 
   Terminal& term_;
   BbsLink& bbs_;

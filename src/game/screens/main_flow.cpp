@@ -55,17 +55,35 @@ int Door::Run() {
 }
 
 void Game::Run() {
-  RunStartUp();
   try {
-    DayLoop();
-  } catch (const DoorError& e) {
-    bbs_.LogError(e.code, e.place != 0 ? e.place : kPlaceDayLoop);
+    RunStartUp();
+    try {
+      DayLoop();
+    } catch (const DoorError& e) {
+      bbs_.LogError(e.code, e.place != 0 ? e.place : kPlaceDayLoop);
+    }
+    try {
+      LeaveDoor();
+    } catch (const DoorError& e) {
+      bbs_.LogError(e.code, e.place != 0 ? e.place : kPlaceLeaving);
+    }
+  } catch (const MonthOver&) {
+    LeaveAfterTheMonth();
   }
-  try {
-    LeaveDoor();
-  } catch (const DoorError& e) {
-    bbs_.LogError(e.code, e.place != 0 ? e.place : kPlaceLeaving);
-  }
+}
+
+void Game::LeaveAfterTheMonth() {
+  // What this call still holds is of the old month, whose files the reset
+  // has taken away: the day in play is not saved at the door's end either,
+  // and the month total goes into no top ten.
+  players.dayInPlay = false;
+  term_.ClearScreen(0);
+  term_.DisplayText("The month has ended while you played: a new month has begun.",
+                    {.fg = 14, .row = 10, .col = 1, .lineEnd = true, .centre = true});
+  term_.DisplayText("Nothing more is saved for the old month. Call again to play the new one.",
+                    {.lineEnd = true, .centre = true});
+  term_.Delay(3);
+  bbs_.DoorExit("Y");
 }
 
 void Game::ReadSettingsLines() {
@@ -212,6 +230,8 @@ void Game::SaveDayOnDoorEnd() {
     store.RecordDailyHigh(state.chosenDay, PlayerName(caller_.fullName), state.credits);
   } catch (const DoorError&) {
     // Every settled hand is on disk already; the door's end goes on.
+  } catch (const MonthOver&) {
+    // The day belongs to a month that is over: nothing to keep.
   }
 }
 

@@ -12,6 +12,10 @@ namespace {
 constexpr std::int16_t kPlacePlayers = 50;
 constexpr long kMaxPlayerNumber = 32767;
 
+void WritePlayerFile(std::int16_t playerNumber, const MonthDays& days, files::Sync sync) {
+  files::WriteLinesAtomic(PlayerFileName(playerNumber), PlayerFileLines(days), sync);
+}
+
 }  // namespace
 
 GameStore::GameStore(files::LockWaiter& lockWaiter, Clock& clock, ScriptRunner* const& scripts,
@@ -43,6 +47,7 @@ PlayerClaim GameStore::ClaimPlayer(std::string_view playerName) {
   // Looking up and claiming is one step under the lock: two new callers on
   // two nodes never get the same record.
   files::DirLock lock(lockWaiter_);
+  CheckMonth();
   files::RecordFile file(kUserFile, kUserRecordLength);
   // A player number is 16 bits: records past 32767 can be nobody's.
   const long count = std::min<long>(file.Count(), kMaxPlayerNumber);
@@ -75,6 +80,7 @@ PlayerClaim GameStore::ClaimPlayer(std::string_view playerName) {
 
 void GameStore::WriteUserRecord(std::int16_t playerNumber, const UserRecord& user) {
   files::DirLock lock(lockWaiter_);
+  CheckMonth();
   files::RecordFile file(kUserFile, kUserRecordLength);
   file.Write(playerNumber, UserToRecord(user));
 }
@@ -99,17 +105,23 @@ std::optional<CardMarks> GameStore::LoadSavedMarks(std::int16_t playerNumber, in
   return marks;
 }
 
+// The player's own files need the lock only to be sure that the month they
+// belong to is still the one on disk: a roll-over holds it throughout.
 void GameStore::SavePlayerFile(std::int16_t playerNumber, const MonthDays& days, files::Sync sync) {
-  files::WriteLinesAtomic(PlayerFileName(playerNumber), PlayerFileLines(days), sync);
+  files::DirLock lock(lockWaiter_);
+  CheckMonth();
+  WritePlayerFile(playerNumber, days, sync);
 }
 
 void GameStore::SaveDay(const DayToSave& day, const MonthDays& days, files::Sync sync) {
+  files::DirLock lock(lockWaiter_);
+  CheckMonth();
   if (day.goesOn) {
     files::WriteLinesAtomic(SavedGameFileName(day.playerNumber, day.chosenDay),
                             SavedGameLines(day.handNumber, day.cardSeen), sync);
-    SavePlayerFile(day.playerNumber, days, sync);
+    WritePlayerFile(day.playerNumber, days, sync);
   } else {
-    SavePlayerFile(day.playerNumber, days, sync);
+    WritePlayerFile(day.playerNumber, days, sync);
     files::RemoveIfExists(SavedGameFileName(day.playerNumber, day.chosenDay));
   }
 }
