@@ -13,8 +13,6 @@ Both doors get their caller on a socket pair as standard input/output (/FD).
 """
 import os
 import shutil
-import socket
-import subprocess
 import sys
 
 import caller as C
@@ -23,39 +21,13 @@ import door_files
 LATE, FIRST = "John Q Public", "Bert February"
 
 
-def node(bbs, n, name, logon):
-    """Node n's drop file for a caller of that name who logged on at logon,
-    and its configuration file."""
-    drop_dir = bbs.root / f"node{n}"
-    drop_dir.mkdir(exist_ok=True)
-    lines = list(bbs.drop_lines)
-    lines[9], lines[43] = name.upper(), logon
-    drop = drop_dir / "DOOR.SYS"
-    drop.write_bytes("".join(line + "\r\n" for line in lines).encode("cp437"))
-    cfg = bbs.game / f"node{n}.cfg"
-    cfg.write_bytes(bbs.cfg.read_bytes().replace(str(bbs.drop).encode(), str(drop).encode()))
-    return cfg
-
-
 def start_door(bbs, cfg, clock):
-    """The door under a clock starting at clock, on one end of a socket
-    pair; the caller on the other."""
-    door_end, caller_end = socket.socketpair()
+    """The door under a clock that starts at clock."""
     env = dict(os.environ, FAKETIME_DONT_FAKE_MONOTONIC="1",
                # libfaketime comes first in the door's libraries, before the
                # sanitizers' runtime of a sanitized build.
                ASAN_OPTIONS=(os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"))
-    proc = subprocess.Popen(["faketime", "-f", f"@{clock}", str(bbs.door), str(cfg), "/FD"],
-                            cwd=bbs.game, stdin=door_end, stdout=door_end,
-                            stderr=subprocess.DEVNULL, env=env, start_new_session=True,
-                            preexec_fn=C._die_with_parent)
-    door_end.close()
-    bbs.procs.append(proc)
-    caller_end.setblocking(False)
-    line = C.FdCaller(os.dup(caller_end.fileno()))
-    caller_end.close()
-    bbs.callers.append(line)
-    return proc, line
+    return bbs.socket_door(cfg, ["faketime", "-f", f"@{clock}"], env)
 
 
 def to_day(line, month, day):
@@ -80,8 +52,8 @@ def main():
     assert shutil.which("faketime"), "faketime is not installed (tools/install-deps installs it)"
     with C.Bbs(sys.argv[1], decks=1) as bbs:
         game = bbs.game
-        late_cfg = node(bbs, 1, LATE, "23:59")
-        first_cfg = node(bbs, 2, FIRST, "00:00")
+        late_cfg = bbs.add_node(1, LATE, "23:59")
+        first_cfg = bbs.add_node(2, FIRST, "00:00")
 
         late, late_line = start_door(bbs, late_cfg, "2027-01-31 23:59:40")
         to_day(late_line, "January", 31)

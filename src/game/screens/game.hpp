@@ -71,10 +71,16 @@ class Game {
   // Another node rolled the month over during this call: the caller is told
   // and the door ends without saving.
   [[noreturn]] void LeaveAfterTheMonth();
+  // The player's lock for the call; a player already playing on another
+  // line is told so and the door ends, having changed nothing of theirs.
+  void HoldThePlayer();
+  // A notice on a cleared screen, a moment to read it, and the goodbye.
+  [[noreturn]] void EndWithNotice(std::string_view first, std::string_view second);
 
   Terminal& term_;
   BbsLink& bbs_;
   CallerInfo& caller_;
+  UniqueFd playerLock_;
 };
 
 // Everything one call of the door holds, on the platform it runs on. Tests

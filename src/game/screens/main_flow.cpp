@@ -77,13 +77,26 @@ void Game::LeaveAfterTheMonth() {
   // has taken away: the day in play is not saved at the door's end either,
   // and the month total goes into no top ten.
   players.dayInPlay = false;
+  EndWithNotice("The month has ended while you played: a new month has begun.",
+                "Nothing more is saved for the old month. Call again to play the new one.");
+}
+
+void Game::EndWithNotice(std::string_view first, std::string_view second) {
   term_.ClearScreen(0);
-  term_.DisplayText("The month has ended while you played: a new month has begun.",
-                    {.fg = 14, .row = 10, .col = 1, .lineEnd = true, .centre = true});
-  term_.DisplayText("Nothing more is saved for the old month. Call again to play the new one.",
-                    {.lineEnd = true, .centre = true});
+  term_.DisplayText(first, {.fg = 14, .row = 10, .col = 1, .lineEnd = true, .centre = true});
+  term_.DisplayText(second, {.lineEnd = true, .centre = true});
   term_.Delay(3);
   bbs_.DoorExit("Y");
+}
+
+void Game::HoldThePlayer() {
+  playerLock_.reset();
+  playerLock_ = store.TakePlayerLock(state.playerNumber);
+  if (playerLock_) return;
+  // Two lines of one player would meet the same cards, and one could bet
+  // on a hand the other has already seen settle.
+  EndWithNotice("You are already playing Zandor Cards on another line.",
+                "One line at a time, please: this call ends here.");
 }
 
 void Game::ReadSettingsLines() {
@@ -130,6 +143,7 @@ void Game::RunStartUp() {
     place = kPlacePlayer;
     OfferInstructions(term_);
     FindPlayer();
+    HoldThePlayer();
     ComputeDateValues();
   } catch (const DoorError& e) {
     bbs_.LogError(e.code, e.place != 0 ? e.place : place, e.shown);

@@ -93,6 +93,13 @@ class GameStore {
   // register grows by one free record when none is left).
   PlayerClaim ClaimPlayer(std::string_view playerName);
   void WriteUserRecord(std::int16_t playerNumber, const UserRecord& user);
+  // The player's own lock, held for the whole call so that a player plays
+  // on one line at a time: empty when another call of the same player holds
+  // it. The kernel drops it with the process, however the call ends. A
+  // number is the player's for one month only, so the lock is the month's
+  // byte of player<N>.lck: a call still running from the old month does not
+  // lock out the new month's player of that number.
+  UniqueFd TakePlayerLock(std::int16_t playerNumber) const;
 
   // ---- The caller's days ----
   // The player file's days, when there is one. A damaged day counts as

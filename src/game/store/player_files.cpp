@@ -85,6 +85,11 @@ void GameStore::WriteUserRecord(std::int16_t playerNumber, const UserRecord& use
   file.Write(playerNumber, UserToRecord(user));
 }
 
+UniqueFd GameStore::TakePlayerLock(std::int16_t playerNumber) const {
+  return files::TryLockFile("player" + std::to_string(playerNumber) + ".lck",
+                            static_cast<std::int64_t>(callMonth_.value_or(0)));
+}
+
 std::optional<MonthDays> GameStore::LoadDays(std::int16_t playerNumber, std::int16_t deckLimit) {
   const std::string name = PlayerFileName(playerNumber);
   if (!files::Exists(name)) return std::nullopt;
