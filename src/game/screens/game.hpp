@@ -51,7 +51,8 @@ class Game {
   bool EndOfGame(bool dayChosen);
   // For the door's end by a hang-up, a signal, the time or idle limit or the
   // sysop: the day in play is saved as a Q at the wager saves it (the day's
-  // files and the daily high). Does nothing when no day is in play.
+  // files and the daily high), and when a day was played in this call the
+  // month total goes into the top ten as leaving by the menus puts it.
   void SaveDayOnDoorEnd();
 
   GameState state;

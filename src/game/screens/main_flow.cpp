@@ -2,6 +2,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "game/rules/names.hpp"
 #include "game/screens/calendar.hpp"
@@ -77,6 +78,7 @@ void Game::LeaveAfterTheMonth() {
   // has taken away: the day in play is not saved at the door's end either,
   // and the month total goes into no top ten.
   players.dayInPlay = false;
+  players.totalToEnter = false;
   EndWithNotice("The month has ended while you played: a new month has begun.",
                 "Nothing more is saved for the old month. Call again to play the new one.");
 }
@@ -166,6 +168,7 @@ void Game::DayLoop() {
       DayTable table = Table();
       const int position = PrepareDeck(table);
       players.dayInPlay = true;
+      players.totalToEnter = true;
       PlayDeck(table, position);
     }
     if (!EndOfGame(dayChosen)) return;
@@ -173,6 +176,10 @@ void Game::DayLoop() {
 }
 
 void Game::LeaveDoor() {
+  // The player file's total, as the calendar last read it or this call
+  // saved it: days kept by a call that ended by a hang-up count too.
+  state.monthTotal = MonthTotal(players.days);
+  players.totalToEnter = false;
   EnterTopTen(state.monthTotal);
   ShowTopTen(term_, store, topTen.bulletinName, "Y");
   bbs_.DoorExit("Y");
@@ -234,14 +241,17 @@ bool Game::EndOfGame(bool dayChosen) {
 }
 
 void Game::SaveDayOnDoorEnd() {
-  if (!players.dayInPlay) return;
   // Once only, even when the end comes again while this runs.
-  players.dayInPlay = false;
+  const bool dayInPlay = std::exchange(players.dayInPlay, false);
+  const bool totalToEnter = std::exchange(players.totalToEnter, false);
   try {
     // The register record is left alone: it has not changed since the call
     // found it, and the caller is gone.
-    SaveDayInPlay(store, state, players.days);
-    store.RecordDailyHigh(state.chosenDay, PlayerName(caller_.fullName), state.credits);
+    if (dayInPlay) {
+      SaveDayInPlay(store, state, players.days);
+      store.RecordDailyHigh(state.chosenDay, PlayerName(caller_.fullName), state.credits);
+    }
+    if (totalToEnter) EnterTopTen(MonthTotal(players.days));
   } catch (const DoorError&) {
     // Every settled hand is on disk already; the door's end goes on.
   } catch (const MonthOver&) {
