@@ -219,7 +219,8 @@ wait_rows "calendar" 1 "Daily Champions for:$month" 22 'Select the day you wish 
 [[ $(day_cell 3) =~ ^\ 3:\.\ \ None\ +0$ ]] || fail "day 3 before play: $(day_cell 3)"
 keys 3 Enter
 wait_wager 1 100
-rows_match 2 'Player +SysOp' 3 "Day[ .]* 3 $month" 5 'Credits[ .]* 100( |$)' \
+# Screens show the name as the top ten writes it; the files keep it as typed.
+rows_match 2 'Player +Sysop' 3 "Day[ .]* 3 $month" 5 'Credits[ .]* 100( |$)' \
   7 'Deck[ .]* 1 of 3' 8 'Won[ .]* 0( |$)' 9 'Lost[ .]* 0( |$)' ||
   fail "play screen panel"
 for wager in 0 1 2; do play_hand "$wager"; done
@@ -232,8 +233,8 @@ keys q Enter
 wait_rows "another day question" 22 '^Do you wish to play another day\? \(Y/N\)'
 keys y
 wait_rows "calendar again" 22 'Select the day you wish to play:'
-[[ $(day_cell 3) =~ ^\ 3:!\ \ SysOp\ +$stop_credits$ ]] ||
-  fail "day 3 not shown unfinished with SysOp's $stop_credits: $(day_cell 3)"
+[[ $(day_cell 3) =~ ^\ 3:!\ \ Sysop\ +$stop_credits$ ]] ||
+  fail "day 3 not shown unfinished with Sysop's $stop_credits: $(day_cell 3)"
 [[ $(day_cell 4) =~ ^\ 4:\.\ \ None ]] || fail "day 4 after play: $(day_cell 4)"
 keys 3 Enter
 wait_wager "$stop_hand" "$stop_credits"

@@ -218,7 +218,8 @@ void Game::ShowCalendar() {
 }
 
 DayTable Game::Table() {
-  return {term_, store, state, deck, players.days, champions, PlayerName(caller_.fullName)};
+  return {term_, store, state, deck, players.days, champions,
+          ShownName(PlayerName(caller_.fullName))};
 }
 
 bool Game::EndOfGame(bool dayChosen) {
