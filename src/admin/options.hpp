@@ -11,7 +11,9 @@ namespace zandor::admin {
 
 // Whether the command line asks for one of the door's own options.
 bool AsksOwnOption(const std::vector<std::string>& args);
-// Runs the option the arguments name; the process's exit code.
+// Runs the option the arguments name; the process's exit code. None of the
+// options opens a port, writes TESSLY.ERR or touches a game file of the
+// current directory.
 int RunOwnOption(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace zandor::admin

@@ -29,6 +29,10 @@ std::string ErrorLogLine(int code, int place, const LocalTime& when, std::string
 // The line for damage the door worked around: "Tessaly: WARNING " + what +
 // " ON " + date + " AT " + time.
 std::string WarningLogLine(std::string_view what, const LocalTime& when);
+// Words for the caller's screen: every word holding a path ("/" or "\\")
+// cut to the part after its last separator, so that a remote caller reads
+// which file, never where it lies on the board's machine.
+std::string WithoutPaths(std::string_view words);
 // PC attribute of a colour pair; foreground 16..31 blinks.
 int AttributeOf(int fg, int bg);
 
@@ -69,8 +73,11 @@ std::int16_t TailIrq(std::string_view tail, std::string_view irqVariable);
 // An environment variable's value, "" when it is not set.
 using Environment = std::function<std::string(const char* name)>;
 std::string ProcessEnvironment(const char* name);
-// Configuration line 1 as the drop-file path: trimmed, upper-cased, and each
-// placeholder replaced at its first occurrence by its variable as it is.
+// Configuration line 1 as the drop-file path: trimmed, and each placeholder
+// (in any letter case) replaced at its first occurrence by its variable as
+// it is. The path keeps its case: on Linux another case is another path, and
+// the error log must name the one the sysop wrote; the file itself is found
+// without regard to case either way.
 std::string DropFilePathOfLine(std::string_view line, const Environment& environment);
 
 // What a terminal answered to the character-set probe (a cursor-position
@@ -89,8 +96,11 @@ class BbsLink {
   // the sysop says, or as its cursor tells), switched on for the link.
   void DetectUtf8();
   [[noreturn]] void DoorExit(std::string_view mode);
-  // shown: plain words that say what to put right (DoorError::shown).
-  [[noreturn]] void LogError(int errorCode, int place, std::string_view shown = {});
+  // shown: plain words that say what to put right (DoorError::shown), on the
+  // sysop's screen and in the log; the caller reads forCaller, or when that
+  // is empty shown with every path cut to its file name.
+  [[noreturn]] void LogError(int errorCode, int place, std::string_view shown = {},
+                             std::string_view forCaller = {});
   // One warning line in TESSLY.ERR; the call goes on, even when the log
   // cannot be written.
   void LogWarning(std::string_view what);
@@ -101,6 +111,8 @@ class BbsLink {
   files::TextReader& configFile() { return configFile_; }
   // The command tail as given (upper case, leading blanks removed).
   const std::string& commandTail() const { return commandTail_; }
+  // The configuration file's path as the command line wrote it, case kept.
+  const std::string& configPath() const { return configPath_; }
   bool LocalRequested() const;
   // The drop file that start-up read; the exit writes it back.
   DropFile& dropFile() { return dropFile_; }
@@ -145,6 +157,7 @@ class BbsLink {
   Terminal& term_;
   CallerInfo& caller_;
   std::string commandTail_;
+  std::string configPath_;
   files::TextReader configFile_;
   DropFile dropFile_;
   // Set once the reader has finished: only a file read whole is written back.

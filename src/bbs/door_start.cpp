@@ -1,5 +1,6 @@
 // Door start-up: the command tail, the configuration file, the drop file and
 // the line to the caller.
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -43,9 +44,9 @@ std::string DropFilePathOfLine(std::string_view line, const Environment& environ
       {"%PCBNODE%", "PCBNODE"},
       {"%WCNODEID%", "WCNODEID"},
   };
-  std::string path = UpperCase(TrimBlanks(line));
+  std::string path = TrimBlanks(line);
   for (const Placeholder& p : kPlaceholders) {
-    const auto at = path.find(p.mark);
+    const auto at = UpperCase(path).find(p.mark);
     if (at != std::string::npos) path.replace(at, p.mark.size(), environment(p.variable));
   }
   return path;
@@ -55,6 +56,9 @@ BbsLink::BbsLink(Terminal& terminal, std::string commandTail)
     : term_(terminal),
       caller_(terminal.caller()),
       commandTail_(UpperCase(LeadingBlanksRemoved(commandTail))) {
+  // The first word as written: the switches are upper case, the path is not.
+  configPath_ = TrimBlanks(LeadingBlanksRemoved(commandTail));
+  configPath_.erase(std::min(configPath_.find(' '), configPath_.size()));
   term_.exitHandler = [this](std::string_view mode) { DoorExit(mode); };
 }
 
@@ -80,7 +84,7 @@ void BbsLink::StartUpTrap(const DoorError& e, int place) {
   Console& console = term_.platform().console;
   console.SetColour(7, 0);
   console.ClearWindow();
-  LogError(e.code, e.place != 0 ? e.place : place, e.shown);
+  LogError(e.code, e.place != 0 ? e.place : place, e.shown, e.forCaller);
 }
 
 void BbsLink::StartUpBanner(std::string_view message) {
@@ -156,7 +160,13 @@ void BbsLink::SetLocalModeValues() {
 
 void BbsLink::ReadConfigurationLines() {
   CallerInfo& c = caller_;
-  configFile_ = files::TextReader(c.commandLine);
+  try {
+    configFile_ = files::TextReader(configPath_);
+  } catch (DoorError& e) {
+    // Which file it was, as the command line named it, and why.
+    e.shown = "configuration file " + (e.shown.empty() ? configPath_ : e.shown);
+    throw;
+  }
   c.dropFilePath = DropFilePathOfLine(configFile_.ReadLineOrFail(), environment_);
   c.bbsName = TrimBlanks(configFile_.ReadLineOrFail());
   c.sysopFirstName = TrimBlanks(configFile_.ReadLineOrFail());
@@ -183,10 +193,10 @@ void BbsLink::ReadDropFile() {
   try {
     dropFile_.Read(c, context);
     dropFileRead_ = true;
-  } catch (const DropFileMissing& missing) {
+  } catch (const DropFileUnreadable& unreadable) {
     TellCaller({"Error reading System File!!"});
-    ShowFailure("Error reading System File!!", "");
-    LogError(err::kFileNotFound, missing.place, "not found: " + missing.path);
+    ShowFailure("Error reading System File!!", unreadable.words);
+    LogError(unreadable.code, unreadable.place, unreadable.words);
   } catch (const PcboardSysUnreadable& unreadable) {
     Console& console = term_.platform().console;
     console.Beep();

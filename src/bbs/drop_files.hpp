@@ -16,8 +16,8 @@
 //   (after a DOOR32.SYS read, start-up picks the link from commType and
 //   commHandle; the reader only records them)
 //   dropFile_.Read(caller, DropFileContext{clock.Now(), PCBDAT or nullopt});
-//     throws DropFileMissing      -> "Error reading System File!!" screen,
-//                                    then LogError(53, e.place)
+//     throws DropFileUnreadable   -> "Error reading System File!!" screen,
+//                                    then LogError(e.code, e.place, e.words)
 //     throws PcboardSysUnreadable -> "Error reading PCBOARD.SYS", 4 s or a
 //                                    local key, end (nothing logged)
 //     throws DoorEnd              -> PCBOARD.SYS without a connect speed: the
@@ -58,7 +58,7 @@ inline constexpr std::int16_t kCommLocal = 0;
 inline constexpr std::int16_t kCommSerial = 1;
 inline constexpr std::int16_t kCommTelnet = 2;
 
-// Places reported with a missing drop file (DropFileMissing::place).
+// Places reported with a missing drop file (DropFileUnreadable::place).
 inline constexpr std::int16_t kPlaceCallinfo = 20;
 inline constexpr std::int16_t kPlaceDoorSys = 30;
 inline constexpr std::int16_t kPlaceDoor32 = 32;
@@ -92,11 +92,15 @@ struct DropFileContext {
   std::optional<std::string> pcbDat;  // environment PCBDAT when it is set
 };
 
-// The drop file (CheckDropFile found nothing at the path). Start-up shows
-// "Error reading System File!!" and logs error 53 at place.
-struct DropFileMissing {
+// The drop file is no plain file that can be read (CheckDropFile): missing
+// (53), not readable (70), a directory or a FIFO (75). Start-up shows "Error
+// reading System File!!" and logs code at place, with words that name the
+// path and the cause.
+struct DropFileUnreadable {
   std::int16_t place = 0;
+  std::int16_t code = 0;
   std::string path;
+  std::string words;
 };
 
 // PCBOARD.SYS (the drop file itself, or the one beside USERS.SYS) is shorter

@@ -11,8 +11,8 @@ class Disk final : public DropStorage {
     if (!files::Exists(path)) return std::nullopt;
     return files::FileSize(path);
   }
-  bool IsReadableFile(std::string_view path) const override {
-    return files::IsReadableFile(path);
+  std::optional<DoorError> ReadProblem(std::string_view path) const override {
+    return files::ReadProblem(path);
   }
   std::string ReadUpTo(std::string_view path, std::size_t limit) const override {
     return files::ReadUpTo(path, limit);

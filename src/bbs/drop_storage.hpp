@@ -22,8 +22,9 @@ class DropStorage {
   virtual std::string Resolve(std::string_view path) const = 0;
   // Bytes in the file; nullopt when nothing is there.
   virtual std::optional<std::int64_t> Size(std::string_view path) const = 0;
-  // A plain file that opens for reading (files::IsReadableFile).
-  virtual bool IsReadableFile(std::string_view path) const = 0;
+  // Why path is no plain file that opens for reading, nothing when it is
+  // one (files::ReadProblem).
+  virtual std::optional<DoorError> ReadProblem(std::string_view path) const = 0;
   // The first limit bytes, all of a shorter file (files::ReadUpTo).
   virtual std::string ReadUpTo(std::string_view path, std::size_t limit) const = 0;
   // Record n of a file of length-byte records, zero bytes past its end, and

@@ -188,7 +188,9 @@ void WriteRecordFields(const RecordLayout& layout, files::Record& record, const 
 void CheckDropFile(const DropStorage& storage, std::string_view path, std::int16_t place) {
   // Only a plain file is a drop file: a directory cannot be read, and opening
   // a FIFO with nobody writing to it would wait for ever.
-  if (!storage.IsReadableFile(path)) throw DropFileMissing{place, std::string(path)};
+  if (auto problem = storage.ReadProblem(path)) {
+    throw DropFileUnreadable{place, problem->code, std::string(path), std::move(problem->shown)};
+  }
 }
 
 FirstLines::FirstLines(const DropStorage& storage, std::string_view path, std::size_t count) {
@@ -211,6 +213,7 @@ FirstLines::FirstLines(const DropStorage& storage, std::string_view path, std::s
       open = true;
       break;
     }
+    if (lines_.empty()) lfEnds_ = !line.ends_with('\r');
     if (line.ends_with('\r')) line.remove_suffix(1);
     lines_.push_back(line);
     at = end + 1;
@@ -233,12 +236,20 @@ void ReadTextFormat(const TextFormat& format, const DropStorage& storage, Caller
   const std::size_t kept = format.WrittenBack() ? kTailLinesKept : 0;
   const FirstLines first(storage, c.dropFilePath, tableLines + kept);
   std::vector<std::string_view> lines = first.lines();
+  if (lines.size() < format.fewestLines) {
+    const std::string words = storage.Resolve(c.dropFilePath) + " is short: " +
+                              std::to_string(lines.size()) + " lines, where a " +
+                              std::string(format.name) + " has at least " +
+                              std::to_string(format.fewestLines);
+    throw DoorError{err::kInputPastEnd, 0, words, words};
+  }
   if ((format.traits & kEveryLineNeeded) != 0 && lines.size() < tableLines) {
     throw DoorError{err::kIllegalFunctionCall, 0,
                     std::string(format.name) + " has " + std::to_string(lines.size()) + " of its " +
                         std::to_string(tableLines) + " lines"};
   }
   c.dropFileLines = static_cast<std::int16_t>(std::min(lines.size(), tableLines));
+  c.dropFileLfEnds = first.lfEnds();
   c.dropFileTail.assign(lines.begin() + static_cast<std::ptrdiff_t>(c.dropFileLines), lines.end());
   lines.resize(tableLines);
   if (format.beforeRead != nullptr) format.beforeRead(c, context);
@@ -264,6 +275,7 @@ std::string WriteTextFormat(const TextFormat& format, const CallerInfo& c) {
   const int count = !c.dropFileTail.empty() || format.linesToWrite == nullptr
                         ? static_cast<int>(format.lines.size())
                         : std::max(format.linesToWrite(c), static_cast<int>(c.dropFileLines));
+  const std::string_view lineEnd = c.dropFileLfEnds ? "\n" : "\r\n";
   std::string out;
   for (const LineSpec& entry : format.lines) {
     if (entry.line > count) break;
@@ -282,11 +294,11 @@ std::string WriteTextFormat(const TextFormat& format, const CallerInfo& c) {
       continue;
     }
     out += text;
-    out += "\r\n";
+    out += lineEnd;
   }
   for (const std::string& line : c.dropFileTail) {
     out += line;
-    out += "\r\n";
+    out += lineEnd;
   }
   return out;
 }

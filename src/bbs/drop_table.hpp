@@ -71,7 +71,8 @@ struct TextFormat {
   constexpr TextFormat(std::string_view name, std::int16_t type, std::int16_t place, bool trimLines,
                        std::span<const LineSpec> lines, FormatHook beforeRead = nullptr,
                        FormatHook afterRead = nullptr,
-                       int (*linesToWrite)(const CallerInfo&) = nullptr, unsigned traits = 0)
+                       int (*linesToWrite)(const CallerInfo&) = nullptr, unsigned traits = 0,
+                       std::size_t fewestLines = 0)
       : name(name),
         type(type),
         place(place),
@@ -80,7 +81,8 @@ struct TextFormat {
         beforeRead(beforeRead),
         afterRead(afterRead),
         linesToWrite(linesToWrite),
-        traits(traits) {}
+        traits(traits),
+        fewestLines(fewestLines) {}
 
   std::string_view name;
   std::int16_t type = 0;
@@ -93,6 +95,9 @@ struct TextFormat {
   // fewer than the file had when it was read.
   int (*linesToWrite)(const CallerInfo& c) = nullptr;
   unsigned traits = 0;  // format options above
+  // Lines that every BBS writes: a file with fewer is short (cut off, or no
+  // file of this format), error 62, rather than a caller with no time left.
+  std::size_t fewestLines = 0;
 
   bool WrittenBack() const { return (traits & kNotWrittenBack) == 0; }
 };
@@ -218,11 +223,11 @@ void WriteRecordFields(const RecordLayout& layout, files::Record& record, const 
 // Fills the caller from c.dropFilePath by the format (sets dropFileType first).
 void ReadTextFormat(const TextFormat& format, const DropStorage& storage, CallerInfo& c,
                     const DropFileContext& context);
-// The file's new content, CR LF after every line.
+// The file's new content, CR LF after every line (LF when it was read so).
 std::string WriteTextFormat(const TextFormat& format, const CallerInfo& c);
 void ReadGtuser(const DropStorage& storage, CallerInfo& c, const DropFileContext& context);
 
-// Throws DropFileMissing(place) unless path names a file that can be opened.
+// Throws DropFileUnreadable(place) unless path names a file that can be opened.
 void CheckDropFile(const DropStorage& storage, std::string_view path, std::int16_t place);
 // The first count lines of a text file (fewer at its end), ends removed, as
 // views into the bytes read. A line longer than any BBS writes is error 7
@@ -233,10 +238,13 @@ class FirstLines {
   FirstLines(const FirstLines&) = delete;
   FirstLines& operator=(const FirstLines&) = delete;
   const std::vector<std::string_view>& lines() const { return lines_; }
+  // The first line ended in LF without a CR before it.
+  bool lfEnds() const { return lfEnds_; }
 
  private:
   std::string bytes_;
   std::vector<std::string_view> lines_;  // into bytes_
+  bool lfEnds_ = false;
 };
 inline constexpr std::size_t kLongestLine = 32767;
 // Lines after a format's own that are kept for the write-back; a file longer

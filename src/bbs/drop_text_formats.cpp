@@ -1,5 +1,6 @@
 // The line-oriented drop files, one table each: DOOR.SYS, CALLINFO.BBS,
 // DORINFOx.DEF, SFDOORS.DAT, TRIBBS.SYS, USERINFO.DAT and DOOR32.SYS.
+#include <algorithm>
 #include <array>
 
 #include "bbs/drop_table.hpp"
@@ -19,8 +20,19 @@ std::string LocalAsZero(const std::string& rate) { return rate == "LOCAL" ? "0" 
 
 // ---- DOOR.SYS --------------------------------------------------------------
 
+// Every DOOR.SYS begins with its port, COMn: or LOCAL; a file that does not
+// is damaged (overwritten, another format under the name) and would
+// otherwise pass for a local caller with no time left.
 void DoorSysPort(C& c, const std::string& line) {
-  if (SameIgnoringCase(line, "LOCAL")) c.comPortName = "COM0:";
+  if (SameIgnoringCase(line, "LOCAL")) {
+    c.comPortName = "COM0:";
+    return;
+  }
+  if (!UpperCase(line).starts_with("COM")) {
+    const std::string words =
+        c.dropFilePath + " is damaged: line 1 is no port (COMn: or LOCAL)";
+    throw DoorError{err::kIllegalFunctionCall, 0, words, words};
+  }
 }
 
 // The speed comes first so that a local port can still replace it.
@@ -30,12 +42,17 @@ void DoorSysRate(C& c, const std::string& line) {
 }
 
 // Any separators become "-", and a four-digit year keeps its last two digits.
+// A line that is no date ("Never." for a first-time caller) goes back as read.
 void DoorSysDate(C& c, const std::string& line) {
-  const auto mid = [&](std::size_t from, std::size_t n) {
-    return from < line.size() ? line.substr(from, n) : std::string();
+  const auto digits = [&](std::size_t from, std::size_t n) {
+    return std::all_of(line.begin() + static_cast<std::ptrdiff_t>(from),
+                       line.begin() + static_cast<std::ptrdiff_t>(from + n),
+                       [](char ch) { return ch >= '0' && ch <= '9'; });
   };
-  const std::string last = line.size() > 2 ? line.substr(line.size() - 2) : line;
-  c.lastCallDate = mid(0, 2) + "-" + mid(3, 2) + "-" + last;
+  const bool isDate = (line.size() == 8 || line.size() == 10) && digits(0, 2) && digits(3, 2) &&
+                      digits(6, line.size() - 6) && !digits(2, 1) && !digits(5, 1);
+  if (!isDate) return;
+  c.lastCallDate = line.substr(0, 2) + "-" + line.substr(3, 2) + "-" + line.substr(line.size() - 2);
 }
 
 void DoorSysGraphics(C& c, const std::string&) {
@@ -441,8 +458,10 @@ constexpr LineSpec kDoor32[] = {
 }  // namespace
 
 const TextFormat& DoorSysFormat() {
-  static constexpr TextFormat f{"DOOR.SYS", kDropDoorSys, kPlaceDoorSys, true,
-                                kDoorSys,   nullptr,      DoorSysAfter,  DoorSysLines};
+  static constexpr std::size_t kFewestLines = 31;  // the old short form
+  static constexpr TextFormat f{"DOOR.SYS",   kDropDoorSys, kPlaceDoorSys, true,
+                                kDoorSys,     nullptr,      DoorSysAfter,  DoorSysLines,
+                                0,            kFewestLines};
   return f;
 }
 

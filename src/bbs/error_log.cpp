@@ -1,4 +1,5 @@
 // The end after a failure: a banner for the sysop and a line in TESSLY.ERR.
+#include <algorithm>
 #include <string>
 
 #include "bbs/door.hpp"
@@ -64,6 +65,21 @@ std::string ErrorLogLine(int code, int place, const LocalTime& when, std::string
 std::string WarningLogLine(std::string_view what, const LocalTime& when) {
   return "Tessaly: WARNING " + std::string(what) + " ON " + DateText(when) + " AT " +
          TimeText(when);
+}
+
+std::string WithoutPaths(std::string_view words) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < words.size()) {
+    const std::size_t end = std::min(words.find(' ', at), words.size());
+    std::string_view word = words.substr(at, end - at);
+    const std::size_t slash = word.find_last_of("/\\");
+    if (slash != std::string_view::npos) word.remove_prefix(slash + 1);
+    out += word;
+    if (end < words.size()) out += ' ';
+    at = end + 1;
+  }
+  return out;
 }
 
 int AttributeOf(int fg, int bg) { return ((fg & 16) << 3) + ((bg & 15) << 4) + (fg & 15); }
@@ -152,7 +168,8 @@ void BbsLink::TellCaller(std::initializer_list<std::string_view> lines) {
   }
 }
 
-void BbsLink::LogError(int errorCode, int place, std::string_view shown) {
+void BbsLink::LogError(int errorCode, int place, std::string_view shown,
+                       std::string_view forCaller) {
   // A failure while logging ends the door here instead of coming back.
   if (logging_) throw DoorEnd{};
   logging_ = true;
@@ -173,7 +190,7 @@ void BbsLink::LogError(int errorCode, int place, std::string_view shown) {
       console.Write(Printable(shown.substr(0, 159)));  // rows 22 and 23
     }
     const std::string message = "ERROR! " + std::string(ErrorText(errorCode)) + "  Aborting.......";
-    TellCaller({message, shown});
+    TellCaller({message, forCaller.empty() ? WithoutPaths(shown) : std::string(forCaller)});
     WaitOrKey(2000);
   } catch (...) {
     // The screens could not be told; the log still can.

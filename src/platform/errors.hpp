@@ -21,6 +21,10 @@ struct DoorError {
   // would send the sysop searching (which file, in which directory): shown
   // on both screens and added to the error log line.
   std::string shown = {};
+  // What the caller reads of it, when shown names a folder: the words
+  // without any path. Empty: shown with every path cut to its file name (a
+  // remote caller has no use for the board's folders).
+  std::string forCaller = {};
 };
 
 struct DoorEnd {

@@ -100,8 +100,55 @@ bool IsDirectory(const std::string& path) {
   ThrowErrno(errnoValue, std::move(detail));
 }
 
+// What stands at a path instead of a plain file, in the sysop's words;
+// nullptr for a plain file.
+const char* NotPlainKind(mode_t mode) {
+  if (S_ISREG(mode)) return nullptr;
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO (named pipe)";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  return "no plain file";
+}
+
+DoorError NotPlainError(const std::string& path, const char* kind, const char* what) {
+  const std::string words = path + " is " + kind + ", not a file";
+  return DoorError{err::kPathFileAccessError, 0, std::string(what) + " " + words, words};
+}
+
+// The one way a file of the door or the BBS is opened. Opening never waits
+// (a FIFO with nobody at its other end, a device whose line is down): it is
+// made without blocking, and only a plain file is kept, after which reads
+// and writes block as usual. On failure the descriptor is empty and either
+// errno says why or kind names what stands at the path.
+UniqueFd OpenPlain(const std::string& path, int flags, const char*& kind, mode_t mode = 0666) {
+  kind = nullptr;
+  UniqueFd fd(
+      RetryEintr([&] { return open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode); }));
+  if (!fd) {
+    const int e = errno;
+    struct stat st {};
+    // A directory refuses a writer with EISDIR, a FIFO with no reader at
+    // its other end with ENXIO.
+    if ((e == EISDIR || e == ENXIO) && stat(path.c_str(), &st) == 0) {
+      kind = NotPlainKind(st.st_mode);
+    }
+    errno = e;
+    return fd;
+  }
+  struct stat st {};
+  if (fstat(fd.get(), &st) != 0) return UniqueFd();
+  kind = NotPlainKind(st.st_mode);
+  if (kind != nullptr) return UniqueFd();
+  const int status = fcntl(fd.get(), F_GETFL);
+  if (status == -1 || fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) == -1) return UniqueFd();
+  return fd;
+}
+
 UniqueFd OpenOrThrow(const std::string& path, int flags, const char* what, mode_t mode = 0666) {
-  UniqueFd fd(RetryEintr([&] { return open(path.c_str(), flags | O_CLOEXEC, mode); }));
+  const char* kind = nullptr;
+  UniqueFd fd = OpenPlain(path, flags, kind, mode);
+  if (kind != nullptr) throw NotPlainError(path, kind, what);
   if (!fd) ThrowForPath(errno, path, what);
   return fd;
 }
@@ -309,7 +356,8 @@ std::string ReadAll(std::string_view path) {
 
 std::optional<char> LastByte(std::string_view path) {
   const std::string resolved = Resolve(path);
-  const UniqueFd fd(RetryEintr([&] { return open(resolved.c_str(), O_RDONLY | O_CLOEXEC); }));
+  const char* kind = nullptr;
+  const UniqueFd fd = OpenPlain(resolved, O_RDONLY, kind);
   struct stat st {};
   if (!fd || fstat(fd.get(), &st) != 0 || st.st_size <= 0) return std::nullopt;
   char last = 0;
@@ -319,18 +367,29 @@ std::optional<char> LastByte(std::string_view path) {
   return last;
 }
 
-bool IsReadableFile(std::string_view path) {
+std::optional<DoorError> ReadProblem(std::string_view path) {
   const std::string resolved = Resolve(path);
-  const UniqueFd fd(RetryEintr(
-      [&] { return open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }));
-  if (!fd) return false;
-  struct stat st {};
-  return fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode);
+  const char* kind = nullptr;
+  const UniqueFd fd = OpenPlain(resolved, O_RDONLY, kind);
+  if (kind != nullptr) return NotPlainError(resolved, kind, "open");
+  if (fd) return std::nullopt;
+  const int e = errno;
+  const char* cause = e == ENOENT || e == ENOTDIR ? "not found"
+                      : e == EACCES || e == EPERM ? "not readable (permission denied)"
+                                                  : std::strerror(e);
+  const std::string words = resolved + " " + cause;
+  // Missing is 53 wherever it was looked for.
+  const std::int16_t code = e == ENOTDIR ? err::kFileNotFound : ErrorCodeFromErrno(e);
+  return DoorError{code, 0, "open " + words, words};
 }
+
+bool IsReadableFile(std::string_view path) { return !ReadProblem(path); }
 
 std::string ReadUpTo(std::string_view path, std::size_t limit) {
   const std::string resolved = Resolve(path);
-  const UniqueFd fd(RetryEintr([&] { return open(resolved.c_str(), O_RDONLY | O_CLOEXEC); }));
+  const char* kind = nullptr;
+  const UniqueFd fd = OpenPlain(resolved, O_RDONLY, kind);
+  if (kind != nullptr) throw NotPlainError(resolved, kind, "open");
   if (!fd) ThrowErrno(errno, "open " + resolved);
   std::string bytes;
   char buffer[65536];
@@ -787,10 +846,21 @@ UniqueFd TryLockFile(std::string_view path, std::int64_t byte) {
 }
 
 std::string DirLockProblem(std::string_view directory) {
-  const std::string path = Resolve(std::string(directory) + "/zandor.lck");
-  const UniqueFd fd(
-      RetryEintr([&] { return open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666); }));
-  if (!fd) return "cannot open " + path + ": " + std::strerror(errno);
+  return LockProblemOn(Resolve(std::string(directory) + "/zandor.lck"));
+}
+
+std::string LockProblemOn(std::string_view lockFile) {
+  const std::string path(lockFile);
+  const char* kind = nullptr;
+  const UniqueFd fd = OpenPlain(path, O_RDWR | O_CREAT, kind);
+  if (kind != nullptr) throw NotPlainError(path, kind, "lock");
+  if (!fd) {
+    // A read-only or full disk, or a folder the door may not write in: that
+    // is what the sysop must hear, not a word on locks.
+    const int e = errno;
+    const std::string words = "cannot make " + path + ": " + std::strerror(e);
+    throw DoorError{ErrorCodeFromErrno(e), 0, "lock " + words, words};
+  }
   std::string problem;
   if (RetryEintr([&] { return flock(fd.get(), LOCK_EX | LOCK_NB); }) == 0) {
     flock(fd.get(), LOCK_UN);

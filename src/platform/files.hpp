@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/errors.hpp"
 #include "platform/unique_fd.hpp"
 #include "platform/wait_source.hpp"
 
@@ -32,9 +33,16 @@ void Remove(std::string_view path);
 bool RemoveIfExists(std::string_view path);
 std::int64_t FileSize(std::string_view path);  // 53 when missing
 
-// Whether path names a plain file that opens for reading. Looking never
-// waits: a FIFO with nobody writing to it is no plain file, nor is a
-// directory.
+// Every file is opened without waiting, and only a plain file is used: a
+// directory, a FIFO, a device or a socket where a file should be is error
+// 75, with words naming what stands there (DoorError::shown). A FIFO with
+// nobody at its other end can then never hold the door up.
+
+// Why path is no plain file that opens for reading: nothing when it is one,
+// else the error a read would end in (53 missing, wherever it was looked
+// for; 70 not readable; 75 no plain file ...), its shown words naming the
+// path and the cause. Looking never waits.
+std::optional<DoorError> ReadProblem(std::string_view path);
 bool IsReadableFile(std::string_view path);
 
 // Whole-file reads; 53 when missing.
@@ -208,8 +216,13 @@ UniqueFd TryLockFile(std::string_view path, std::int64_t byte = 0);
 // Whether the directory lock can work here at all: "" when it can, else why
 // not, for the sysop (a network share without a lock service refuses every
 // lock with ENOLCK or EOPNOTSUPP). It never waits: a lock another node holds
-// shows that locks work.
+// shows that locks work. A lock file that cannot be made or opened is no
+// lock problem but a file error (a read-only or full disk): DoorError, with
+// words naming the cause.
 std::string DirLockProblem(std::string_view directory = ".");
+// The same test on any file (made when missing, as zandor.lck is): a check
+// of the directory that must leave no lock file behind tries one of its own.
+std::string LockProblemOn(std::string_view lockFile);
 
 // Temporary files of WriteFileAtomic whose writer is gone (a door killed
 // between writing and renaming): a writer holds a lock on its temporary until

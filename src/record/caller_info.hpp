@@ -104,6 +104,8 @@ struct CallerInfo {
   // them as read: a BBS gets back every line it wrote.
   std::int16_t dropFileLines = 0;
   std::vector<std::string> dropFileTail;
+  // Its lines ended in LF alone, as Unix BBSes write them: they go back so.
+  bool dropFileLfEnds = false;
   std::string bbsName;
   std::string sysopFirstName;
   std::string sysopLastName;

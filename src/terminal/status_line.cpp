@@ -1,8 +1,10 @@
 // The sysop's rows 24 and 25: the status area with the time bookkeeping
 // behind it, and the key help area.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
+#include "record/name_fit.hpp"
 #include "record/number_text.hpp"
 #include "terminal/sysop_console.hpp"
 #include "terminal/terminal.hpp"
@@ -114,13 +116,18 @@ std::string Terminal::DrawStatusRows(const LocalTime& now) const {
   s += Colour(0, 7) + At(24, 1) + std::string(80, ' ') + At(25, 1) + std::string(80, ' ');
 
   const std::string node = NodeText(c.nodeNumber);
-  const std::string who = "(" + c.baudRate + (!c.localMode && c.errorCorrected ? "E" : "") +
-                          ") " + c.fullName;
+  const std::string speed =
+      "(" + c.baudRate + (!c.localMode && c.errorCorrected ? "E" : "") + ") ";
+  const std::string title = c.doorTitle + c.doorVersion;
+  int titleCol = (79 - static_cast<int>(title.size())) / 2;
+  // The name's field ends a blank before the title, and is never wider than
+  // the register's.
+  const int nameCol = 1 + static_cast<int>(node.size() + speed.size());
+  const auto nameRoom = static_cast<std::size_t>(std::max(0, titleCol - 1 - nameCol));
+  const std::string who = speed + FitName(c.fullName, std::min(kNameWidth, nameRoom));
   s += Colour(14, 4) + Put(24, 1, node) + Colour(0, 7) +
        Put(24, 1 + static_cast<int>(node.size()), who);
   const int afterWho = 1 + static_cast<int>(node.size() + who.size());
-  const std::string title = c.doorTitle + c.doorVersion;
-  int titleCol = (79 - static_cast<int>(title.size())) / 2;
   if (afterWho > titleCol) titleCol = afterWho + 2;
   s += Put(24, titleCol, title);
 

@@ -174,6 +174,9 @@ def leave_at_once(bbs):
     bbs.check_door_ended_cleanly()
 
 
+NAME_WIDTH = 20
+
+
 def check_dom(browser, page):
     dom = Dom()
     dom.feed(browse(browser, page, "--dump-dom"))
@@ -185,7 +188,8 @@ def check_dom(browser, page):
     assert set(dom.attributes) <= PAGE_ATTRIBUTES, \
         f"attributes beyond a plain page: {set(dom.attributes) - PAGE_ATTRIBUTES}"
     assert not re.search(r"url\(|@import", dom.style), f"the style fetches: {dom.style}"
-    expected = [[f"{p}.", name.decode("cp437"), str(score)]
+    # Names are kept at the player register's 20 columns, one byte each.
+    expected = [[f"{p}.", name[:NAME_WIDTH].decode("cp437"), str(score)]
                 for p, (score, name) in enumerate(PLACES, 1)]
     assert dom.rows == expected, f"the places as shown:\n{dom.rows}\nexpected:\n{expected}"
 

@@ -52,8 +52,8 @@ def local_logon_plays_on_the_pty(door):
 FAILURES = [
     ("a missing drop file", "node1/NOSUCH/DOOR.SYS",
      [r"Error reading System File!!", r"ERROR! File not found  Aborting\.\.\.\.\.\.\.",
-      r"not found: .*NOSUCH/DOOR\.SYS"],
-     r"^Tessaly: ERROR #  53  in Line 30  ON \d\d-\d\d-\d{4} AT \d\d:\d\d:\d\d  not found: "),
+      r"DOOR\.SYS not found"],
+     r"^Tessaly: ERROR #  53  in Line 30  ON \d\d-\d\d-\d{4} AT \d\d:\d\d:\d\d  /.*/node1/NOSUCH/DOOR\.SYS not found$"),
     ("a drop-file name the door does not know", "node1/DOOR.TXT",
      [r"Configuration error!  You must specify the path to one of the following:",
       r"DORINFOx\.DEF, SFDOORS\.DAT, GTUSER\.BBS or TRIBBS\.SYS"],
@@ -70,6 +70,8 @@ def failure_reaches_the_caller(door, what, drop, shown, logged):
         for regex in shown:
             line.wait_for(regex, timeout=10)
         assert b"\x1b" not in line.screen.raw, f"{what}: ANSI before the terminal was asked"
+        # The caller reads which file, never where the board keeps it.
+        assert str(bbs.root).encode() not in line.screen.raw, f"{what}: a path shown to the caller"
         line.wait_closed(timeout=10)
         bbs.wait_door_gone()
         bbs.check_door_ended_cleanly()
@@ -99,19 +101,20 @@ def missing_game_files_are_named(door):
         line = bbs.plain_socket()
         where = f"open.fil not found in {bbs.root} (the current directory)"
         line.wait_for(r"ERROR! File not found  Aborting\.\.\.\.\.\.\.", timeout=15)
-        line.wait_for(re.escape(where[:60]))
+        told = "open.fil not found in the door's directory"
+        line.wait_for(re.escape(told))
         line.wait_closed(timeout=10)
         bbs.wait_door_gone()
         bbs.check_door_ended_cleanly()
-        text = line.screen.text().replace("\n", "")
-        assert where in text, f"the caller's screen does not name the file and directory:\n" \
-            f"{line.screen.dump()}"
+        # The caller reads which file; where it was looked for is the sysop's.
+        assert str(bbs.root).encode() not in line.screen.raw, \
+            f"the caller's screen shows the board's folder:\n{line.screen.dump()}"
         lines = log_lines(bbs.root / "TESSLY.ERR")
         assert len(lines) == 1 and re.fullmatch(
             r"Tessaly: ERROR #  53  in Line 20  ON \d\d-\d\d-\d{4} AT \d\d:\d\d:\d\d  "
             + re.escape(where), lines[0]), f"TESSLY.ERR: {lines}"
         assert not (bbs.game / "TESSLY.ERR").exists()
-        print("ok: a door started outside its directory names the missing file and where")
+        print("ok: a door started outside its directory names the missing file, and the log where")
 
 
 def main():

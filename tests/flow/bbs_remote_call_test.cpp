@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "game/screens/game.hpp"
 #include "platform/files.hpp"
+#include "record/number_text.hpp"
 #include "support/fake_platform.hpp"
 #include "support/temp_dir.hpp"
 
@@ -34,6 +36,32 @@ std::vector<std::string> DoorSysLines() {
           "Y", "Y", "Y", "7", "0", "03-10-94", "13:55", "21:30", "999", "0", "100", "200",
           "A comment", "4", "12"};
   // clang-format on
+}
+
+// A caller's files for the 12th: the DOOR.SYS, a configuration of one deck a
+// day, and the day's first deck as another caller dealt it (hand 1 pays 16
+// to 1).
+void PrepareTheTwelfth(const std::vector<std::string>& doorSys) {
+  CopyAssets();
+  TempDir::Write("DOOR.SYS", Crlf(doorSys));
+  TempDir::Write("door.cfg",
+                 Crlf({"DOOR.SYS", "The Test BBS", "Sam", "Sysop", "", "", "1", "100"}));
+  std::filesystem::copy_file(std::string(ZANDOR_FIXTURES_DIR) + "/game/call/deck12.1",
+                             "deck12.1");
+}
+
+// What the caller saw, without the door's own colour and cursor sequences.
+std::string WithoutSequences(const std::string& sent) {
+  std::string shown;
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    if (sent[i] != '\x1b' || i + 1 == sent.size() || sent[i + 1] != '[') {
+      shown += sent[i];
+      continue;
+    }
+    for (i += 2; i < sent.size() && (sent[i] < 0x40 || sent[i] > 0x7e); ++i) {
+    }
+  }
+  return shown;
 }
 
 void WriteDoorConfig(const std::string& dropPath) {
@@ -71,7 +99,7 @@ TEST(RemoteCall, DoorSysCallerPlaysAndGetsTheTimeLeftBack) {
   EXPECT_EQ(door.Run(), 0);
 
   const CallerInfo& c = door.caller;
-  EXPECT_EQ(c.dropFilePath, "NODE2/DOOR.SYS");
+  EXPECT_EQ(c.dropFilePath, "node2/DOOR.SYS");
   EXPECT_EQ(c.dropFileType, 3);
   EXPECT_EQ(c.bbsName, "The Test BBS");
   EXPECT_EQ(c.sysopName, "Sam Sysop");
@@ -112,13 +140,7 @@ TEST(RemoteCall, DoorSysCallerPlaysAndGetsTheTimeLeftBack) {
 // the wager is asked. Neither may play a hand the caller did not ask for.
 TEST(RemoteCall, TheDayWithEnterAndALateCursorReportPlayOnlyTheCallersWager) {
   TempDir dir;
-  CopyAssets();
-  TempDir::Write("DOOR.SYS", Crlf(DoorSysLines()));
-  TempDir::Write("door.cfg",
-                 Crlf({"DOOR.SYS", "The Test BBS", "Sam", "Sysop", "", "", "1", "100"}));
-  // The day's first deck as another caller dealt it: hand 1 pays 16 to 1.
-  std::filesystem::copy_file(std::string(ZANDOR_FIXTURES_DIR) + "/game/call/deck12.1",
-                             "deck12.1");
+  PrepareTheTwelfth(DoorSysLines());
   FakePlatform fake;  // the 12th
   fake.link.ReadAsTerminal();
   fake.link.AnswerCursorRequests(true);
@@ -135,19 +157,72 @@ TEST(RemoteCall, TheDayWithEnterAndALateCursorReportPlayOnlyTheCallersWager) {
 
   EXPECT_TRUE(door.caller.ansi);  // the report the check asked for still counts
   EXPECT_EQ(door.game.state.monthTotal, 180);
-  // What the caller saw, without the door's own colour and cursor sequences.
-  std::string shown;
-  const std::string sent = fake.link.SentText();
-  for (std::size_t i = 0; i < sent.size(); ++i) {
-    if (sent[i] != '\x1b' || i + 1 == sent.size() || sent[i + 1] != '[') {
-      shown += sent[i];
-      continue;
-    }
-    for (i += 2; i < sent.size() && (sent[i] < 0x40 || sent[i] > 0x7e); ++i) {
-    }
-  }
+  const std::string shown = WithoutSequences(fake.link.SentText());
   EXPECT_EQ(shown.find("12;40R"), std::string::npos);
   EXPECT_NE(shown.find("Thank you for using "), std::string::npos);
+}
+
+// A BBS that lets a caller be called anything: 200 bytes of letters, UTF-8
+// and control bytes. Every screen, bulletin, web page and the sysop's status
+// row shows the name cut to its field, and every layout keeps its width.
+TEST(RemoteCall, AVeryLongNameFitsEveryField) {
+  TempDir dir;
+  std::string name = "ANNA\x1b[2J LEE Zo\xc3\xab\x07\x7f";
+  while (name.size() < 200) name += "VERYLONGNAME ";
+  std::vector<std::string> lines = DoorSysLines();
+  lines[9] = name.substr(0, 200);
+  PrepareTheTwelfth(lines);
+  FakePlatform fake;  // the 12th
+  fake.link.ReadAsTerminal();
+  fake.link.AnswerCursorRequests(true);
+  fake.link.TypeAfter(5000, "n");     // no instructions
+  fake.link.TypeAfter(2000, "12\r");  // today
+  fake.link.TypeAfter(2000, "5\r");   // hand 1: +80
+  fake.link.TypeAfter(1000, "\r");    // the pause
+  fake.link.TypeAfter(1000, "q\r");   // quit at hand 2
+  fake.link.TypeAfter(1000, "n");     // no other day
+  fake.link.TypeAfter(1000, "y");     // the top ten
+  fake.link.TypeAfter(1000, "\r");
+  Door door(fake.platform, "door.cfg");
+  EXPECT_EQ(door.Run(), 0);
+  EXPECT_FALSE(std::filesystem::exists("TESSLY.ERR"));
+
+  const std::string fitted = "Anna [2J Lee Zo\xc3\xab  V";  // 20 columns, as the register keeps it
+  for (const char* file : {"ZDR.BLT", "ZDR.BUL", "ZDR.HTM", "score.fil"}) {
+    EXPECT_NE(UpperCase(TempDir::Read(file)).find("ANNA [2J LEE"), std::string::npos) << file;
+    EXPECT_EQ(TempDir::Read(file).find("VERYLONG"), std::string::npos) << file;
+  }
+  const std::vector<std::string> bulletin = files::ReadLines("ZDR.BLT");
+  ASSERT_EQ(bulletin.size(), 14u);
+  for (const std::string& line : bulletin) EXPECT_LE(line.size(), 79u) << line;
+  EXPECT_EQ(bulletin[3].substr(10, 24), " 1. " + fitted);
+  EXPECT_EQ(bulletin[3].substr(56), "       180");  // the score where the layout has it
+  // ZDRG.BLT: the same columns once its cursor moves are counted.
+  const std::vector<std::string> ansi = files::ReadLines("ZDRG.BLT");
+  ASSERT_EQ(ansi.size(), 14u);
+  EXPECT_NE(ansi[3].find(fitted + "\x1b[1;31;40m\x1b[25C       180"), std::string::npos) << ansi[3];
+
+  // The caller's top ten: one row a place, the score in its columns.
+  const std::string shown = WithoutSequences(fake.link.SentText());
+  const std::size_t first = shown.find(" 1. Anna");
+  ASSERT_NE(first, std::string::npos);
+  const std::size_t from = shown.rfind("\r\n", first) + 2;
+  const std::string place = shown.substr(from, shown.find("\r\n", first) - from);
+  EXPECT_EQ(place, std::string(10, ' ') + " 1. " + fitted + std::string(22, ' ') + "       180");
+
+  // The sysop's status row: the name cut, the title whole at its place,
+  // the minutes and the clock where they belong.
+  const std::string status = fake.console.Cells().RowText(24);
+  EXPECT_NE(status.find(") ANNA [2J LEE Zo"), std::string::npos) << status;
+  EXPECT_EQ(status.find("VERYLONG"), std::string::npos) << status;
+  const std::string title = door.caller.doorTitle + door.caller.doorVersion;
+  const std::size_t titleAt = status.find(title);
+  ASSERT_NE(titleAt, std::string::npos) << status;
+  EXPECT_LT(titleAt + title.size(), 70u) << status;
+  const std::string clock = status.substr(74, 5);  // columns 75 to 79: hh:mm
+  EXPECT_TRUE(clock.size() == 5 && std::isdigit(static_cast<unsigned char>(clock[0])) &&
+              clock[2] == ':' && std::isdigit(static_cast<unsigned char>(clock[4])))
+      << status;
 }
 
 TEST(RemoteCall, LinuxPathsAreOnlyPathsAndFoundWhateverTheirCase) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,6 +55,14 @@ const std::string kDoorSys = Crlf({"COM1:", "38400",    "8",        "1",  "38400
                                    "7",     "Z",        "0",        "0",  "0",
                                    "9999",  "01-01-70"});
 const std::string kConfig = Crlf({"DOOR.SYS", "BBS", "Sam", "Sysop", "", "", "3", "100"});
+
+// kDoorSys with some lines changed (1-based), or cut to its first count.
+std::string DoorSysWith(const std::map<int, std::string>& lines, std::size_t count = 32) {
+  std::vector<std::string> all = files::SplitLines(kDoorSys);
+  for (const auto& [n, text] : lines) all[static_cast<std::size_t>(n - 1)] = text;
+  all.resize(count);
+  return Crlf(all);
+}
 constexpr const char* kNoLog = "";
 
 // How long each end keeps its message up (no key is pressed): the error
@@ -74,6 +85,10 @@ TEST(StartUpFailures, EachEndsCleanlyWithItsOwnMessageAndLogLine) {
     const char* shown;  // on the sysop's screen on the way out, and the caller's
     const char* log;    // the TESSLY.ERR line's start, or kNoLog for none
     std::int64_t waitMs;
+    const char* logWords = "";  // the cause, in the log and on the sysop's screen
+    const char* fifo = nullptr;    // made a FIFO before the call
+    const char* folder = nullptr;  // made a directory before the call
+    bool lineOpen = false;  // the drop file opened the caller's line before it failed
   };
   const Case cases[] = {
       {"no configuration named", "   ", {}, "No Configuration file has been specified!",
@@ -126,10 +141,37 @@ TEST(StartUpFailures, EachEndsCleanlyWithItsOwnMessageAndLogLine) {
        0},
       {"number too big in the drop file",
        "DOOR.CFG",
-       {{"door.cfg", kConfig}, {"DOOR.SYS", Crlf({"COM1:", "38400", "8", "99999"})}},
+       {{"door.cfg", kConfig}, {"DOOR.SYS", DoorSysWith({{4, "99999"}})}},
        "Overflow",
-       "Tessaly: ERROR #  6 ",
+       "Tessaly: ERROR #  6  in Line 30 ",
        kLogged},
+      {"DOOR.SYS of 10 lines", "DOOR.CFG", {{"door.cfg", kConfig}, {"DOOR.SYS", DoorSysWith({}, 10)}},
+       "Input Past End", "Tessaly: ERROR #  62  in Line 30 ", kLogged,
+       "DOOR.SYS is short: 10 lines, where a DOOR.SYS has at least 31"},
+      {"DOOR.SYS of garbage", "DOOR.CFG",
+       {{"door.cfg", kConfig}, {"DOOR.SYS", Crlf(std::vector<std::string>(40, "\x01\xfe}{ %&"))}},
+       "Illegal Function Call", "Tessaly: ERROR #  5  in Line 30 ", kLogged,
+       "DOOR.SYS is damaged: line 1 is no port (COMn: or LOCAL)"},
+      {"drop file is a FIFO", "DOOR.CFG", {{"door.cfg", kConfig}}, "Error reading System File!!",
+       "Tessaly: ERROR #  75  in Line 30 ", kMissingThenLogged,
+       "DOOR.SYS is a FIFO (named pipe), not a file", "DOOR.SYS"},
+      {"drop file is a directory", "DOOR.CFG", {{"door.cfg", kConfig}},
+       "Error reading System File!!", "Tessaly: ERROR #  75  in Line 30 ", kMissingThenLogged,
+       "DOOR.SYS is a directory, not a file", nullptr, "DOOR.SYS"},
+      {"missing drop file keeps the case it was given", "DOOR.CFG",
+       {{"door.cfg", Crlf({"Node1/Door.Sys", "BBS", "Sam", "Sysop", "", "", "3", "100"})}},
+       "Error reading System File!!", "Tessaly: ERROR #  53  in Line 30 ", kMissingThenLogged,
+       "Node1/Door.Sys not found"},
+      {"configuration is a FIFO", "DOOR.CFG", {}, "is a FIFO (named pipe), not a file",
+       "Tessaly: ERROR #  75  in Line 2 ", kLogged, "configuration file ", "door.cfg"},
+      {"missing configuration keeps the case it was given", "NoSuch.Cfg", {}, "File not found",
+       "Tessaly: ERROR #  53  in Line 2 ", kLogged, "configuration file NoSuch.Cfg"},
+      {"decks a day too large for their field",
+       "DOOR.CFG",
+       {{"door.cfg", Crlf({"DOOR.SYS", "BBS", "Sam", "Sysop", "", "", "99999", "100"})},
+        {"DOOR.SYS", kDoorSys}},
+       "Overflow", "Tessaly: ERROR #  6  in Line 10 ", kLogged,
+       "line 7 (decks a day) is too large: 99999", nullptr, nullptr, true},
       {"interrupt line too big",
        "DOOR.CFG * %IRQ%",
        {{"door.cfg", kConfig}},
@@ -152,6 +194,10 @@ TEST(StartUpFailures, EachEndsCleanlyWithItsOwnMessageAndLogLine) {
       TempDir dir;
       std::filesystem::create_directory("CFGDIR");
       for (const auto& [file, bytes] : c.files) TempDir::Write(file, bytes);
+      if (c.fifo != nullptr) {
+        ASSERT_EQ(mkfifo(c.fifo, 0600), 0) << name;
+      }
+      if (c.folder != nullptr) std::filesystem::create_directory(c.folder);
       Rig rig;
       Door door(rig.platform, std::string(c.tail) + (fd ? " /FD" : ""));
       door.bbs.SetEnvironment([](const char* variable) {
@@ -167,16 +213,21 @@ TEST(StartUpFailures, EachEndsCleanlyWithItsOwnMessageAndLogLine) {
         EXPECT_EQ(log.rfind(c.log, 0), 0u) << name << ": " << log;
         EXPECT_EQ(log.find("\r\n"), log.size() - 2) << name;  // one line
         EXPECT_LT(log.size(), 400u) << name;  // a runaway line is not copied whole
+        EXPECT_NE(log.find(c.logWords), std::string::npos) << name << ": " << log;
+        EXPECT_NE(rig.console.written.find(c.logWords), std::string::npos) << name;
       }
       EXPECT_NEAR(rig.clock.WaitedMs(), c.waitMs, 50) << name;
       const std::string sent = rig.link.SentText();
-      if (!fd) {
+      // The caller may read which file, never where the board keeps it.
+      EXPECT_EQ(sent.find(std::filesystem::current_path().string()), std::string::npos)
+          << name << ": " << sent;
+      if (!fd && !c.lineOpen) {
         EXPECT_EQ(rig.link.Opens(), 0) << name;
         EXPECT_EQ(sent, "") << name;
       } else if (std::string(c.shown).empty()) {
         EXPECT_EQ(sent, "") << name;
       } else {
-        EXPECT_TRUE(rig.link.lastFossil) << name;
+        EXPECT_EQ(rig.link.lastFossil, fd) << name;
         EXPECT_NE(sent.find(c.shown), std::string::npos) << name << ": " << sent;
         EXPECT_EQ(sent.find('\x1b'), std::string::npos) << name << ": " << sent;
         EXPECT_FALSE(rig.link.IsOpen()) << name;  // let go, so that it all leaves
@@ -231,7 +282,8 @@ TEST(StartUpFailures, FossilDriverNotAnsweringSaysGoodbyeAndGivesTheFileBack) {
 
 // Started outside its directory (a BBS entry without a working directory),
 // the door cannot find its game files: the caller, the sysop and the log
-// are told which file and where it was looked for, whichever line it is.
+// are told which file, and the sysop and the log where it was looked for,
+// whichever line it is.
 TEST(StartUpFailures, MissingGameFilesAreNamedWithTheirDirectory) {
   for (const char* tail : {"door.cfg", "door.cfg /FD"}) {
     TempDir dir;
@@ -245,7 +297,10 @@ TEST(StartUpFailures, MissingGameFilesAreNamedWithTheirDirectory) {
                               " (the current directory)";
     const std::string sent = rig.link.SentText();
     EXPECT_NE(sent.find("ERROR! File not found  Aborting......."), std::string::npos) << tail;
-    EXPECT_NE(sent.find(where), std::string::npos) << tail << ": " << sent;
+    // The caller reads which file, never the board's folders.
+    EXPECT_NE(sent.find("open.fil not found in the door's directory"), std::string::npos)
+        << tail << ": " << sent;
+    EXPECT_EQ(sent.find(std::filesystem::current_path().string()), std::string::npos) << tail;
     EXPECT_NE(rig.console.written.find(where), std::string::npos) << tail;
     const std::string log = TempDir::Read("TESSLY.ERR");
     // The fields stay where the log's readers find them; the words follow.
@@ -264,7 +319,7 @@ TEST(StartUpFailures, ConfigurationWithoutTheGameSettingsSaysWhichLines) {
   Rig rig;
   Door door(rig.platform, "door.cfg");
   EXPECT_EQ(door.Run(), 0);
-  const std::string words = "DOOR.CFG ends before the game's settings (lines 5 to 8)";
+  const std::string words = "door.cfg ends before the game's settings (lines 5 to 8)";
   EXPECT_NE(rig.link.SentText().find("ERROR! Input Past End  Aborting.......\r\n" + words),
             std::string::npos)
       << rig.link.SentText();

@@ -28,10 +28,12 @@ const std::string kFixtures = std::string(ZANDOR_FIXTURES_DIR);
 
 // Day 12 of a caller on a BBS, two decks a day, resumed at hand 13 of deck 1
 // with 8 hands won, 4 lost and 170 credits. Both decks of the day are dealt
-// already, so every card is known. The drop file has LF line ends, so that
-// its write-back (CR LF) shows.
+// already, so every card is known. The seconds left (line 18) are written
+// back from the minutes, so its text shows whether the file was written back.
+const std::string kNotWrittenBack = "not written back";
 void WriteDropFile(const std::string& minutesLeft) {
   std::vector<std::string> drop = files::ReadLines(kFixtures + "/drop/door52/DOOR.SYS");
+  drop[17] = kNotWrittenBack;
   drop[18] = minutesLeft;
   std::string lf;
   for (const std::string& line : drop) lf += line + "\n";
@@ -206,7 +208,8 @@ TEST(ResumedDay, EveryEndOfTheCallKeepsTheDayAsAQuitAtTheWagerWould) {
       EXPECT_EQ(ended.firstSent.find("Thank you for using"), std::string::npos);
     }
     // Whatever ended it, the BBS got its drop file back.
-    EXPECT_NE(ended.dropAfterFirst.find("\r\n"), std::string::npos);
+    EXPECT_EQ(ended.dropAfterFirst.find(kNotWrittenBack), std::string::npos);
+    EXPECT_NE(ended.dropAfterFirst.find("JOHN Q PUBLIC"), std::string::npos);
   }
 }
 

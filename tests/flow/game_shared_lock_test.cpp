@@ -27,7 +27,9 @@ TEST(SharedLock, DirectoryWithoutWorkingLocksIsRefusedPlainly) {
   std::filesystem::copy(ZANDOR_ASSETS_DIR, ".", std::filesystem::copy_options::recursive);
   TempDir::Write("DOOR.SYS", files::JoinLines({"COM1:", "38400", "8", "2", "38400", "Y", "N",
                                                "Y", "Y", "ANNA LEE", "TOWN", "1", "2", "PW",
-                                               "100", "3", "03-11-94", "2700", "45"}));
+                                               "100", "3", "03-11-94", "2700", "45", "GR",
+                                               "23", "N", "1", "1", "12-31-99", "7", "Z", "0",
+                                               "0", "0", "9999"}));
   TempDir::Write("door.cfg", files::JoinLines({"DOOR.SYS", "Test BBS", "Sam", "Sysop", "", "",
                                                "1", "100"}));
   const std::string counter = TempDir::Read("open.fil");

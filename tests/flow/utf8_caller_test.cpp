@@ -34,7 +34,8 @@ Call PlayOneHand(FakeLink::Shows shows, const std::string& switches) {
   TempDir::Write("DOOR.SYS",
                  files::JoinLines({"COM1:", "38400", "8", "2", "115200", "Y", "N", "N", "N",
                                    "JOHN Q PUBLIC", "SPRINGFIELD", "", "", "", "100", "42",
-                                   "03-11-94", "2700", "45", "GR"}));
+                                   "03-11-94", "2700", "45", "GR", "23", "N", "1", "1",
+                                   "12-31-99", "7", "Z", "0", "0", "0", "9999"}));
   TempDir::Write("door.cfg", files::JoinLines({"DOOR.SYS", "BBS", "Sam", "Sysop", "", "", "1",
                                                "100"}));
   FakePlatform fake;  // the 12th

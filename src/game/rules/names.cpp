@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "record/name_fit.hpp"
+
 namespace zandor {
 
 namespace {
@@ -10,14 +12,7 @@ bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 
 }  // namespace
 
-std::string PlayerName(std::string_view fullName) {
-  std::string name(fullName);
-  for (char& ch : name) {
-    const auto byte = static_cast<unsigned char>(ch);
-    if (byte < 0x20 || byte == 0x7F) ch = ' ';
-  }
-  return name;
-}
+std::string PlayerName(std::string_view fullName) { return FitName(fullName, kNameWidth); }
 
 void NameCase(std::string& name) {
   bool inWord = false;

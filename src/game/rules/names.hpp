@@ -7,8 +7,10 @@
 namespace zandor {
 
 // The caller's name as the game stores it in the shared files and shows it
-// to other callers: a control byte a BBS let through (an escape sequence in a
-// name) becomes a blank, so no name can drive another caller's terminal.
+// to other callers (FitName): cut to the register's name field, so that the
+// register, the champions and the top ten keep the same name, and a control
+// byte a BBS let through (an escape sequence in a name) becomes a blank, so
+// no name can drive another caller's terminal.
 std::string PlayerName(std::string_view fullName);
 // "ANNA O'HARA-LEE" -> "Anna O'Hara-Lee"; "FRED JONES III" -> "Fred Jones III".
 void NameCase(std::string& name);

@@ -198,7 +198,7 @@ std::string PlainBulletinText(const TopTenTable& table, std::string_view doorTit
   const std::string title = Title(doorTitle);
   const std::string stampText = Stamp(stamp);
   return BulletinText(table, Blanks(CentreIndent(title)) + title,
-                      Blanks(CentreIndent(stampText)) + stampText, std::string(79, '='),
+                      Blanks(CentreIndent(stampText)) + stampText, std::string(kBulletinWidth, '='),
                       PlainPlaceLine);
 }
 

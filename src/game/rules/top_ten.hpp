@@ -21,6 +21,8 @@ struct TopTenTable {
 };
 
 inline constexpr std::size_t kBulletinLines = 14;
+// The plain bulletin's widest line, its rules of "=".
+inline constexpr std::size_t kBulletinWidth = 79;
 // The foreground of each line of the plain bulletin on the caller's screen.
 inline constexpr std::array<int, kBulletinLines> kBulletinColours = {15, 10, 14, 12, 11, 11, 11,
                                                                      11, 11, 11, 11, 11, 11, 14};

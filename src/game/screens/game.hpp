@@ -67,6 +67,7 @@ class Game {
  private:
   void RunStartUp();
   void ReadSettingsLines();
+  void ReadSettingsText();
   void DayLoop();
   [[noreturn]] void LeaveDoor();
   // Another node rolled the month over during this call: the caller is told

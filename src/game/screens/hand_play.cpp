@@ -8,6 +8,7 @@
 
 #include "game/rules/hand.hpp"
 #include "game/rules/names.hpp"
+#include "record/name_fit.hpp"
 #include "game/screens/number_text_on_screen.hpp"
 #include "platform/errors.hpp"
 #include "record/number_text.hpp"
@@ -176,7 +177,7 @@ bool PlayHand(DayTable& table, int p) {
 // border they would wrap at column 80 and break the screen.
 std::string PanelName(std::string_view name) {
   constexpr std::size_t kPanelNameWidth = 21;  // columns 57 to 77, a blank before the frame
-  return std::string(name.substr(0, kPanelNameWidth));
+  return FitName(name, kPanelNameWidth);
 }
 
 void TakeCards(DeckTables& deck, const DeckCards& cards) { static_cast<DeckCards&>(deck) = cards; }

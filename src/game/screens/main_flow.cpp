@@ -42,7 +42,7 @@ int Door::Run() {
     try {
       game.Run();
     } catch (const DoorError& e) {
-      bbs.LogError(e.code, e.place, e.shown);
+      bbs.LogError(e.code, e.place, e.shown, e.forCaller);
     } catch (const std::bad_alloc&) {
       bbs.LogError(err::kOutOfMemory, 0);
     } catch (const std::exception&) {
@@ -61,12 +61,12 @@ void Game::Run() {
     try {
       DayLoop();
     } catch (const DoorError& e) {
-      bbs_.LogError(e.code, e.place != 0 ? e.place : kPlaceDayLoop);
+      bbs_.LogError(e.code, e.place != 0 ? e.place : kPlaceDayLoop, e.shown, e.forCaller);
     }
     try {
       LeaveDoor();
     } catch (const DoorError& e) {
-      bbs_.LogError(e.code, e.place != 0 ? e.place : kPlaceLeaving);
+      bbs_.LogError(e.code, e.place != 0 ? e.place : kPlaceLeaving, e.shown, e.forCaller);
     }
   } catch (const MonthOver&) {
     LeaveAfterTheMonth();
@@ -102,6 +102,23 @@ void Game::HoldThePlayer() {
 }
 
 void Game::ReadSettingsLines() {
+  ReadSettingsText();
+  // A number too large for its field is the configuration's fault: said at
+  // its place, with its line, before the first calendar would find it.
+  const int firstLine = caller_.dropFileType == kDropGtuserBbs ? 7 : 5;
+  for (const int setting : {2, 3}) {
+    try {
+      (void)Int16OfText(settingsLines[static_cast<std::size_t>(setting)]);
+    } catch (DoorError& e) {
+      e.shown = bbs_.configPath() + " line " + std::to_string(firstLine + setting) + " (" +
+                (setting == 2 ? "decks a day" : "start credits") + ") is too large: " +
+                TrimBlanks(settingsLines[static_cast<std::size_t>(setting)]).substr(0, 20);
+      throw;
+    }
+  }
+}
+
+void Game::ReadSettingsText() {
   files::TextReader& config = bbs_.configFile();
   if (config.IsOpen()) {
     try {
@@ -110,7 +127,7 @@ void Game::ReadSettingsLines() {
       // Many doors need only the first four lines; this one needs four more.
       const bool gtuser = caller_.dropFileType == kDropGtuserBbs;
       if (e.code == err::kInputPastEnd) {
-        e.shown = caller_.commandLine + " ends before the game's settings (lines " +
+        e.shown = bbs_.configPath() + " ends before the game's settings (lines " +
                   (gtuser ? "7 to 10)" : "5 to 8)");
       }
       throw;
@@ -119,7 +136,7 @@ void Game::ReadSettingsLines() {
   }
   // Local mode opens no configuration file of its own; when the command
   // names one, its settings lines are used, after the drop-file lines.
-  settingsLines = GameStore::LocalSettings(caller_.commandLine);
+  settingsLines = GameStore::LocalSettings(bbs_.configPath());
 }
 
 void Game::RunStartUp() {
@@ -148,7 +165,7 @@ void Game::RunStartUp() {
     HoldThePlayer();
     ComputeDateValues();
   } catch (const DoorError& e) {
-    bbs_.LogError(e.code, e.place != 0 ? e.place : place, e.shown);
+    bbs_.LogError(e.code, e.place != 0 ? e.place : place, e.shown, e.forCaller);
   }
 }
 

@@ -38,7 +38,14 @@ void AskToContinueWithoutAnsi(Terminal& term, BbsLink& bbs) {
 }
 
 void CheckSharedLock(Terminal& term) {
-  const std::string problem = GameStore::SharedLockProblem();
+  std::string problem;
+  try {
+    problem = GameStore::SharedLockProblem();
+  } catch (DoorError& e) {
+    // The lock file cannot even be made: a read-only or full disk.
+    if (e.place == 0) e.place = kPlaceSharedLock;
+    throw;
+  }
   if (problem.empty()) return;
   term.ClearScreen(0);
   term.DisplayText("Sorry, this door cannot run right now: its game files cannot be locked.",

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "game/rules/names.hpp"
+#include "record/name_fit.hpp"
 #include "game/rules/top_ten.hpp"
 #include "record/number_text.hpp"
 
@@ -27,8 +27,9 @@ void ShowTopTen(Terminal& term, GameStore& store, std::string& bulletinName, std
   term.ClearScreen(0);
   for (std::size_t i = 0; i < kBulletinLines; ++i) {
     // The bulletin may have been written by anyone since: its names are
-    // shown as text, as the door's own are.
-    term.DisplayText(PlayerName(bulletin[i]), {.fg = kBulletinColours[i], .lineEnd = true});
+    // shown as text, as the door's own are, and no line wraps.
+    term.DisplayText(FitName(bulletin[i], kBulletinWidth),
+                     {.fg = kBulletinColours[i], .lineEnd = true});
   }
   term.PressEnter();
 }

@@ -4,6 +4,7 @@
 
 #include "game/rules/door_identity.hpp"
 #include "game/rules/names.hpp"
+#include "record/name_fit.hpp"
 #include "game/store/game_store.hpp"
 #include "platform/errors.hpp"
 #include "platform/shell.hpp"
@@ -111,7 +112,7 @@ void GameStore::MonthRollOver() {
       // the month's line: it goes on a line of its own.
       if (!EndsWithLineEnd(kWinnersFile)) files::AppendLine(kWinnersFile, "");
       // The log is a bulletin too: the copied name is text, like every name.
-      files::AppendLine(kWinnersFile, PlayerName(*firstPlace));
+      files::AppendLine(kWinnersFile, WithoutControls(*firstPlace));
     }
   }
   // The script may take a while, and the door waits for it without its

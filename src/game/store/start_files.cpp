@@ -22,6 +22,10 @@ std::string NotFoundHere(std::string_view name) {
   return std::string(name) + " not found in " + where;
 }
 
+std::string NotFoundForCaller(std::string_view name) {
+  return std::string(name) + " not found in the door's directory";
+}
+
 }  // namespace
 
 std::array<std::string, 4> GameStore::ReadSettings(files::TextReader& config) {
@@ -34,7 +38,7 @@ std::array<std::string, 4> GameStore::ReadSettings(files::TextReader& config) {
 std::array<std::string, 4> GameStore::LocalSettings(std::string_view name) {
   std::array<std::string, 4> settings = {"", "", std::string(kDefaultDeckLimit),
                                          std::string(kDefaultStartCredits)};
-  if (name.empty() || name == "LOCAL" || !files::Exists(name)) return settings;
+  if (name.empty() || UpperCase(name) == "LOCAL" || !files::Exists(name)) return settings;
   files::TextReader file(name);
   std::string line;
   int skip = 4;
@@ -54,7 +58,7 @@ std::int16_t GameStore::TakeOpenCounter() {
   // is what the sysop needs to hear of.
   if (!files::Exists(kOpenCounterFile)) {
     throw DoorError{err::kFileNotFound, kPlaceOpening, "no open.fil",
-                    NotFoundHere(kOpenCounterFile)};
+                    NotFoundHere(kOpenCounterFile), NotFoundForCaller(kOpenCounterFile)};
   }
   // Every node bumps the same counter: read and rewrite it under the lock.
   files::DirLock lock(lockWaiter_);
@@ -64,6 +68,7 @@ std::int16_t GameStore::TakeOpenCounter() {
   } catch (DoorError& e) {
     if (e.code == err::kFileNotFound || e.code == err::kPathNotFound) {
       e.shown = NotFoundHere(kOpenCounterFile);
+      e.forCaller = NotFoundForCaller(kOpenCounterFile);
     }
     throw;
   }

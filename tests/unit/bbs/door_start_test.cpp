@@ -139,7 +139,7 @@ TEST(DoorStart, DropFilePathPlaceholdersComeFromTheEnvironment) {
   };
   const Case cases[] = {
       {"%PCBDRIVE%\\PCB\\PCBOARD.SYS", "C:\\PCB\\PCBOARD.SYS"},
-      {"  %pcbdir%/node%PcbNode%/door.sys  ", "/home/bbs/NODE3/DOOR.SYS"},  // value as set
+      {"  %pcbdir%/node%PcbNode%/door.sys  ", "/home/bbs/node3/door.sys"},  // case as written
       {"%PCBDIR%/%PCBDIR%/DOOR.SYS", "/home/bbs/%PCBDIR%/DOOR.SYS"},        // first only
       {"/BBS/%WCNODEID%DORINFO1.DEF", "/BBS/DORINFO1.DEF"},
       {"%PCBNODE", "%PCBNODE"},
@@ -182,7 +182,7 @@ TEST(DoorStart, DorinfoOfATwoDigitNodeIsReadNotRefused) {
                           "JOHN\r\nPUBLIC\r\nTOWN\r\n1\r\n100\r\n45\r\n-1\r\n");
   StartRig rig("door.cfg");
   rig.bbs.DoorStart();
-  EXPECT_EQ(rig.caller.dropFilePath, "BBS/NODE10/DORINFO10.DEF");
+  EXPECT_EQ(rig.caller.dropFilePath, "bbs/node10/dorinfo10.def");  // found whatever its case
   EXPECT_EQ(rig.caller.dropFileType, 6);
   EXPECT_EQ(rig.caller.nodeNumber, 10);
   EXPECT_EQ(rig.link.lastPort, 2);

@@ -25,8 +25,8 @@ struct BadFile {
   const char* dropName;
   std::function<void(DropRig&)> spoil;
   Outcome outcome;
-  int code;   // DoorError code
-  int place;  // DropFileMissing or DoorError place
+  int code;   // DropFileUnreadable or DoorError code
+  int place;  // DropFileUnreadable or DoorError place
 };
 
 void PutLines(DropRig& rig, const std::string& name, const std::map<int, std::string>& lines) {
@@ -55,10 +55,10 @@ const BadFile kBadFiles[] = {
     {"MissingDoor32", nullptr, "DOOR32.SYS", {}, Outcome::kMissing, 53, 32},
     {"DirectoryForDropFile", nullptr, "DOOR.SYS",
      [](DropRig& r) { std::filesystem::create_directory(r.dir.path() / "door.sys"); },
-     Outcome::kMissing, 53, 30},
+     Outcome::kMissing, 75, 30},
     {"FifoForDropFile", nullptr, "DORINFO1.DEF",
      [](DropRig& r) { ASSERT_EQ(mkfifo((r.dir.path() / "dorinfo1.def").c_str(), 0600), 0); },
-     Outcome::kMissing, 53, 40},
+     Outcome::kMissing, 75, 40},
     {"MissingPcboardSysBesideUsersSys", "users-sys-1500", "USERS.SYS",
      [](DropRig& r) { files::Remove(r.UpperPath("PCBOARD.SYS")); }, Outcome::kPcboardSysUnreadable,
      0, 0},
@@ -78,9 +78,24 @@ const BadFile kBadFiles[] = {
        r.Put("PCBOARD.SYS", b);
      },
      Outcome::kDoorError, 63, 56},
-    // Short and empty text files: the port text is missing.
+    // A DOOR.SYS shorter than the 31 lines every BBS writes is short; one
+    // that does not begin with its port is damaged: neither passes for a
+    // caller without time.
     {"EmptyDoorSys", "door52", "DOOR.SYS", [](DropRig& r) { r.Put("DOOR.SYS", ""); },
+     Outcome::kDoorError, 62, 30},
+    {"DoorSysTenLines", "door52", "DOOR.SYS",
+     [](DropRig& r) { r.Put("DOOR.SYS", files::JoinLines([&] {
+               auto l = files::SplitLines(r.Bytes("DOOR.SYS"));
+               l.resize(10);
+               return l;
+             }())); },
+     Outcome::kDoorError, 62, 30},
+    {"DoorSysOfGarbage", "door52", "DOOR.SYS",
+     [](DropRig& r) { r.Put("DOOR.SYS", Lines(40, std::string("\x01\xfe}{ garbage", 13))); },
      Outcome::kDoorError, 5, 30},
+    {"ShortDoorSysBesideUserinfo", "userinfo", "USERINFO.DAT",
+     [](DropRig& r) { r.Put("DOOR.SYS", Lines(30, "COM1:")); }, Outcome::kDoorError, 62, 30},
+    // Short and empty text files: the port text is missing.
     {"CallinfoCutAtLine20", "callinfo", "CALLINFO.BBS",
      [](DropRig& r) {
        r.Put("CALLINFO.BBS", files::JoinLines([&] {
@@ -178,13 +193,24 @@ TEST_P(DropBadFile, EndsWithTheNamedError) {
   try {
     rig.Read(t.dropName);
     EXPECT_EQ(t.outcome, Outcome::kReads);
-  } catch (const DropFileMissing& e) {
+  } catch (const DropFileUnreadable& e) {
     EXPECT_EQ(t.outcome, Outcome::kMissing);
+    EXPECT_EQ(e.code, t.code) << e.words;
     EXPECT_EQ(e.place, t.place);
+    // The words name the path as it was given and what stands there.
+    const bool fifo = std::string_view(t.name).starts_with("Fifo");
+    const char* cause = t.code == 53 ? " not found" : fifo ? " is a FIFO" : " is a directory";
+    EXPECT_NE(e.words.find(cause), std::string::npos) << e.words;
   } catch (const PcboardSysUnreadable&) {
     EXPECT_EQ(t.outcome, Outcome::kPcboardSysUnreadable);
   } catch (const DoorError& e) {
     EXPECT_EQ(t.outcome, Outcome::kDoorError) << e.detail;
+    if (t.place == kPlaceDoorSys && (t.code == 62 || t.code == 5)) {
+      // Said in words, with the path, for the sysop and the log.
+      EXPECT_NE(UpperCase(e.shown).find(t.code == 62 ? "DOOR.SYS IS SHORT: " : "DOOR.SYS IS DAMAGED"),
+                std::string::npos)
+          << e.shown;
+    }
     EXPECT_EQ(e.code, t.code) << e.detail;
     EXPECT_EQ(e.place, t.place) << e.detail;
   }

@@ -3,7 +3,7 @@
 // holds the files of one BBS directory, separated by kFileSeparator, in the
 // order the target names them; a file not given is not there.
 //
-// The only ways out are the door's own: DoorError, DoorEnd, DropFileMissing,
+// The only ways out are the door's own: DoorError, DoorEnd, DropFileUnreadable,
 // PcboardSysUnreadable. Anything else escapes and is a fault, as is a file of
 // records that the writer left shorter than it was.
 #pragma once
@@ -74,7 +74,7 @@ inline testing_drop::MemoryDropStorage RunDropFiles(const std::vector<std::strin
     drop.Write(caller, now);
   } catch (const DoorError&) {
   } catch (const DoorEnd&) {
-  } catch (const DropFileMissing&) {
+  } catch (const DropFileUnreadable&) {
   } catch (const PcboardSysUnreadable&) {
   }
   // Records are rewritten where they lie, and a file of them replaced only

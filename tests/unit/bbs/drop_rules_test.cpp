@@ -110,6 +110,43 @@ TEST(DoorSys, LastCallDateAndWrittenLength) {
   EXPECT_EQ(rig.WrittenLines("DOOR.SYS")[23], "2");
 }
 
+// A last-call line that is no date (a first-time caller's "Never.") is shown
+// and written back as the BBS wrote it, never cut into a date's shape.
+TEST(DoorSys, LastCallTextThatIsNoDateGoesBackAsRead) {
+  for (const char* text : {"Never.", "", "NEVER", "1/2/93", "12/24", "ab/cd/ef", "12/24/93 x"}) {
+    LineRig rig;
+    rig.Read("door52", "DOOR.SYS", {{17, text}});
+    EXPECT_EQ(rig.caller.lastCallDate, text) << text;
+    EXPECT_EQ(rig.WrittenLines("DOOR.SYS")[16], text) << text;
+  }
+}
+
+// A BBS that writes LF line ends (WWIV, Synchronet) gets them back: every
+// line, the tail after the format's own included, and no CR anywhere.
+TEST(DropWrite, LineFeedEndsGoBackAsTheyCame) {
+  for (const char* name : {"DOOR.SYS", "DORINFO1.DEF"}) {
+    const std::string fixture = std::string(name) == "DOOR.SYS" ? "door52" : "dorinfo";
+    std::string crlf = files::ReadAll(FixturePath(fixture + "/" + name));
+    if (std::string(name) == "DOOR.SYS") crlf = WithLines(crlf, {{53, "A LINE OF ITS OWN"}});
+    std::string lf = crlf;
+    for (std::size_t at; (at = lf.find("\r\n")) != std::string::npos;) lf.erase(at, 1);
+    DropRig crlfRig;
+    crlfRig.Put(name, crlf);
+    crlfRig.Read(name);
+    crlfRig.caller.minutesLeft = 45;
+    crlfRig.Write();
+    DropRig lfRig;
+    lfRig.Put(name, lf);
+    lfRig.Read(name);
+    lfRig.caller.minutesLeft = 45;
+    lfRig.Write();
+    std::string expected = crlfRig.Bytes(name);
+    ASSERT_NE(expected.find("\r\n"), std::string::npos) << name;
+    for (std::size_t at; (at = expected.find("\r\n")) != std::string::npos;) expected.erase(at, 1);
+    EXPECT_EQ(lfRig.Bytes(name), expected) << name;
+  }
+}
+
 // As many lines come back as the BBS wrote, and the short forms keep their
 // directory lines; a form with both directories is the long one.
 TEST(DoorSys, WrittenBackWithEveryLineTheBbsWrote) {

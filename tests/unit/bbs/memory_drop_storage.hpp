@@ -35,7 +35,10 @@ class MemoryDropStorage final : public DropStorage {
     if (bytes == nullptr) return std::nullopt;
     return static_cast<std::int64_t>(bytes->size());
   }
-  bool IsReadableFile(std::string_view path) const override { return Find(path) != nullptr; }
+  std::optional<DoorError> ReadProblem(std::string_view path) const override {
+    if (Find(path) != nullptr) return std::nullopt;
+    return DoorError{err::kFileNotFound, 0, "open", std::string(path) + " not found"};
+  }
   std::string ReadUpTo(std::string_view path, std::size_t limit) const override {
     return Existing(path).substr(0, limit);
   }

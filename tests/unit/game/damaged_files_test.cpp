@@ -3,6 +3,7 @@
 // after normal play or with one line in its error log, and must never
 // overwrite a good neighbour with something it made up from the damage.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -54,6 +55,7 @@ enum class Damage {
   kNegative,
   kNulBytes,
   kDirectory,
+  kFifo,
   kEnormous
 };
 
@@ -66,7 +68,7 @@ const DamageKind kDamages[] = {
     {Damage::kCutShort, "CutShort"},      {Damage::kGarbageLine, "GarbageLine"},
     {Damage::kTooBig, "TooBigFor16Bits"}, {Damage::kNegative, "Negative"},
     {Damage::kNulBytes, "NulBytes"},      {Damage::kDirectory, "Directory"},
-    {Damage::kEnormous, "Enormous"},
+    {Damage::kFifo, "Fifo"},              {Damage::kEnormous, "Enormous"},
 };
 
 const std::string kGarbage = "\x01\xfe}{~`@^|*%\x1b[2J \xb0\xdb no number here";
@@ -134,6 +136,11 @@ void Apply(Damage damage, const std::string& name) {
     case Damage::kDirectory:
       fs::remove(name);
       fs::create_directory(name);
+      return;
+    case Damage::kFifo:
+      // Nobody at its other end: a read that waited for one would hang.
+      fs::remove(name);
+      ASSERT_EQ(mkfifo(name.c_str(), 0600), 0);
       return;
     case Damage::kEnormous: {
       std::string line(50 * 1024 * 1024, '7');
@@ -287,6 +294,10 @@ TEST_P(DamagedFile, EndsCleanlyAndLeavesTheOtherFilesGood) {
       EXPECT_TRUE(line.starts_with("Tessaly: WARNING " + c.file + " damaged")) << line;
     } else {
       EXPECT_TRUE(line.starts_with("Tessaly: ERROR # ")) << line;
+      if (c.kind.damage == Damage::kFifo) {
+        // The real cause, not "not found".
+        EXPECT_TRUE(line.ends_with(c.file + " is a FIFO (named pipe), not a file")) << line;
+      }
       errors.push_back(line);
     }
   }

@@ -333,7 +333,8 @@ TEST(HandPlay, ALongNameStaysInsideThePanel) {
   ASSERT_TRUE(rig.Play("20\r\rQ\r", 1));  // a new high puts the name in row 11 too
   const ScreenCells& s = rig.screen();
   for (int row : {2, 11}) {
-    EXPECT_EQ(s.Text(row, 57, 22), "Bartholomew Alexander ") << row;  // cut at 21
+    // The name as the register keeps it, 20 columns; the panel has 21.
+    EXPECT_EQ(s.Text(row, 57, 22), "Bartholomew Alexande  ") << row;
     EXPECT_EQ(s.Text(row, 79, 1), "\xBA") << row;  // the border is still there
   }
   EXPECT_EQ(s.Text(3, 61, 7), " 7 July");

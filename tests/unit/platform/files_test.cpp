@@ -235,15 +235,125 @@ TEST_F(FilesTest, ReadUpToTakesOnlyTheStartAndOnlyPlainFilesAreReadable) {
   MakeDir("folder");
   ASSERT_EQ(mkfifo("pipe", 0600), 0);
   EXPECT_TRUE(IsReadableFile("DOOR.SYS"));
-  for (const char* path : {"FOLDER", "PIPE", "NOPE.DAT"}) {
-    EXPECT_FALSE(IsReadableFile(path)) << path;
+  EXPECT_FALSE(ReadProblem("DOOR.SYS"));
+  const struct {
+    const char* path;
+    std::int16_t code;
+    std::string words;
+  } problems[] = {
+      {"FOLDER", err::kPathFileAccessError, "folder is a directory, not a file"},
+      {"PIPE", err::kPathFileAccessError, "pipe is a FIFO (named pipe), not a file"},
+      {"NOPE.DAT", err::kFileNotFound, "NOPE.DAT not found"},
+      {"NODIR/NOPE.DAT", err::kFileNotFound, "NODIR/NOPE.DAT not found"},
+  };
+  for (const auto& p : problems) {
+    EXPECT_FALSE(IsReadableFile(p.path)) << p.path;
+    const auto problem = ReadProblem(p.path);
+    ASSERT_TRUE(problem) << p.path;
+    EXPECT_EQ(problem->code, p.code) << p.path;
+    EXPECT_EQ(problem->shown, p.words) << p.path;
   }
+  // A file that may not be read says so, whoever runs the test.
+  const int status = InChild([] {
+    if (!support::FailSyscall(SYS_openat, EACCES)) return 98;
+    const auto problem = ReadProblem("DOOR.SYS");
+    if (!problem || problem->code != err::kPermissionDenied) return 1;
+    return problem->shown.ends_with(".SYS not readable (permission denied)") ? 0 : 2;
+  });
+  if (status == 98) GTEST_SKIP() << "seccomp filters are not allowed here";
+  EXPECT_EQ(status, 0);
 }
 
-TEST(DiskFullTest, FullDeviceIs61) {
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-  EXPECT_EQ(CodeOf([] { AppendLine("/DEV/FULL", "x"); }), err::kDiskFull);
-  EXPECT_EQ(CodeOf([] { RecordFile("/dev/full", 4, false).Write(1, Record(4)); }), err::kDiskFull);
+// What stands where a file should, and is no plain file, is refused at once
+// by every way in, with its kind in the words: nothing waits for a FIFO's
+// other end, a device or a socket.
+TEST_F(FilesTest, NoPlainFileIsRefusedWithoutWaiting) {
+  MakeDir("folder");
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
+  const struct {
+    const char* name;
+    std::function<void(const std::string&)> run;
+  } ops[] = {
+      {"ReadAll", [](const std::string& p) { ReadAll(p); }},
+      {"ReadUpTo", [](const std::string& p) { ReadUpTo(p, 10); }},
+      {"TextReader", [](const std::string& p) { TextReader r(p); }},
+      {"RecordFile", [](const std::string& p) { RecordFile f(p, 4, false); }},
+      {"RecordFile create", [](const std::string& p) { RecordFile f(p, 4, true); }},
+      {"AppendLine", [](const std::string& p) { AppendLine(p, "x"); }},
+      {"RewriteInPlace", [](const std::string& p) { RewriteInPlace(p, "x"); }},
+  };
+  const struct {
+    const char* path;
+    const char* kind;
+  } places[] = {{"PIPE", "is a FIFO (named pipe)"}, {"/dev/null", "is a device"},
+                {"FOLDER", "is a directory"}};
+  for (const auto& op : ops) {
+    for (const auto& place : places) {
+      const std::string name = std::string(op.name) + " " + place.path;
+      const int status = InChild([&] {
+        alarm(5);  // a wait on the FIFO would be killed here, and fail
+        try {
+          op.run(place.path);
+        } catch (const DoorError& e) {
+          if (e.code != err::kPathFileAccessError) return 1;
+          return e.shown.find(place.kind) != std::string::npos ? 0 : 2;
+        }
+        return 3;
+      });
+      EXPECT_EQ(status, 0) << name;
+    }
+  }
+  EXPECT_FALSE(LastByte("PIPE"));
+  struct GivesUp final : LockWaiter {
+    bool Wait(int, std::int64_t, const WaitSource*) override { return false; }
+  } waiter;
+  const int lockStatus = InChild([&] {
+    alarm(5);
+    if (mkfifo("zandor.lck", 0600) != 0) return 4;
+    return CodeOf([&] { DirLockProblem(); }) == err::kPathFileAccessError &&
+                   CodeOf([&] { DirLock lock(waiter); }) == err::kPathFileAccessError
+               ? 0
+               : 1;
+  });
+  EXPECT_EQ(lockStatus, 0);
+}
+
+// A full disk is 61, a read-only one 70, and the lock file that cannot be
+// made says which, in words, rather than passing for a lock problem.
+TEST_F(FilesTest, FullAndReadOnlyDisksAreNamed) {
+  Make("data.rec", std::string(8, 'x'));
+  for (const auto& [e, code] : {std::pair{ENOSPC, err::kDiskFull}, std::pair{EROFS, err::kPermissionDenied}}) {
+    const int status = InChild([e = e, code = code] {
+      if (!support::FailSyscall(SYS_write, e)) return 98;
+      if (CodeOf([] { AppendLine("LOG.TXT", "x"); }) != code) return 1;
+      return 0;
+    });
+    if (status == 98) GTEST_SKIP() << "seccomp filters are not allowed here";
+    EXPECT_EQ(status, 0) << std::strerror(e);
+    EXPECT_EQ(InChild([e = e, code = code] {
+                if (!support::FailSyscall(SYS_pwrite64, e)) return 98;
+                return CodeOf([] { RecordFile("data.rec", 4, false).Write(1, Record(4)); }) == code
+                           ? 0
+                           : 1;
+              }),
+              0)
+        << std::strerror(e);
+    EXPECT_EQ(InChild([e = e, code = code] {
+                if (!support::FailSyscall(SYS_openat, e)) return 98;
+                try {
+                  DirLockProblem();
+                } catch (const DoorError& error) {
+                  if (error.code != code) return 1;
+                  return error.shown.find(std::strerror(e)) != std::string::npos &&
+                                 error.shown.find("zandor.lck") != std::string::npos
+                             ? 0
+                             : 2;
+                }
+                return 3;
+              }),
+              0)
+        << std::strerror(e);
+  }
 }
 
 const struct LineCase {

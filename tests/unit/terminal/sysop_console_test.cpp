@@ -235,8 +235,10 @@ TEST(StatusRows, EachFieldInItsFormAndColumn) {
          c.localMode = true;
        },
        24, 1, "0 (38400) JOHN"},
-      {"a long name pushes the title two columns past its end",
-       [](CallerInfo& c) { c.fullName = std::string(40, 'N'); }, 24, 50, "N  Zandor Cards 1.11 "},
+      {"a long name is cut a blank before the title",
+       [](CallerInfo& c) { c.fullName = std::string(40, 'N'); }, 24, 29, "N Zandor Cards 1.11 "},
+      {"a long speed still pushes the title two columns past the name",
+       [](CallerInfo& c) { c.baudRate = std::string(40, '9'); }, 24, 44, ")   Zandor Cards"},
       // A drop file's name with a line feed and a clear-screen sequence in it.
       {"control bytes in a name", [](CallerInfo& c) { c.fullName = "EVIL\n\x1b[2J\a"; }, 24, 11,
        "EVIL  [2J  "},
