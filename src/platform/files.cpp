@@ -924,6 +924,22 @@ DirLock::~DirLock() {
   if (fd_) flock(fd_.get(), LOCK_UN);
 }
 
+UniqueFd TryLockFile(std::string_view path, std::int64_t byte) {
+  const std::string resolved = Resolve(path);
+  UniqueFd fd = OpenOrThrow(resolved, O_RDWR | O_CREAT, "lock");
+  // An open file description's lock (not the process's), so that it goes
+  // only with its own descriptor, and a byte of the file rather than all.
+  struct flock range {};
+  range.l_type = F_WRLCK;
+  range.l_whence = SEEK_SET;
+  range.l_start = byte;
+  range.l_len = 1;
+  if (RetryEintr([&] { return fcntl(fd.get(), F_OFD_SETLK, &range); }) == 0) return fd;
+  const int e = errno;
+  if (e != EAGAIN && e != EACCES) ThrowErrno(e, "lock " + resolved);
+  return {};
+}
+
 std::string DirLockProblem(std::string_view directory) {
   return LockProblemOn(Resolve(std::string(directory) + "/zandor.lck"));
 }

@@ -243,6 +243,14 @@ class DirLock {
   UniqueFd fd_;
 };
 
+// An advisory lock on byte `byte` of a lock file of its own (made when
+// missing), tried once and never waited for: the descriptor that holds it,
+// or an empty one when another descriptor holds it, in this process or
+// another. The kernel lets go of it with the descriptor, so with the process
+// however that ends: a killed door leaves nothing locked. Any other failure
+// is a DoorError.
+UniqueFd TryLockFile(std::string_view path, std::int64_t byte = 0);
+
 // Whether the directory lock can work here at all: "" when it can, else why
 // not, for the sysop (a network share without a lock service refuses every
 // lock with ENOLCK or EOPNOTSUPP). It never waits: a lock another node holds

@@ -67,11 +67,11 @@ std::string NodeText(int nodeNumber) {
 const char* Mark(bool on) { return on ? "Y" : "N"; }
 
 std::string HelpRows(const CallerInfo& c) {
-  // The arrows are the PC glyphs 24 to 26. The left arrow's glyph is
-  // character 27, which is Esc to any terminal, so the triangle 17 stands in.
-  constexpr char kUpArrow = 24;
-  constexpr char kDownArrow = 25;
-  constexpr char kRightArrow = 26;
+  // The PC's triangles, all four alike. Its left arrow would be character
+  // 27, which is Esc to any terminal, so the arrows cannot be a set.
+  constexpr char kUpArrow = 30;
+  constexpr char kDownArrow = 31;
+  constexpr char kRightArrow = 16;
   constexpr char kLeftArrow = 17;
   std::string keys;
   if (c.dropFileType == 1 || c.dropFileType == 2) {

@@ -505,6 +505,39 @@ class Bbs:
         self.callers.append(caller)
         return caller
 
+    def add_node(self, n, name=None, logon=None):
+        """Node n: a DOOR.SYS of its own, for the caller of that name (the
+        fixture's by default) who logged on at logon (hh:mm), and the
+        configuration file naming it, which it returns."""
+        drop_dir = self.root / f"node{n}"
+        drop_dir.mkdir(exist_ok=True)
+        lines = list(self.drop_lines)
+        if name:
+            lines[9] = name.upper()
+        if logon:
+            lines[43] = logon
+        drop = drop_dir / "DOOR.SYS"
+        drop.write_bytes("".join(line + "\r\n" for line in lines).encode("cp437"))
+        cfg = self.game / f"node{n}.cfg"
+        cfg.write_bytes(self.cfg.read_bytes().replace(str(self.drop).encode(), str(drop).encode()))
+        return cfg
+
+    def socket_door(self, cfg, prefix=(), env=None):
+        """The door with configuration cfg on one end of a socket pair as its
+        standard input/output, run through prefix (a program that execs it)
+        with env; the caller on the other end. Returns (process, caller)."""
+        door_end, caller_end = socket.socketpair()
+        proc = subprocess.Popen([*prefix, str(self.door), str(cfg), "/FD"], cwd=self.game,
+                                stdin=door_end, stdout=door_end, stderr=subprocess.DEVNULL,
+                                env=env, start_new_session=True, preexec_fn=_die_with_parent)
+        door_end.close()
+        self.procs.append(proc)
+        caller_end.setblocking(False)
+        line = FdCaller(os.dup(caller_end.fileno()))
+        caller_end.close()
+        self.callers.append(line)
+        return proc, line
+
     def null_modem(self):
         """Two linked ptys, ttyA for the door and ttyB for the caller."""
         self.tty_a, self.tty_b = self.root / "ttyA", self.root / "ttyB"

@@ -91,11 +91,12 @@ cards() {
 expect_eq() { [ "$1" = "$2" ] || fail "$3: expected '$2', got '$1'"; }
 
 # "./zandor.cfg", not "zandor.cfg": the console test signals its door by that
-# command line, and must not reach ours when ctest runs both at once.
-start_node() {  # name game-directory
+# command line, and must not reach ours when ctest runs both at once. With a
+# third word the door gets that command line instead.
+start_node() {  # name game-directory [command-line]
   cat >"$work/run.$1.sh" <<SCRIPT
 stty -a > "$work/before.$1"
-cd "$2" && "$door" ./zandor.cfg LOCAL
+cd "$2" && "$door" ${3:-./zandor.cfg LOCAL}
 # Each file appears whole: the test reads it as soon as it exists.
 echo "exit=\$?" > "$work/rc.$1.part" && mv "$work/rc.$1.part" "$work/rc.$1"
 stty -a > "$work/after.$1.part" && mv "$work/after.$1.part" "$work/after.$1"
@@ -111,7 +112,8 @@ expect_clean_end() {
   wait_file "$work/after.$node"
   diff "$work/before.$node" "$work/after.$node" >&2 || fail "terminal settings not restored"
   capture
-  grep -q "Returning you to DOS" <<<"$screen" || fail "no goodbye"
+  grep -Eq "Returning you to DOS|Thank you for using Zandor Cards" <<<"$screen" ||
+    fail "no goodbye"
 }
 
 wait_wager() {  # hand credits
@@ -217,7 +219,8 @@ wait_rows "calendar" 1 "Daily Champions for:$month" 22 'Select the day you wish 
 [[ $(day_cell 3) =~ ^\ 3:\.\ \ None\ +0$ ]] || fail "day 3 before play: $(day_cell 3)"
 keys 3 Enter
 wait_wager 1 100
-rows_match 2 'Player +SysOp' 3 "Day[ .]* 3 $month" 5 'Credits[ .]* 100( |$)' \
+# Screens show the name as the top ten writes it; the files keep it as typed.
+rows_match 2 'Player +Sysop' 3 "Day[ .]* 3 $month" 5 'Credits[ .]* 100( |$)' \
   7 'Deck[ .]* 1 of 3' 8 'Won[ .]* 0( |$)' 9 'Lost[ .]* 0( |$)' ||
   fail "play screen panel"
 for wager in 0 1 2; do play_hand "$wager"; done
@@ -230,8 +233,8 @@ keys q Enter
 wait_rows "another day question" 22 '^Do you wish to play another day\? \(Y/N\)'
 keys y
 wait_rows "calendar again" 22 'Select the day you wish to play:'
-[[ $(day_cell 3) =~ ^\ 3:!\ \ SysOp\ +$stop_credits$ ]] ||
-  fail "day 3 not shown unfinished with SysOp's $stop_credits: $(day_cell 3)"
+[[ $(day_cell 3) =~ ^\ 3:!\ \ Sysop\ +$stop_credits$ ]] ||
+  fail "day 3 not shown unfinished with Sysop's $stop_credits: $(day_cell 3)"
 [[ $(day_cell 4) =~ ^\ 4:\.\ \ None ]] || fail "day 4 after play: $(day_cell 4)"
 keys 3 Enter
 wait_wager "$stop_hand" "$stop_credits"
@@ -262,11 +265,18 @@ tm kill-session -t A
 echo "ok: one caller"
 
 # --- two nodes in one directory, the same day at the same moment -------------
+# The sysop plays locally on node A; node B is a caller of the BBS, ANNA LEE,
+# whose line (the tmux pane) is the door's standard input/output. One player
+# plays on one line at a time, so the two nodes are two players.
 
 two=$work/two
 cp -r "$assets" "$two"
+mkdir "$two/nodeB"
+tr -d '\r' <"$assets/../tests/fixtures/drop/door52/DOOR.SYS" |
+  sed "10s/.*/ANNA LEE/; 44s/.*/$(date +%H:%M)/" | sed 's/$/\r/' >"$two/nodeB/DOOR.SYS"
+sed "1s|.*|$two/nodeB/DOOR.SYS|" "$assets/zandor.cfg" >"$two/nodeB.cfg"
 start_node A "$two"
-start_node B "$two"
+start_node B "$two" "./nodeB.cfg /FD"
 for node in A B; do wait_rows "instructions question" 22 'read the instructions'; done
 for node in A B; do keys n; done
 for node in A B; do wait_rows "calendar" 22 'Select the day you wish to play:'; done
@@ -291,15 +301,36 @@ for node in A B; do keys n; done
 for node in A B; do expect_clean_end; done
 node=A
 
+expect_eq "$(stat -c %s "$two/user.zdr")" 1500 "size of user.zdr"
+names=$(user_names "$two/user.zdr")
+expect_eq "$(grep -c '^None$' <<<"$names")" 48 "free records"
+declare -A record
+record[A]=$(grep -n '^SysOp$' <<<"$names" | cut -d: -f1)
+record[B]=$(grep -n '^ANNA LEE$' <<<"$names" | cut -d: -f1)
+for node in A B; do
+  [[ ${record[$node]} =~ ^[12]$ ]] || fail "register record of node $node: '${record[$node]}'"
+  player=$two/player${record[$node]}.dat
+  expect_eq "$(numbers_of "$player" | wc -l)" 124 "lines of $player"
+  expect_eq "$(numbers_of "$player" | sed -n 28p)" "${final[$node]}" "day 7 credits in $player"
+  expect_saved_game "$two/SAVE${record[$node]}.7" 4
+done
+node=A
+# Equal credits keep whoever ended the day first.
 best=$((final[A] > final[B] ? final[A] : final[B]))
-expect_register "$two"
-expect_eq "$(champion "$two/score.fil" 7)" "SysOp $best" "champion of day 7"
+day7=$(champion "$two/score.fil" 7)
+if ((final[B] > final[A])); then
+  expect_eq "$day7" "ANNA LEE $best" "champion of day 7"
+elif ((final[B] < final[A])); then
+  expect_eq "$day7" "SysOp $best" "champion of day 7"
+else
+  [[ $day7 == "SysOp $best" || $day7 == "ANNA LEE $best" ]] || fail "champion of day 7: $day7"
+fi
 expect_eq "$(stat -c %s "$two/score.fil")" 1100 "size of score.fil"
-expect_top_ten "$two" "$best"
-expect_eq "$(numbers_of "$two/player1.dat" | wc -l)" 124 "lines of player1.dat"
-day7=$(numbers_of "$two/player1.dat" | sed -n 28p)
-[[ $day7 == "${final[A]}" || $day7 == "${final[B]}" ]] || fail "day 7 credits $day7"
-expect_saved_game "$two/SAVE1.7" 4
+expect_eq "$(lines_of "$two/ZDR.BUL" | wc -l)" 11 "lines of ZDR.BUL"
+expect_eq "$(lines_of "$two/ZDR.BUL" | sed -n 2,3p | sort | tr '\n' '/')" \
+  "$(printf ' %s ,Anna Lee\n %s ,Sysop\n' "${final[B]}" "${final[A]}" | sort | tr '\n' '/')" \
+  "the two places of the top ten"
 expect_deck "$two/deck7.1"
 [ ! -e "$two/deck7.2" ] || fail "a second deck for day 7"
+[ -z "$(find "$two" -name '*.tmp')" ] || fail "temporary files left: $(ls "$two")"
 echo "ok: two nodes"

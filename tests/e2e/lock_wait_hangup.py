@@ -12,9 +12,6 @@ Both doors get their caller on a socket pair as standard input/output
 
     lock_wait_hangup.py <zandor>
 """
-import os
-import socket
-import subprocess
 import sys
 import time
 
@@ -35,21 +32,6 @@ def last_month(now):
     return f"{month:02d}-15-{now.tm_year - (1 if now.tm_mon == 1 else 0)}"
 
 
-def start_door(bbs, cfg):
-    """The door on one end of a socket pair; the caller on the other."""
-    door_end, caller_end = socket.socketpair()
-    proc = subprocess.Popen([str(bbs.door), str(cfg), "/FD"], cwd=bbs.game, stdin=door_end,
-                            stdout=door_end, stderr=subprocess.DEVNULL, start_new_session=True,
-                            preexec_fn=C._die_with_parent)
-    door_end.close()
-    bbs.procs.append(proc)
-    caller_end.setblocking(False)
-    line = C.FdCaller(os.dup(caller_end.fileno()))
-    caller_end.close()
-    bbs.callers.append(line)
-    return proc, line
-
-
 def wait_file(path, line, timeout=5):
     """Waits for a file while the caller's end keeps reading (and answers the
     door's ANSI check)."""
@@ -66,17 +48,12 @@ def main():
         (game / "reset.bat").write_text(RESET_SCRIPT)
         # The first node has a drop file of its own; the waiting node is the
         # Bbs's node 1, whose drop file is checked after the hang-up.
-        (bbs.root / "node2").mkdir()
-        first_drop = bbs.root / "node2" / "DOOR.SYS"
-        first_drop.write_bytes(bbs.drop.read_bytes())
-        first_cfg = game / "node2.cfg"
-        first_cfg.write_bytes(bbs.cfg.read_bytes().replace(str(bbs.drop).encode(),
-                                                           str(first_drop).encode()))
+        first_cfg = bbs.add_node(2)
 
-        first, first_line = start_door(bbs, first_cfg)
+        first, first_line = bbs.socket_door(first_cfg)
         wait_file(game / "reset-runs.txt", first_line)
 
-        waiting, line = start_door(bbs, bbs.cfg)
+        waiting, line = bbs.socket_door(bbs.cfg)
         line.wait_for(NOTICE, row=23, timeout=5)
         assert waiting.poll() is None, "the waiting door ended by itself"
         assert bbs.drop.stat().st_mtime <= bbs.drop_mtime, "drop file written while waiting"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "game/screens/game.hpp"
 #include "game/rules/names.hpp"
+#include "game/screens/game.hpp"
 #include "platform/files.hpp"
 #include "platform/screen_cells.hpp"
 #include "record/number_text.hpp"
@@ -234,7 +234,8 @@ TEST_P(EveryFormat, CallerPlaysAHandAndTheBbsGetsItsFilesBack) {
   EXPECT_NE(sent.find("Enter Wager (0- 100):"), std::string::npos);
   EXPECT_EQ(door.game.state.monthTotal, 180);
   const ScreenCells atWager = CallerScreenAtFirstWager(fake.link);
-  EXPECT_EQ(atWager.Text(2, 57, static_cast<int>(std::string(t.callerName).size())), t.callerName);
+  EXPECT_EQ(atWager.Text(2, 57, static_cast<int>(std::string(t.callerName).size())),
+            ShownName(t.callerName));
   const std::string local = fake.console.Cells().RowText(20);
   EXPECT_EQ(local.find("Error writing System File!!"), std::string::npos) << local;
 

@@ -1,7 +1,10 @@
 // Whole calls of the game in-process: the sysop's keys in, screens and the
 // door directory's files out.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "platform/files.hpp"
 #include "support/fake_platform.hpp"
 #include "support/temp_dir.hpp"
+#include "unit/game/store/store_rig.hpp"
 
 namespace zandor {
 namespace {
@@ -138,6 +142,73 @@ TEST(GameCall, TheRegisterAndScoreTableAreMadeBeforeTheInstructionsQuestion) {
       EXPECT_EQ(files::FileSize("top.fil"), 0);
     }
   }
+}
+
+// The sysop's month so far: record 1, day 12 under way with a saved game.
+void PrepareAMonthUnderWay() {
+  PrepareDoorDirectory();
+  TempDir::Write("user.zdr", "SysOp               03-01-1994");
+  std::vector<std::string> player(124, " 0 ");
+  player[44] = " 1 ";
+  player[45] = " 3 ";
+  player[47] = " 130 ";
+  files::WriteLinesAtomic("player1.dat", player);
+  std::vector<std::string> saved(53, " 0 ");
+  saved[0] = " 4 ";
+  for (int p = 1; p <= 11; ++p) saved[static_cast<std::size_t>(p)] = " 1 ";
+  files::WriteLinesAtomic("SAVE1.12", saved);
+}
+
+TEST(GameCall, ASecondLineOfTheSamePlayerIsRefusedAndChangesNothingOfTheirs) {
+  TempDir dir;
+  PrepareAMonthUnderWay();
+  const std::string player = TempDir::Read("player1.dat");
+  const std::string saved = TempDir::Read("SAVE1.12");
+  // The first line, on another node of the same month.
+  support::StoreRig firstLine;
+  firstLine.PrepareScoreFiles();
+  const UniqueFd held = firstLine.store.TakePlayerLock(1);
+  ASSERT_TRUE(held);
+  FakePlatform fake;
+  Type(fake, {"n", "1", "2", "q", "\r", "n", "n"});
+  Door door(fake.platform, "zandor.cfg LOCAL");
+  EXPECT_EQ(door.Run(), 0);
+
+  const std::string screen = ScreenText(fake);
+  EXPECT_NE(screen.find("You are already playing Zandor Cards on another line."),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(screen.find("Daily Champions"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Returning you to DOS"), std::string::npos) << screen;
+  EXPECT_EQ(TempDir::Read("player1.dat"), player);
+  EXPECT_EQ(TempDir::Read("SAVE1.12"), saved);
+  EXPECT_FALSE(files::Exists("ZDR.BUL")) << "no top ten entered";
+  EXPECT_FALSE(std::filesystem::exists("TESSLY.ERR")) << TempDir::Read("TESSLY.ERR");
+}
+
+TEST(GameCall, ALineKilledOutrightLocksThePlayerOutOfNothing) {
+  TempDir dir;
+  PrepareAMonthUnderWay();
+  const pid_t killed = fork();
+  if (killed == 0) {
+    // A door of this player that the sysop killed with -9 mid-call.
+    support::StoreRig line;
+    line.PrepareScoreFiles();
+    const UniqueFd lock = line.store.TakePlayerLock(1);
+    if (lock) raise(SIGKILL);
+    _exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(killed, &status, 0), killed);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the killed line never held the lock";
+  FakePlatform fake;
+  Type(fake, {"n", "1", "2", "q", "\r", "n", "n"});
+  Door door(fake.platform, "zandor.cfg LOCAL");
+  EXPECT_EQ(door.Run(), 0);
+  const std::string screen = ScreenText(fake);
+  EXPECT_EQ(screen.find("already playing"), std::string::npos) << screen;
+  EXPECT_EQ(door.game.state.handNumber, 4) << "day 12 resumed at its hand 4";
+  EXPECT_TRUE(files::Exists("ZDR.BUL"));
 }
 
 TEST(GameCall, LocalModeTakesTheSettingsAfterTheDropFileLines) {

@@ -10,6 +10,7 @@
 
 #include "game/screens/game.hpp"
 #include "platform/files.hpp"
+#include "record/number_text.hpp"
 #include "platform/stop_signals.hpp"
 #include "support/cue_link.hpp"
 #include "support/fake_platform.hpp"
@@ -209,6 +210,46 @@ TEST(ResumedDay, EveryEndOfTheCallKeepsTheDayAsAQuitAtTheWagerWould) {
     // Whatever ended it, the BBS got its drop file back.
     EXPECT_EQ(ended.dropAfterFirst.find(kNotWrittenBack), std::string::npos);
     EXPECT_NE(ended.dropAfterFirst.find("JOHN Q PUBLIC"), std::string::npos);
+  }
+}
+
+// The month total in the top ten is the player file's, entered at every end
+// of a call that played a day and when leaving by Q at the calendar; it
+// replaces the caller's old, smaller place.
+TEST(ResumedDay, TheTopTenGetsThePlayerFilesTotalAfterAHangUpAndAfterQ) {
+  const auto prepare = [] {
+    PrepareResumedDay("59");
+    std::vector<std::string> top = {"ZDR.BLT", " 400 ,Anna Lee", " 50 ,John Q Public"};
+    top.resize(11, " 0 ,NO NAME");
+    files::WriteLinesAtomic("ZDR.BUL", top);
+  };
+  const auto listed = [] {
+    const TopTenTable table = ParseTopTen(files::ReadLines("ZDR.BUL"));
+    for (std::size_t p = 0; p < table.name.size(); ++p) {
+      if (table.name[p] == "John Q Public") return table.score[p];
+    }
+    return -1;
+  };
+  const Call quitAtCalendar = Keys({"n", "q\r", "n"});
+  {
+    // A call before kept day 12 at 170 credits (killed outright, its total
+    // entered nowhere): Q at the calendar enters the file's total.
+    TempDir dir;
+    prepare();
+    RunCall(quitAtCalendar);
+    EXPECT_EQ(listed(), 170);
+  }
+  {
+    // Hand 13 settled for -10, then the line drops at hand 14's wager.
+    TempDir dir;
+    prepare();
+    EXPECT_TRUE(RunCall({kKeys, "Enter Wager", 2, Turn::kHangup}).fired);
+    EXPECT_EQ(Int16OfText(files::ReadLines("player1.dat")[47]), 160);
+    EXPECT_EQ(listed(), 160);
+    WriteDropFile("59");
+    RunCall(quitAtCalendar);
+    EXPECT_EQ(listed(), 160);
+    EXPECT_FALSE(fs::exists("TESSLY.ERR")) << TempDir::Read("TESSLY.ERR");
   }
 }
 

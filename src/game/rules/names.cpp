@@ -33,4 +33,11 @@ void NameCase(std::string& name) {
   }
 }
 
+std::string ShownName(std::string_view name) {
+  const std::size_t end = name.find_last_not_of(' ') + 1;  // 0 for all blanks
+  std::string shown(name.substr(0, end));
+  NameCase(shown);
+  return shown + std::string(name.substr(end));
+}
+
 }  // namespace zandor

@@ -14,5 +14,9 @@ namespace zandor {
 std::string PlayerName(std::string_view fullName);
 // "ANNA O'HARA-LEE" -> "Anna O'Hara-Lee"; "FRED JONES III" -> "Fred Jones III".
 void NameCase(std::string& name);
+// A name as every screen shows it, by the rule the top ten has always
+// written names with: "SysOp" and "SYSOP" both read "Sysop". The blanks
+// that fill a stored field stay where they are.
+std::string ShownName(std::string_view name);
 
 }  // namespace zandor

@@ -4,8 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "game/screens/number_text_on_screen.hpp"
 #include "game/rules/champions.hpp"
+#include "game/rules/names.hpp"
+#include "game/screens/number_text_on_screen.hpp"
 #include "record/name_fit.hpp"
 #include "record/number_text.hpp"
 
@@ -28,8 +29,8 @@ constexpr std::string_view kCodeCharacters = "@^|{}~`*%";
 // bright white and the high score in bright green.
 void DrawDayCell(Terminal& term, const ChampionTable& champions, const std::string& mark, int d,
                  int row, int col) {
-  const std::string name =
-      FitName(champions.championName[static_cast<std::size_t>(d)], DailyChampion::kNameWidth);
+  const std::string name = ShownName(
+      FitName(champions.championName[static_cast<std::size_t>(d)], DailyChampion::kNameWidth));
   const std::int16_t score = champions.championScore[static_cast<std::size_t>(d)];
   const std::string head = RightAligned(TextOfNumber(d), 2) + "}:}*~" + mark + "~";
   const std::string tail = "`" + RightAligned(Str(score), 8) + "`";

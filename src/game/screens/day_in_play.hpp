@@ -36,6 +36,9 @@ struct PlayerTables {
   // A day's game has been dealt and is not yet saved by the end of the game:
   // whatever ends the call now must keep it as a Q at the wager would.
   bool dayInPlay = false;
+  // A day has been played in this call and the top ten has not had the
+  // month total since: whatever ends the call enters it.
+  bool totalToEnter = false;
 
   DayEntry& Day(int d) { return days.at(static_cast<std::size_t>(d - 1)); }
   const DayEntry& Day(int d) const { return days.at(static_cast<std::size_t>(d - 1)); }

@@ -51,7 +51,8 @@ class Game {
   bool EndOfGame(bool dayChosen);
   // For the door's end by a hang-up, a signal, the time or idle limit or the
   // sysop: the day in play is saved as a Q at the wager saves it (the day's
-  // files and the daily high). Does nothing when no day is in play.
+  // files and the daily high), and when a day was played in this call the
+  // month total goes into the top ten as leaving by the menus puts it.
   void SaveDayOnDoorEnd();
 
   GameState state;
@@ -69,10 +70,19 @@ class Game {
   void ReadSettingsText();
   void DayLoop();
   [[noreturn]] void LeaveDoor();
+  // Another node rolled the month over during this call: the caller is told
+  // and the door ends without saving.
+  [[noreturn]] void LeaveAfterTheMonth();
+  // The player's lock for the call; a player already playing on another
+  // line is told so and the door ends, having changed nothing of theirs.
+  void HoldThePlayer();
+  // A notice on a cleared screen, a moment to read it, and the goodbye.
+  [[noreturn]] void EndWithNotice(std::string_view first, std::string_view second);
 
   Terminal& term_;
   BbsLink& bbs_;
   CallerInfo& caller_;
+  UniqueFd playerLock_;
 };
 
 // Everything one call of the door holds, on the platform it runs on. Tests

@@ -159,11 +159,12 @@ bool PlayHand(DayTable& table, int p) {
   SaveDayInPlay(table.store, state, table.days);
   DrawCard(term, deck, 2, p + 2);
   ShowResult(term, deck, p, result);
-  if (state.credits == 0) return false;
-
+  // The panel shows the hand's outcome also when it ends the day: beside
+  // "play another day?" the caller reads the day as it ended.
   Show(term, L6(state.credits), kFg, 5, kCreditsColumn);
   ShowPanelCounts(term, state);
   if (ShowDayHigh(term, state, table.champions, table.playerName)) ShowNewHighLine(term, true);
+  if (state.credits == 0) return false;
 
   term.PressEnter();
   Show(term, std::string(45, ' '), kFg, 20, 1);
@@ -247,7 +248,7 @@ bool ShowDayHigh(Terminal& term, const GameState& state, const ChampionTable& ch
   std::string holder;
   std::int32_t score = 0;
   if (day >= 1 && day <= 31) {
-    holder = champions.championName[day];
+    holder = ShownName(champions.championName[day]);
     score = champions.championScore[day];
   }
   bool newHigh = false;

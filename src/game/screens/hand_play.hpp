@@ -21,7 +21,7 @@ struct DayTable {
   DeckTables& deck;
   MonthDays& days;
   const ChampionTable& champions;
-  std::string playerName;
+  std::string playerName;  // as the screens show it
   // The play screen is up; only its deck line needs redrawing.
   bool keepPlayScreen = false;
 };

@@ -2,6 +2,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "game/rules/names.hpp"
 #include "game/screens/calendar.hpp"
@@ -55,17 +56,49 @@ int Door::Run() {
 }
 
 void Game::Run() {
-  RunStartUp();
   try {
-    DayLoop();
-  } catch (const DoorError& e) {
-    bbs_.LogError(e.code, e.place != 0 ? e.place : kPlaceDayLoop, e.shown, e.forCaller);
+    RunStartUp();
+    try {
+      DayLoop();
+    } catch (const DoorError& e) {
+      bbs_.LogError(e.code, e.place != 0 ? e.place : kPlaceDayLoop, e.shown, e.forCaller);
+    }
+    try {
+      LeaveDoor();
+    } catch (const DoorError& e) {
+      bbs_.LogError(e.code, e.place != 0 ? e.place : kPlaceLeaving, e.shown, e.forCaller);
+    }
+  } catch (const MonthOver&) {
+    LeaveAfterTheMonth();
   }
-  try {
-    LeaveDoor();
-  } catch (const DoorError& e) {
-    bbs_.LogError(e.code, e.place != 0 ? e.place : kPlaceLeaving, e.shown, e.forCaller);
-  }
+}
+
+void Game::LeaveAfterTheMonth() {
+  // What this call still holds is of the old month, whose files the reset
+  // has taken away: the day in play is not saved at the door's end either,
+  // and the month total goes into no top ten.
+  players.dayInPlay = false;
+  players.totalToEnter = false;
+  EndWithNotice("The month has ended while you played: a new month has begun.",
+                "Nothing more is saved for the old month. Call again to play the new one.");
+}
+
+void Game::EndWithNotice(std::string_view first, std::string_view second) {
+  term_.ClearScreen(0);
+  term_.DisplayText(first, {.fg = 14, .row = 10, .col = 1, .lineEnd = true, .centre = true});
+  term_.DisplayText(second, {.lineEnd = true, .centre = true});
+  term_.Delay(3);
+  bbs_.DoorExit("Y");
+}
+
+void Game::HoldThePlayer() {
+  playerLock_.reset();
+  playerLock_ = store.TakePlayerLock(state.playerNumber);
+  if (playerLock_) return;
+  // Two lines of one player would meet the same cards, and one could bet
+  // on a hand the other has already seen settle.
+  EndWithNotice("You are already playing Zandor Cards on another line.",
+                "One line at a time, please: this call ends here.");
 }
 
 void Game::ReadSettingsLines() {
@@ -129,6 +162,7 @@ void Game::RunStartUp() {
     place = kPlacePlayer;
     OfferInstructions(term_);
     FindPlayer();
+    HoldThePlayer();
     ComputeDateValues();
   } catch (const DoorError& e) {
     bbs_.LogError(e.code, e.place != 0 ? e.place : place, e.shown, e.forCaller);
@@ -151,6 +185,7 @@ void Game::DayLoop() {
       DayTable table = Table();
       const int position = PrepareDeck(table);
       players.dayInPlay = true;
+      players.totalToEnter = true;
       PlayDeck(table, position);
     }
     if (!EndOfGame(dayChosen)) return;
@@ -158,6 +193,10 @@ void Game::DayLoop() {
 }
 
 void Game::LeaveDoor() {
+  // The player file's total, as the calendar last read it or this call
+  // saved it: days kept by a call that ended by a hang-up count too.
+  state.monthTotal = MonthTotal(players.days);
+  players.totalToEnter = false;
   EnterTopTen(state.monthTotal);
   ShowTopTen(term_, store, topTen.bulletinName, "Y");
   bbs_.DoorExit("Y");
@@ -196,7 +235,8 @@ void Game::ShowCalendar() {
 }
 
 DayTable Game::Table() {
-  return {term_, store, state, deck, players.days, champions, PlayerName(caller_.fullName)};
+  return {term_, store, state, deck, players.days, champions,
+          ShownName(PlayerName(caller_.fullName))};
 }
 
 bool Game::EndOfGame(bool dayChosen) {
@@ -219,16 +259,21 @@ bool Game::EndOfGame(bool dayChosen) {
 }
 
 void Game::SaveDayOnDoorEnd() {
-  if (!players.dayInPlay) return;
   // Once only, even when the end comes again while this runs.
-  players.dayInPlay = false;
+  const bool dayInPlay = std::exchange(players.dayInPlay, false);
+  const bool totalToEnter = std::exchange(players.totalToEnter, false);
   try {
     // The register record is left alone: it has not changed since the call
     // found it, and the caller is gone.
-    SaveDayInPlay(store, state, players.days);
-    store.RecordDailyHigh(state.chosenDay, PlayerName(caller_.fullName), state.credits);
+    if (dayInPlay) {
+      SaveDayInPlay(store, state, players.days);
+      store.RecordDailyHigh(state.chosenDay, PlayerName(caller_.fullName), state.credits);
+    }
+    if (totalToEnter) EnterTopTen(MonthTotal(players.days));
   } catch (const DoorError&) {
     // Every settled hand is on disk already; the door's end goes on.
+  } catch (const MonthOver&) {
+    // The day belongs to a month that is over: nothing to keep.
   }
 }
 

@@ -24,6 +24,7 @@ std::optional<DeckCards> GameStore::LoadDeck(int day, int deck) {
   if (read.restoredAt < 0) return read.cards;
   Warn(RestoredWarning(name, read));
   files::DirLock lock(lockWaiter_);
+  CheckMonth();
   RewriteRestored(name, read);
   return read.cards;
 }
@@ -32,6 +33,7 @@ DeckCards GameStore::DealDeck(int day, int deck, const std::array<std::int16_t, 
                               bool& fromFile) {
   const std::string name = DeckFileName(day, deck);
   files::DirLock lock(lockWaiter_);
+  CheckMonth();
   // Another node may have dealt this deck since we looked: its deck is the
   // one every player of the day meets.
   fromFile = files::Exists(name);

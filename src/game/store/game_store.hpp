@@ -32,6 +32,12 @@ inline constexpr std::string_view kTScoreFile = "tscore.fil";
 inline constexpr std::string_view kTopFile = "top.fil";
 inline constexpr std::string_view kResetScript = "reset.bat";
 
+// A write refused because the month rolled over since this call prepared
+// the score files: the register, the player files, the champions and the
+// top ten now belong to the new month, and whatever the call still holds is
+// of the old one. Not a failure of the files, so not a DoorError.
+struct MonthOver {};
+
 // The caller's place in the register.
 struct PlayerClaim {
   std::int16_t playerNumber = 0;
@@ -72,6 +78,9 @@ class GameStore {
   // month roll-over done when the month changed: one node does the
   // roll-over, the rest find daily.fil rewritten. Then the temporaries of
   // doors that died in mid-write are swept away. The month's name.
+  // From here on every operation that writes the month's files (the
+  // register, player files and saved games, decks, champions, the top ten)
+  // throws MonthOver, writing nothing, once daily.fil shows another month.
   std::string PrepareScoreFiles();
   // user.zdr with 50 free records, unless another node made it meanwhile;
   // true when this call made it.
@@ -84,6 +93,13 @@ class GameStore {
   // register grows by one free record when none is left).
   PlayerClaim ClaimPlayer(std::string_view playerName);
   void WriteUserRecord(std::int16_t playerNumber, const UserRecord& user);
+  // The player's own lock, held for the whole call so that a player plays
+  // on one line at a time: empty when another call of the same player holds
+  // it. The kernel drops it with the process, however the call ends. A
+  // number is the player's for one month only, so the lock is the month's
+  // byte of player<N>.lck: a call still running from the old month does not
+  // lock out the new month's player of that number.
+  UniqueFd TakePlayerLock(std::int16_t playerNumber) const;
 
   // ---- The caller's days ----
   // The player file's days, when there is one. A damaged day counts as
@@ -137,6 +153,9 @@ class GameStore {
   void Warn(const std::string& warning) const {
     if (warn_) warn_(warning);
   }
+  // Under the lock, before a write of the month's files: MonthOver when
+  // another node rolled the month over since PrepareScoreFiles.
+  void CheckMonth() const;
   // The month's first place appended to winners.fil, today's date into
   // daily.fil, then the reset script; under PrepareScoreFiles' lock.
   void MonthRollOver(const std::string& today);
@@ -149,6 +168,8 @@ class GameStore {
   ScriptRunner* const& scripts_;
   std::function<void(std::string_view)> warn_;
   std::function<void()> beforeScript_;
+  // The month of daily.fil as PrepareScoreFiles left it; nothing before.
+  std::optional<double> callMonth_;
 };
 
 }  // namespace zandor

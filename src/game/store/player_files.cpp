@@ -12,6 +12,10 @@ namespace {
 constexpr std::int16_t kPlacePlayers = 50;
 constexpr long kMaxPlayerNumber = 32767;
 
+void WritePlayerFile(std::int16_t playerNumber, const MonthDays& days) {
+  files::WriteLinesAtomic(PlayerFileName(playerNumber), PlayerFileLines(days));
+}
+
 }  // namespace
 
 GameStore::GameStore(files::LockWaiter& lockWaiter, Clock& clock, ScriptRunner* const& scripts,
@@ -43,6 +47,7 @@ PlayerClaim GameStore::ClaimPlayer(std::string_view playerName) {
   // Looking up and claiming is one step under the lock: two new callers on
   // two nodes never get the same record.
   files::DirLock lock(lockWaiter_);
+  CheckMonth();
   files::RecordFile file(kUserFile, kUserRecordLength);
   // A player number is 16 bits: records past 32767 can be nobody's.
   const long count = std::min<long>(file.Count(), kMaxPlayerNumber);
@@ -92,8 +97,14 @@ PlayerClaim GameStore::ClaimPlayer(std::string_view playerName) {
 
 void GameStore::WriteUserRecord(std::int16_t playerNumber, const UserRecord& user) {
   files::DirLock lock(lockWaiter_);
+  CheckMonth();
   files::RecordFile file(kUserFile, kUserRecordLength);
   file.Write(playerNumber, UserToRecord(user));
+}
+
+UniqueFd GameStore::TakePlayerLock(std::int16_t playerNumber) const {
+  return files::TryLockFile("player" + std::to_string(playerNumber) + ".lck",
+                            static_cast<std::int64_t>(callMonth_.value_or(0)));
 }
 
 std::optional<MonthDays> GameStore::LoadDays(std::int16_t playerNumber, std::int16_t deckLimit) {
@@ -134,11 +145,17 @@ std::optional<CardMarks> GameStore::LoadSavedMarks(std::int16_t playerNumber, in
   return marks;
 }
 
+// The player's own files need the lock only to be sure that the month they
+// belong to is still the one on disk: a roll-over holds it throughout.
 void GameStore::SavePlayerFile(std::int16_t playerNumber, const MonthDays& days) {
-  files::WriteLinesAtomic(PlayerFileName(playerNumber), PlayerFileLines(days));
+  files::DirLock lock(lockWaiter_);
+  CheckMonth();
+  WritePlayerFile(playerNumber, days);
 }
 
 void GameStore::SaveDay(const DayToSave& day, const MonthDays& days) {
+  files::DirLock lock(lockWaiter_);
+  CheckMonth();
   if (day.goesOn) {
     // Both in one wait for the disk: this runs after every hand.
     const std::string saved =
@@ -147,7 +164,7 @@ void GameStore::SaveDay(const DayToSave& day, const MonthDays& days) {
     files::WriteFilesAtomic({{SavedGameFileName(day.playerNumber, day.chosenDay), saved},
                              {PlayerFileName(day.playerNumber), player}});
   } else {
-    SavePlayerFile(day.playerNumber, days);
+    WritePlayerFile(day.playerNumber, days);
     files::RemoveIfExists(SavedGameFileName(day.playerNumber, day.chosenDay));
   }
 }

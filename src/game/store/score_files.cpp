@@ -80,12 +80,26 @@ std::string GameStore::PrepareScoreFiles() {
   {
     files::DirLock lock(lockWaiter_);
     date = DateUnderLock(today);
-    if (date.newMonth) MonthRollOver(today);
+    if (date.newMonth) {
+      MonthRollOver(today);
+      // The date is how every call still running from the old month learns
+      // that it is over: a reset script that removed it must not hide that.
+      if (!files::Exists(kDailyFile)) files::WriteLinesAtomic(kDailyFile, {today});
+    }
   }
+  callMonth_ = MonthOfDate(today);
   // What a door killed in mid-write left behind; every start looks once,
   // outside the shared lock that every start waits for.
   files::RemoveDeadTemporaries();
   return date.monthName;
+}
+
+void GameStore::CheckMonth() const {
+  // A missing or empty daily.fil has seen no start since it went, so no
+  // roll-over either: every start writes the date under this lock.
+  if (!callMonth_ || !files::Exists(kDailyFile)) return;
+  const std::string stored = StoredDate(files::ReadLines(kDailyFile));
+  if (!stored.empty() && MonthOfDate(stored) != *callMonth_) throw MonthOver{};
 }
 
 void GameStore::MonthRollOver(const std::string& today) {
@@ -144,6 +158,7 @@ void GameStore::RecordDailyHigh(int day, std::string_view name, std::int16_t cre
   // Read, compare and write back as one step, so that a higher score another
   // node writes at the same moment is never overwritten by a lower one.
   files::DirLock lock(lockWaiter_);
+  CheckMonth();
   EnsureScoreTable();
   files::RecordFile file(kScoreFile, DailyChampion::kLength);
   const DailyChampion champion = DailyChampion::FromRecord(file.Read(day));

@@ -23,6 +23,7 @@ TopTenTable LoadTopTen() {
 TopTenTable GameStore::UpdateTopTen(std::string_view playerName, std::int32_t total,
                                     std::string_view doorTitle) {
   files::DirLock lock(lockWaiter_);
+  CheckMonth();
   TopTenTable table = LoadTopTen();
   EnterTotal(table, playerName, total);
   WriteTopTen(table, doorTitle);

@@ -106,8 +106,9 @@ TEST(Calendar, DrawsTheChampionsAndTheCallersMarksInTheirColours) {
   EXPECT_EQ(rig.Row(2), Line(std::string(78, '-')));
   EXPECT_EQ(rig.Row(3),
             Line("Day   Player            High Score     Day   Player            High Score"));
-  EXPECT_EQ(rig.Row(4), Row(Cell(1, ".  ", "ANNA LEE", "4120"), Cell(2, "!  ", "BOB", "-3")));
-  EXPECT_EQ(rig.Row(5), Row(Cell(3, "X  ", "CY", "32767"), Cell(4, "X  ")));
+  // Names as the top ten writes them.
+  EXPECT_EQ(rig.Row(4), Row(Cell(1, ".  ", "Anna Lee", "4120"), Cell(2, "!  ", "Bob", "-3")));
+  EXPECT_EQ(rig.Row(5), Row(Cell(3, "X  ", "Cy", "32767"), Cell(4, "X  ")));
   EXPECT_EQ(rig.Row(20), Line(std::string(78, '-')));
   EXPECT_EQ(rig.Row(21),
             Line("  . Denotes days you have not played, ! Denotes days you have not Finished."));
@@ -138,6 +139,8 @@ TEST(Calendar, ChampionNamesAreShownAsTheyWereTyped) {
   // Callers' names may hold the characters of the inline colour codes.
   const std::vector<std::pair<std::string, std::int16_t>> champions = {
       {"ANN ^RED^ LEE", 10}, {"}BOB{ {", 20}, {"`C`~@|", 30}, {"DAN*", 40}, {"%*^E^", 50}};
+  // In the top ten's case, every code character where it was typed.
+  const std::string shown[] = {"Ann ^Red^ Lee", "}Bob{ {", "`C`~@|", "Dan*", "%*^E^"};
   TempDir dir;
   WriteScores(champions);
   GameRig rig;
@@ -147,7 +150,9 @@ TEST(Calendar, ChampionNamesAreShownAsTheyWereTyped) {
     const auto& [name, score] = champions[static_cast<std::size_t>(d - 1)];
     const int row = (d + 1) / 2 + 3;
     const int col = d % 2 == 1 ? 1 : 40;
-    EXPECT_EQ(cells.Text(row, col, 34), Cell(d, ".  ", name, std::to_string(score))) << name;
+    EXPECT_EQ(cells.Text(row, col, 34),
+              Cell(d, ".  ", shown[d - 1], std::to_string(score)))
+        << name;
     EXPECT_EQ(cells.Foreground(row, col + 3), 1) << name;
     for (int c = col + 6; c < col + 26; ++c) EXPECT_EQ(cells.Foreground(row, c), 15) << name;
     EXPECT_EQ(cells.Foreground(row, col + 33), 10) << name;
@@ -168,7 +173,7 @@ TEST(Calendar, DamagedChampionNamesReachTheScreenAsText) {
     EXPECT_EQ(sent.find(control), std::string::npos) << "sent " << testing::PrintToString(control);
   }
   EXPECT_EQ(sent.find("\x1b[2J", sent.find("Daily Champions")), std::string::npos);
-  EXPECT_EQ(rig.Row(4), Row(Cell(1, ".  ", " [2J ]0;OWNED", "10"), Cell(2, ".  ", "A [6nB", "20")));
+  EXPECT_EQ(rig.Row(4), Row(Cell(1, ".  ", " [2J ]0;Owned", "10"), Cell(2, ".  ", "A [6Nb", "20")));
 }
 
 struct SelectCase {

@@ -270,8 +270,9 @@ TEST(HandPlay, LossToZeroEndsAtOnce) {
   const ScreenCells& s = rig.screen();
   EXPECT_EQ(s.Text(19, 1, 9), "You lose!");
   EXPECT_EQ(s.Text(20, 1, 22), "A\x06 is greater than 6\x05.");
-  EXPECT_EQ(s.Text(5, 66, 7), " 10    ");  // the panel keeps the first drawing
-  EXPECT_EQ(s.Text(9, 66, 2), " 0");
+  // The panel shows the day as it ended, beside "play another day?".
+  EXPECT_EQ(s.Text(5, 66, 7), " 0     ");
+  EXPECT_EQ(s.Text(9, 66, 2), " 1");
 }
 
 TEST(HandPlay, CreditsStopAtTheTopOfTheirField) {
@@ -300,9 +301,9 @@ TEST(HandPlay, SidePanelFollowsTheDaysHighScore) {
   // hand (payoff 2) and loses 30 at the second.
   // The holder's name takes its whole field: no tail of the other name stays.
   const Case cases[] = {
-      {"Q\r", "ALEXANDRA MONTGOMERY", "   500", "          ", "23", " 7"},
-      {"20\r\rQ\r", "JOHN Q PUBLIC       ", "   520", "New High! ", "24", " 7"},
-      {"20\r\r30\r\rQ\r", "ALEXANDRA MONTGOMERY", "   500", "          ", "24", " 8"},
+      {"Q\r", "Alexandra Montgomery", "   500", "          ", "23", " 7"},
+      {"20\r\rQ\r", "John Q Public       ", "   520", "New High! ", "24", " 7"},
+      {"20\r\r30\r\rQ\r", "Alexandra Montgomery", "   500", "          ", "24", " 8"},
   };
   for (const Case& c : cases) {
     PlayRig rig({kFiveClubs, kNineHearts, kFiveDiamonds, kTwoClubs, kThreeClubs, kAceSpades}, 480);
@@ -319,7 +320,7 @@ TEST(HandPlay, SidePanelFollowsTheDaysHighScore) {
       EXPECT_EQ(s.Foreground(13, 60), 0);  // black on the magenta
       EXPECT_EQ(s.Background(13, 60), 5);
     }
-    EXPECT_EQ(s.Text(2, 57, 13), "JOHN Q PUBLIC");
+    EXPECT_EQ(s.Text(2, 57, 13), "John Q Public");
     EXPECT_EQ(s.Text(3, 61, 7), " 7 July");
     EXPECT_EQ(s.Text(8, 66, 2), c.won) << c.keys;
     EXPECT_EQ(s.Text(9, 66, 2), c.lost) << c.keys;
@@ -333,7 +334,7 @@ TEST(HandPlay, ALongNameStaysInsideThePanel) {
   const ScreenCells& s = rig.screen();
   for (int row : {2, 11}) {
     // The name as the register keeps it, 20 columns; the panel has 21.
-    EXPECT_EQ(s.Text(row, 57, 22), "BARTHOLOMEW ALEXANDE  ") << row;
+    EXPECT_EQ(s.Text(row, 57, 22), "Bartholomew Alexande  ") << row;
     EXPECT_EQ(s.Text(row, 79, 1), "\xBA") << row;  // the border is still there
   }
   EXPECT_EQ(s.Text(3, 61, 7), " 7 July");

@@ -80,7 +80,7 @@ TEST(SysopKeys, LevelKeysKeepTheBbsesFullRange) {
 }
 
 TEST(SysopKeys, HomeTogglesTheHelpRowsForEachKindOfDropFile) {
-  const std::string arrows = "\x18\x19\x1a\x11";
+  const std::string arrows = "\x1e\x1f\x10\x11";  // one set of triangles
   struct Case {
     int dropFileType;
     std::string row24;

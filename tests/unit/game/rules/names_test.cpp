@@ -22,6 +22,17 @@ TEST(NameCase, CapitalisesEachRunOfLetters) {
   }
 }
 
+TEST(ShownName, TheTopTensCaseWithTheFieldsFillingKept) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"SysOp", "Sysop"},
+      {"ANNA LEE            ", "Anna Lee            "},
+      {"FRED JONES III      ", "Fred Jones III      "},  // the numeral before the filling
+      {"    ", "    "},
+      {"", ""},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(ShownName(in), out) << in;
+}
+
 TEST(PlayerName, ControlBytesBecomeBlanks) {
   EXPECT_EQ(PlayerName("EVIL\x1b[2J\aNAME"), "EVIL [2J NAME");
   EXPECT_EQ(PlayerName(std::string("A\0B\x7f\x80\xff", 6)), "A B \x80\xff");
