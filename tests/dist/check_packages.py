@@ -34,6 +34,18 @@ ARCHES = {
 failures = []
 
 
+def machine_code_spelling(line):
+    """A spelling-error-in-binary whose word stands in none of the door's own
+    source or game files: strings(1) read it out of machine code, which moves
+    with every build, so no fixed override could follow it."""
+    m = re.match(r"I: zandor: spelling-error-in-binary (\S+) ", line)
+    if not m:
+        return False
+    word = re.compile(rb"\b" + re.escape(m.group(1).encode()) + rb"\b", re.IGNORECASE)
+    sources = [p for d in ("src", "assets") for p in (REPO / d).rglob("*") if p.is_file()]
+    return not any(word.search(p.read_bytes()) for p in sources)
+
+
 def check(ok, what):
     if not ok:
         failures.append(what)
@@ -176,7 +188,11 @@ def check_deb(dist, arch, door, work):
     lint = subprocess.run(["lintian", "--fail-on", "error,warning,info", "--display-info",
                            "--pedantic", deb], capture_output=True, text=True)
     tags = [line for line in lint.stdout.splitlines() if re.match(r"[EWIPX]: ", line)]
-    check(lint.returncode == 0 and not tags,
+    noise = [line for line in tags if machine_code_spelling(line)]
+    for line in noise:
+        print(f"{deb}: not the door's text, bytes of its machine code: {line}")
+    tags = [line for line in tags if line not in noise]
+    check(not tags and (lint.returncode == 0 or noise),
           f"{deb}: lintian (exit {lint.returncode}):\n{lint.stdout}{lint.stderr}")
 
 
