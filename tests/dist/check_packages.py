@@ -196,6 +196,31 @@ def check_deb(dist, arch, door, work):
           f"{deb}: lintian (exit {lint.returncode}):\n{lint.stdout}{lint.stderr}")
 
 
+def check_own_options(label, door, game, emulator, work):
+    """The door's own options work on the machine it was built for, and
+    --setup finds the game files where this layout put them."""
+    def run(*args):
+        return subprocess.run([*emulator, str(door), *args], capture_output=True, text=True,
+                              timeout=120)
+    version = run("--version")
+    check(version.returncode == 0 and version.stdout == f"Zandor Cards {VERSION}\n",
+          f"{label}: --version said {version.stdout!r} (exit {version.returncode})")
+    usage = run("--help")
+    check(usage.returncode == 0 and "--setup" in usage.stdout and "/FD" in usage.stdout,
+          f"{label}: --help (exit {usage.returncode}) printed {usage.stdout[:200]!r}")
+    target = work / ("setup-" + re.sub(r"[^A-Za-z0-9]+", "-", label))
+    setup = run("--setup", str(target), "--bbs", "synchronet", "--nodes", "2")
+    check(setup.returncode == 0, f"{label}: --setup exit {setup.returncode}: {setup.stderr}")
+    if setup.returncode != 0:
+        return
+    for shipped in sorted(game.iterdir()):
+        copied = target / shipped.name
+        check(copied.is_file() and copied.read_bytes() == shipped.read_bytes(),
+              f"{label}: --setup did not copy {shipped.name} from {game}")
+    check((target / "node2.cfg").read_text().startswith("/sbbs/node2/DOOR.SYS"),
+          f"{label}: --setup wrote no node2.cfg for Synchronet's second node")
+
+
 def main():
     dist = Path(sys.argv[1]).resolve()
     arches = sys.argv[2:] or list(ARCHES)
@@ -207,6 +232,12 @@ def main():
             top = check_archive(dist, arch, work)
             if top is not None:
                 check_deb(dist, arch, top / "zandor", work)
+                emulator = ARCHES[arch][3]
+                check_own_options(f"{arch} archive", top / "zandor", top / "game", emulator, work)
+                deb_root = work / "deb"
+                if (deb_root / "usr/games/zandor").exists():
+                    check_own_options(f"{arch} package", deb_root / "usr/games/zandor",
+                                      deb_root / "usr/share/games/zandor", emulator, work)
                 call = subprocess.run([sys.executable, "-B", Path(__file__).parent / "foreign_call.py",
                                        top / "zandor", top / "game", *ARCHES[arch][3]])
                 check(call.returncode == 0, f"{arch}: the call failed (exit {call.returncode})")
