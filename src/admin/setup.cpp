@@ -68,7 +68,7 @@ const std::vector<Package>& Packages() {
        "/mystic",
        "{bbs}/temp{n}/DOOR.SYS",
        {{"bbs/mystic.txt", "the data field of a menu command DG (door with DOOR.SYS)"}},
-       {},
+       {"bbs/start-mystic.sh"},
        "Written from Mystic's documentation, not tried: check after one call from\n"
        "each node that its DOOR.SYS is where line 1 of its node<N>.cfg says."},
       {"wwiv",

@@ -82,7 +82,7 @@ struct PackageCase {
 const PackageCase kPackages[] = {
     {"enigma", "/opt/enigma-bbs", "drop/node2/DOOR.SYS", {"bbs/enigma.hjson"}, {}},
     {"synchronet", "/sbbs", "node2/DOOR.SYS", {"bbs/synchronet.ini"}, {}},
-    {"mystic", "/mystic", "temp2/DOOR.SYS", {"bbs/mystic.txt"}, {}},
+    {"mystic", "/mystic", "temp2/DOOR.SYS", {"bbs/mystic.txt"}, {"start-mystic.sh"}},
     {"wwiv", "/opt/wwiv", "e/2/temp/door.sys", {"bbs/wwiv.txt"}, {}},
     {"magicka", "/opt/magicka", "node2/door.sys", {"bbs/magicka.ini"}, {"magicka.sh"}},
     {"talisman", "/opt/talisman", "temp/2/door.sys", {"bbs/talisman.toml"}, {"talisman.sh"}},
