@@ -73,12 +73,16 @@ std::string GameStore::SharedLockProblem() { return files::DirLockProblem(); }
 
 std::string GameStore::PrepareScoreFiles() {
   DateState date;
-  const std::string today = DateText(clock_.Now());
+  std::string today;
   // Everything from reading daily.fil to the end of the roll-over is one
   // step under the lock: the first node of a new month rewrites daily.fil
   // and runs the reset, and every node after it finds the month current.
   {
     files::DirLock lock(lockWaiter_);
+    // The clock too: read before a wait for the lock, it could still say
+    // the old month when the node that held the lock has rolled over, and
+    // this call would roll the new month back over its files.
+    today = DateText(clock_.Now());
     date = DateUnderLock(today);
     if (date.newMonth) {
       MonthRollOver(today);
