@@ -196,8 +196,11 @@ void Game::LeaveDoor() {
   // The player file's total, as the calendar last read it or this call
   // saved it: days kept by a call that ended by a hang-up count too.
   state.monthTotal = MonthTotal(players.days);
-  players.totalToEnter = false;
+  // Still to enter until it is in: a caller who hangs up while the top ten
+  // waits for another node's lock has it entered on the door's way out.
+  players.totalToEnter = true;
   EnterTopTen(state.monthTotal);
+  players.totalToEnter = false;
   ShowTopTen(term_, store, topTen.bulletinName, "Y");
   bbs_.DoorExit("Y");
 }
