@@ -216,7 +216,12 @@ void Game::ReadPlayerFile() {
 }
 
 void Game::ComputeDateValues() {
-  const MonthDay date = MonthDayOf(DateText(term_.platform().clock.Now()));
+  // The month the score files were prepared for: a caller who reads the
+  // instructions past midnight at the month's end plays on in the month
+  // the call began in, with its days; the clock before they are prepared.
+  const std::string& prepared = store.CallDate();
+  const MonthDay date =
+      MonthDayOf(prepared.empty() ? DateText(term_.platform().clock.Now()) : prepared);
   state.today = date.today;
   state.daysInMonth = date.daysInMonth;
 }

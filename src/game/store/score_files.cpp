@@ -92,6 +92,7 @@ std::string GameStore::PrepareScoreFiles() {
     }
   }
   callMonth_ = MonthOfDate(today);
+  callDate_ = today;
   // What a door killed in mid-write left behind; every start looks once,
   // outside the shared lock that every start waits for.
   files::RemoveDeadTemporaries();
