@@ -132,7 +132,8 @@ TEST(MonthEnd, AResetScriptThatRemovesTheDateCannotHideTheNewMonth) {
 
 // The old month's last start reads its clock a moment before midnight; the
 // first start of the new month, on another node, gets the lock before it and
-// rolls over. The old month's start must not then roll February back.
+// rolls over, and the clock has passed midnight by the time the lock is
+// free. The old month's start must not then roll February back.
 class ClockBeforeTheRollOver final : public Clock {
  public:
   explicit ClockBeforeTheRollOver(StoreRig& first) : first_(first) {}
@@ -141,8 +142,9 @@ class ClockBeforeTheRollOver final : public Clock {
       rollOver_ = std::async(std::launch::async, [this] { first_.PrepareScoreFiles(); });
       // Done at once when the lock is free; else it waits for the lock.
       rollOver_.wait_for(std::chrono::seconds(1));
+      return evening_.Now();
     }
-    return evening_.Now();
+    return FakeClock(kNewMonth).Now();
   }
   std::int64_t MonotonicMs() const override { return evening_.MonotonicMs(); }
   void Sleep(std::int64_t ms) override { evening_.Sleep(ms); }
@@ -162,7 +164,7 @@ class ClockBeforeTheRollOver final : public Clock {
 
 TEST(MonthEnd, AStartWhoseClockWasReadBeforeAnotherNodesRollOverLeavesTheNewMonth) {
   TempDir dir;
-  fs::copy_file(std::string(ZANDOR_ASSETS_DIR) + "/reset.bat", "reset.bat");
+  TempDir::Write("reset.bat", "echo ran >> reset-runs.txt\n");
   StoreRig january{LocalTime{2027, 1, 30, 12, 0, 0, 0}};
   january.PrepareScoreFiles();
   StoreRig first{kNewMonth};
@@ -173,7 +175,9 @@ TEST(MonthEnd, AStartWhoseClockWasReadBeforeAnotherNodesRollOverLeavesTheNewMont
   late.PrepareScoreFiles();
   clock.Finish();
   EXPECT_EQ(TempDir::Read("daily.fil"), "02-01-2027\r\n");
-  EXPECT_THROW(late.SavePlayerFile(1, DayPlayed(31, 150)), MonthOver);
+  EXPECT_EQ(TempDir::Read("reset-runs.txt"), "ran\n");
+  // The late start is a call of February now, and plays its days.
+  EXPECT_EQ(late.CallDate(), "02-01-2027");
   first.store.CreateRegisterIfMissing();
   EXPECT_EQ(first.store.ClaimPlayer("BERT FEBRUARY").playerNumber, 1);
 }
