@@ -85,6 +85,21 @@ TEST(GameCall, PlaysADayQuitsResumesAndLeavesItsFiles) {
   EXPECT_EQ(bulletin[3].substr(56), "       240");
 }
 
+TEST(GameCall, ACallThatPassesMidnightAtTheMonthsEndKeepsTheMonthItBeganIn) {
+  TempDir dir;
+  PrepareDoorDirectory();
+  FakePlatform fake;
+  fake.clock.Set(LocalTime{1994, 1, 31, 23, 59, 50, 0});
+  // The caller takes a minute over the instructions question.
+  fake.console.PressKeyAfter(60000, "n");
+  Type(fake, {"q", "\r", "n"});
+  Door door(fake.platform, "zandor.cfg LOCAL");
+  EXPECT_EQ(door.Run(), 0);
+  EXPECT_EQ(door.game.state.monthName, "January");
+  EXPECT_EQ(door.game.state.today, 31);
+  EXPECT_EQ(door.game.state.daysInMonth, 31);
+}
+
 TEST(GameCall, QAtTheFirstCalendarLeavesWithAMonthTotalOfZero) {
   TempDir dir;
   PrepareDoorDirectory();

@@ -3,15 +3,20 @@
 // with the same cards and figures.
 #include <gtest/gtest.h>
 
+#include <sys/file.h>
+
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/screens/game.hpp"
 #include "platform/files.hpp"
 #include "record/number_text.hpp"
 #include "platform/stop_signals.hpp"
+#include "platform/unique_fd.hpp"
 #include "support/cue_link.hpp"
 #include "support/fake_platform.hpp"
 #include "support/temp_dir.hpp"
@@ -68,7 +73,10 @@ constexpr std::size_t kQuitAt13 = 2, kQuitAt14 = 4, kQuitAtDeck2 = 7;
 // The next call: day 12 and Q at its first wager.
 const std::vector<std::string> kNextCall = {"n", "12", "q\r", "n", "n"};
 
-enum class Turn { kNone, kHangup, kSigterm, kSighup, kF8 };
+// kHangupInLockWait: another node takes the directory's lock at the cue, the
+// line drops once the door tells the caller it waits for it, and the other
+// node lets go a moment later.
+enum class Turn { kNone, kHangup, kSigterm, kSighup, kF8, kHangupInLockWait };
 
 struct Call {
   std::vector<std::string> keys;
@@ -99,8 +107,21 @@ CallResult RunCall(const Call& call) {
     fake.link.TypeAfter(gap, key);
     gap = 500;
   }
+  UniqueFd otherNode;
+  std::thread lettingGo;
   if (call.turn != Turn::kNone) {
-    link.At(call.cue, call.occurrence, [&fake, turn = call.turn] {
+    link.At(call.cue, call.occurrence, [&, turn = call.turn] {
+      if (turn == Turn::kHangupInLockWait) {
+        otherNode.reset(open("zandor.lck", O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+        ASSERT_EQ(flock(otherNode.get(), LOCK_EX), 0);
+        link.At(std::string(Terminal::kLockNotice), 1, [&] {
+          fake.link.DropCarrier();
+          lettingGo = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            otherNode.reset();
+          });
+        });
+      }
       if (turn == Turn::kHangup) fake.link.DropCarrier();
       if (turn == Turn::kSigterm) raise(SIGTERM);
       if (turn == Turn::kSighup) raise(SIGHUP);
@@ -109,6 +130,7 @@ CallResult RunCall(const Call& call) {
   }
   Door door(platform, "door.cfg");
   EXPECT_EQ(door.Run(), 0);
+  if (lettingGo.joinable()) lettingGo.join();
   stops.Clear();
   CallResult result;
   result.state = door.game.state;
@@ -250,6 +272,16 @@ TEST(ResumedDay, TheTopTenGetsThePlayerFilesTotalAfterAHangUpAndAfterQ) {
     RunCall(quitAtCalendar);
     EXPECT_EQ(listed(), 160);
     EXPECT_FALSE(fs::exists("TESSLY.ERR")) << TempDir::Read("TESSLY.ERR");
+  }
+  {
+    // Hand 13 settled for -10 and Q at hand 14; the caller leaves, and hangs
+    // up while the top ten waits for another node.
+    TempDir dir;
+    prepare();
+    const CallResult left = RunCall(
+        {{"n", "12", "10\r", "\r", "q\r", "n"}, "play another day", 1, Turn::kHangupInLockWait});
+    ASSERT_NE(left.sent.find(Terminal::kLockNotice), std::string::npos) << left.sent;
+    EXPECT_EQ(listed(), 160);
   }
 }
 

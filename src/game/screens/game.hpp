@@ -32,7 +32,7 @@ class Game {
   void FindPlayer();
   // The day table from the player file, when there is one.
   void ReadPlayerFile();
-  // today and daysInMonth from the system date.
+  // today and daysInMonth from the date the score files were prepared for.
   void ComputeDateValues();
   // The score files made ready for the call (and the month rolled over when
   // it changed): monthName.

@@ -196,8 +196,11 @@ void Game::LeaveDoor() {
   // The player file's total, as the calendar last read it or this call
   // saved it: days kept by a call that ended by a hang-up count too.
   state.monthTotal = MonthTotal(players.days);
-  players.totalToEnter = false;
+  // Still to enter until it is in: a caller who hangs up while the top ten
+  // waits for another node's lock has it entered on the door's way out.
+  players.totalToEnter = true;
   EnterTopTen(state.monthTotal);
+  players.totalToEnter = false;
   ShowTopTen(term_, store, topTen.bulletinName, "Y");
   bbs_.DoorExit("Y");
 }
@@ -213,7 +216,12 @@ void Game::ReadPlayerFile() {
 }
 
 void Game::ComputeDateValues() {
-  const MonthDay date = MonthDayOf(DateText(term_.platform().clock.Now()));
+  // The month the score files were prepared for: a caller who reads the
+  // instructions past midnight at the month's end plays on in the month
+  // the call began in, with its days; the clock before they are prepared.
+  const std::string& prepared = store.CallDate();
+  const MonthDay date =
+      MonthDayOf(prepared.empty() ? DateText(term_.platform().clock.Now()) : prepared);
   state.today = date.today;
   state.daysInMonth = date.daysInMonth;
 }

@@ -82,6 +82,9 @@ class GameStore {
   // register, player files and saved games, decks, champions, the top ten)
   // throws MonthOver, writing nothing, once daily.fil shows another month.
   std::string PrepareScoreFiles();
+  // The date PrepareScoreFiles found or rolled the month over to: the
+  // call's date, whatever the clock says later in the call.
+  const std::string& CallDate() const { return callDate_; }
   // user.zdr with 50 free records, unless another node made it meanwhile;
   // true when this call made it.
   bool CreateUserFile();
@@ -170,6 +173,7 @@ class GameStore {
   std::function<void()> beforeScript_;
   // The month of daily.fil as PrepareScoreFiles left it; nothing before.
   std::optional<double> callMonth_;
+  std::string callDate_;
 };
 
 }  // namespace zandor

@@ -48,7 +48,7 @@ struct DateState {
   bool newMonth = false;
 };
 
-DateState DateUnderLock(const std::string& today) {
+DateState DateUnderLock(std::string& today, const Clock& clock) {
   if (!files::Exists(kTScoreFile)) {
     files::WriteFileAtomic(kTScoreFile, EmptyRecordBytes(kTScoreLength, kTScoreRecords));
   }
@@ -58,6 +58,10 @@ DateState DateUnderLock(const std::string& today) {
   std::string stored = StoredDate(files::ReadLines(kDailyFile));
   const bool noDate = stored.empty();
   if (noDate) stored = today;
+  // The date was read before the wait for the lock: another node that held
+  // it may have rolled the month over since, and this call must not roll
+  // the new month back over its files.
+  if (MonthOfDate(stored) != MonthOfDate(today)) today = DateText(clock.Now());
   const double storedMonth = MonthOfDate(stored);
   const double currentMonth = MonthOfDate(today);
 
@@ -73,13 +77,13 @@ std::string GameStore::SharedLockProblem() { return files::DirLockProblem(); }
 
 std::string GameStore::PrepareScoreFiles() {
   DateState date;
-  const std::string today = DateText(clock_.Now());
+  std::string today = DateText(clock_.Now());
   // Everything from reading daily.fil to the end of the roll-over is one
   // step under the lock: the first node of a new month rewrites daily.fil
   // and runs the reset, and every node after it finds the month current.
   {
     files::DirLock lock(lockWaiter_);
-    date = DateUnderLock(today);
+    date = DateUnderLock(today, clock_);
     if (date.newMonth) {
       MonthRollOver(today);
       // The date is how every call still running from the old month learns
@@ -88,6 +92,7 @@ std::string GameStore::PrepareScoreFiles() {
     }
   }
   callMonth_ = MonthOfDate(today);
+  callDate_ = today;
   // What a door killed in mid-write left behind; every start looks once,
   // outside the shared lock that every start waits for.
   files::RemoveDeadTemporaries();

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <string>
 
@@ -127,6 +128,58 @@ TEST(MonthEnd, AResetScriptThatRemovesTheDateCannotHideTheNewMonth) {
   first.PrepareScoreFiles();
   EXPECT_EQ(TempDir::Read("daily.fil"), "02-01-2027\r\n");
   EXPECT_THROW(late.store.SavePlayerFile(1, DayPlayed(31, 150)), MonthOver);
+}
+
+// The old month's last start reads its clock a moment before midnight; the
+// first start of the new month, on another node, gets the lock before it and
+// rolls over, and the clock has passed midnight by the time the lock is
+// free. The old month's start must not then roll February back.
+class ClockBeforeTheRollOver final : public Clock {
+ public:
+  explicit ClockBeforeTheRollOver(StoreRig& first) : first_(first) {}
+  LocalTime Now() const override {
+    if (!rollOver_.valid()) {
+      rollOver_ = std::async(std::launch::async, [this] { first_.PrepareScoreFiles(); });
+      // Done at once when the lock is free; else it waits for the lock.
+      rollOver_.wait_for(std::chrono::seconds(1));
+      return evening_.Now();
+    }
+    return FakeClock(kNewMonth).Now();
+  }
+  std::int64_t MonotonicMs() const override { return evening_.MonotonicMs(); }
+  void Sleep(std::int64_t ms) override { evening_.Sleep(ms); }
+  bool WaitForInput(std::initializer_list<const WaitSource*> sources,
+                    std::int64_t timeoutMs) override {
+    return evening_.WaitForInput(sources, timeoutMs);
+  }
+  void Finish() const {
+    if (rollOver_.valid()) rollOver_.get();
+  }
+
+ private:
+  StoreRig& first_;
+  FakeClock evening_{kLastEvening};
+  mutable std::future<void> rollOver_;
+};
+
+TEST(MonthEnd, AStartWhoseClockWasReadBeforeAnotherNodesRollOverLeavesTheNewMonth) {
+  TempDir dir;
+  TempDir::Write("reset.bat", "echo ran >> reset-runs.txt\n");
+  StoreRig january{LocalTime{2027, 1, 30, 12, 0, 0, 0}};
+  january.PrepareScoreFiles();
+  StoreRig first{kNewMonth};
+  ClockBeforeTheRollOver clock(first);
+  support::PlainWait waiter;
+  ScriptRunner* scripts = &january.runner;
+  GameStore late{waiter, clock, scripts, {}, {}};
+  late.PrepareScoreFiles();
+  clock.Finish();
+  EXPECT_EQ(TempDir::Read("daily.fil"), "02-01-2027\r\n");
+  EXPECT_EQ(TempDir::Read("reset-runs.txt"), "ran\n");
+  // The late start is a call of February now, and plays its days.
+  EXPECT_EQ(late.CallDate(), "02-01-2027");
+  first.store.CreateRegisterIfMissing();
+  EXPECT_EQ(first.store.ClaimPlayer("BERT FEBRUARY").playerNumber, 1);
 }
 
 }  // namespace
