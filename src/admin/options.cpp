@@ -99,18 +99,15 @@ int Refuse(std::ostream& err, const std::string& problem) {
 
 }  // namespace
 
+// Only the first word decides. The words after a configuration file are the
+// BBS's, and they keep the meaning they always had: a call, whose caller may
+// be on standard error too, so nothing is said there.
 bool AsksOwnOption(const std::vector<std::string>& args) {
-  for (const std::string& arg : args)
-    if (arg.starts_with("--")) return true;
-  return false;
+  return !args.empty() && args[0].starts_with("--");
 }
 
 int RunOwnOption(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  if (args.empty()) return Refuse(err, "no option given");
-  if (!args[0].starts_with("--")) {
-    for (const std::string& arg : args)
-      if (arg.starts_with("--")) return Refuse(err, "options go first, before any other word: " + arg);
-  }
+  if (!AsksOwnOption(args)) return Refuse(err, "no option given");
   for (const Option& option : kOptions) {
     if (args[0] != option.word) continue;
     const Args rest(args.begin() + 1, args.end());

@@ -9,7 +9,8 @@
 
 namespace zandor::admin {
 
-// Whether the command line asks for one of the door's own options.
+// Whether the command line asks for one of the door's own options: its
+// first word starts with "--".
 bool AsksOwnOption(const std::vector<std::string>& args);
 // Runs the option the arguments name; the process's exit code. None of the
 // options opens a port, writes TESSLY.ERR or touches a game file of the

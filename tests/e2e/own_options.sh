@@ -23,14 +23,17 @@ check() {  # expected code, stream that must hold text (out/err), text, args...
 check 0 out "Usage: zandor CFG" --help
 check 0 out "Zandor Cards $(cat "$(dirname "$0")/../../VERSION")" --version
 check 2 err "zandor: unknown option --frobnicate" --frobnicate
-check 2 err "options go first" node1.cfg --help
 [ -s "$work/out" ] && fail "an error printed to standard output"
 
-# A BBS command line still starts a call: a missing configuration file is
-# logged as before.
-"$door" missing.cfg /FD </dev/null >/dev/null 2>&1
-grep -q "ERROR #  53" TESSLY.ERR 2>/dev/null || fail "a BBS command line no longer logs a missing configuration file"
-rm -f TESSLY.ERR
+# A BBS command line still starts a call, "--" words after the configuration
+# file included: a missing configuration file is logged as before.
+for words in "/FD" "--help /FD"; do
+  # shellcheck disable=SC2086
+  "$door" missing.cfg $words </dev/null >/dev/null 2>"$work/err"
+  grep -q "ERROR #  53" TESSLY.ERR 2>/dev/null || fail "zandor missing.cfg $words no longer logs a missing configuration file"
+  [ -s "$work/err" ] && fail "zandor missing.cfg $words wrote to standard error"
+  rm -f TESSLY.ERR
+done
 
 # The standalone set-up: line 1 taken by a call in progress, the next call
 # gets line 2 with a DOOR.SYS of its own; with both taken, it is told so.

@@ -26,6 +26,7 @@ TEST(OwnOptions, BbsCommandLinesAreNoneOfThem) {
       {"node%N.cfg", "LOCAL"},
       {"-h"},  // a configuration file of that name, as before
       {"cfg-with--dashes", "/FD"},
+      {"zandor.cfg", "--version"},  // a word after the configuration file is the BBS's
   };
   for (const Args& args : bbsLines) {
     std::string line;
@@ -33,7 +34,7 @@ TEST(OwnOptions, BbsCommandLinesAreNoneOfThem) {
     EXPECT_FALSE(AsksOwnOption(args)) << line;
   }
   EXPECT_TRUE(AsksOwnOption({"--help"}));
-  EXPECT_TRUE(AsksOwnOption({"zandor.cfg", "--version"}));
+  EXPECT_TRUE(AsksOwnOption({"--bogus", "zandor.cfg"}));
 }
 
 TEST(OwnOptions, EachAnswersOnItsOwnStreamWithItsExitCode) {
@@ -54,7 +55,6 @@ TEST(OwnOptions, EachAnswersOnItsOwnStreamWithItsExitCode) {
       {{"--bogus"}, 2, {}, "zandor: unknown option --bogus\nTry 'zandor --help'"},
       {{"--HELP"}, 2, {}, "zandor: unknown option --HELP\n"},
       {{"--help", "now"}, 2, {}, "zandor: --help takes nothing after it: now\n"},
-      {{"zandor.cfg", "--help"}, 2, {}, "zandor: options go first, before any other word: --help\n"},
       {{"--doctor"}, 2, {}, "zandor: --doctor needs the configuration files to check\n"},
       {{"--setup"}, 2, {}, "zandor: --setup needs the door directory first\n"},
   };
