@@ -694,6 +694,15 @@ std::string JoinLines(const std::vector<std::string>& lines) {
   return text;
 }
 
+void SyncFileSystem(std::string_view directory) {
+  const std::string resolved = Resolve(directory.empty() ? "." : directory);
+  const UniqueFd dirFd(
+      RetryEintr([&] { return open(resolved.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+  if (dirFd && RetryEintr([&] { return syncfs(dirFd.get()); }) == 0) {
+    Tell([&](ChangeWatcher& w) { w.SyncedFileSystem(resolved); });
+  }
+}
+
 void AppendLine(std::string_view path, std::string_view line) {
   const std::string resolved = Resolve(path);
   const bool existed = Exists(resolved);

@@ -134,6 +134,12 @@ struct Disk {
         inode.pending.clear();
         return;
       }
+      case FileChange::kSyncedFileSystem:
+        for (Inode& inode : inodes) {
+          inode.durable = inode.live;
+          inode.pending.clear();
+        }
+        [[fallthrough]];
       case FileChange::kSyncedDirectory:
         for (const NameChange& change : pendingNames) ApplyName(durableNames, change);
         pendingNames.clear();
@@ -234,7 +240,7 @@ std::set<std::vector<bool>> NameChoices(const std::vector<NameChange>& pending, 
 
 std::string FileChange::Describe() const {
   static const char* const kNames[] = {"create", "write", "cut",      "rename",
-                                       "remove", "sync",  "sync dir"};
+                                       "remove", "sync",  "sync dir", "sync all"};
   std::string text = std::string(kNames[kind]) + " " + path;
   if (kind == kRenamed) text += " -> " + to;
   if (kind == kWrote) text += " " + std::to_string(bytes.size()) + " bytes at " + std::to_string(offset);
@@ -283,6 +289,9 @@ void ChangeRecorder::SyncedData(const std::string& path) {
 }
 void ChangeRecorder::SyncedDirectory(const std::string& directory) {
   Add(Change(FileChange::kSyncedDirectory, directory));
+}
+void ChangeRecorder::SyncedFileSystem(const std::string& directory) {
+  Add(Change(FileChange::kSyncedFileSystem, directory));
 }
 
 DirState ReadDirectory(const fs::path& directory) {

@@ -22,7 +22,7 @@
 namespace zandor::support {
 
 struct FileChange {
-  enum Kind { kCreated, kWrote, kCutTo, kRenamed, kRemoved, kSyncedData, kSyncedDirectory };
+  enum Kind { kCreated, kWrote, kCutTo, kRenamed, kRemoved, kSyncedData, kSyncedDirectory, kSyncedFileSystem };
   Kind kind = kCreated;
   std::string path;
   std::string to;           // kRenamed
@@ -49,6 +49,7 @@ class ChangeRecorder final : public files::ChangeWatcher {
   void Removed(const std::string& path) override;
   void SyncedData(const std::string& path) override;
   void SyncedDirectory(const std::string& directory) override;
+  void SyncedFileSystem(const std::string& directory) override;
 
  private:
   void Add(FileChange change);
