@@ -153,11 +153,31 @@ UniqueFd OpenPlain(const std::string& path, int flags, const char*& kind, mode_t
   return fd;
 }
 
+// A lock file, made when missing. It holds no data and the next lock makes
+// it again, so a power cut that takes its name costs nothing and its
+// directory is not synced; the watcher still hears of its making, so that
+// the states a cut may leave have it too.
+UniqueFd OpenLockFile(const std::string& path, const char*& kind) {
+  struct stat st {};
+  const bool existed = lstat(path.c_str(), &st) == 0;
+  UniqueFd fd = OpenPlain(path, O_RDWR | O_CREAT, kind);
+  if (fd && !existed) Tell([&](ChangeWatcher& w) { w.Created(path); });
+  return fd;
+}
+
 UniqueFd OpenOrThrow(const std::string& path, int flags, const char* what, mode_t mode = 0666) {
   const char* kind = nullptr;
   UniqueFd fd = OpenPlain(path, flags, kind, mode);
   if (kind != nullptr) throw NotPlainError(path, kind, what);
   if (!fd) ThrowForPath(errno, path, what);
+  return fd;
+}
+
+UniqueFd OpenLockOrThrow(const std::string& path) {
+  const char* kind = nullptr;
+  UniqueFd fd = OpenLockFile(path, kind);
+  if (kind != nullptr) throw NotPlainError(path, kind, "lock");
+  if (!fd) ThrowForPath(errno, path, "lock");
   return fd;
 }
 
@@ -674,6 +694,15 @@ std::string JoinLines(const std::vector<std::string>& lines) {
   return text;
 }
 
+void SyncFileSystem(std::string_view directory) {
+  const std::string resolved = Resolve(directory.empty() ? "." : directory);
+  const UniqueFd dirFd(
+      RetryEintr([&] { return open(resolved.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+  if (dirFd && RetryEintr([&] { return syncfs(dirFd.get()); }) == 0) {
+    Tell([&](ChangeWatcher& w) { w.SyncedFileSystem(resolved); });
+  }
+}
+
 void AppendLine(std::string_view path, std::string_view line) {
   const std::string resolved = Resolve(path);
   const bool existed = Exists(resolved);
@@ -877,7 +906,7 @@ class LockTaker final : public WaitSource {
 
 DirLock::DirLock(LockWaiter& waiter, std::string_view directory) {
   const std::string path = Resolve(std::string(directory) + "/zandor.lck");
-  fd_ = OpenOrThrow(path, O_RDWR | O_CREAT, "lock");
+  fd_ = OpenLockOrThrow(path);
   if (RetryEintr([&] { return flock(fd_.get(), LOCK_EX | LOCK_NB); }) == 0) return;
   if (errno != EWOULDBLOCK) {
     const int e = errno;
@@ -926,7 +955,7 @@ DirLock::~DirLock() {
 
 UniqueFd TryLockFile(std::string_view path, std::int64_t byte) {
   const std::string resolved = Resolve(path);
-  UniqueFd fd = OpenOrThrow(resolved, O_RDWR | O_CREAT, "lock");
+  UniqueFd fd = OpenLockOrThrow(resolved);
   // An open file description's lock (not the process's), so that it goes
   // only with its own descriptor, and a byte of the file rather than all.
   struct flock range {};
@@ -947,7 +976,7 @@ std::string DirLockProblem(std::string_view directory) {
 std::string LockProblemOn(std::string_view lockFile) {
   const std::string path(lockFile);
   const char* kind = nullptr;
-  const UniqueFd fd = OpenPlain(path, O_RDWR | O_CREAT, kind);
+  const UniqueFd fd = OpenLockFile(path, kind);
   if (kind != nullptr) throw NotPlainError(path, kind, "lock");
   if (!fd) {
     // A read-only or full disk, or a folder the door may not write in: that
@@ -973,7 +1002,8 @@ UniqueFd TakeSweepLock(std::string_view doorDirectory) {
   const std::string path =
       Resolve(std::string(doorDirectory.empty() ? "." : doorDirectory) + "/" +
               std::string(kSweepLockName));
-  UniqueFd fd(RetryEintr([&] { return open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666); }));
+  const char* kind = nullptr;
+  UniqueFd fd = OpenLockFile(path, kind);
   if (fd && RetryEintr([&] { return flock(fd.get(), LOCK_EX | LOCK_NB); }) != 0) fd.reset();
   return fd;
 }

@@ -124,6 +124,11 @@ std::string JoinLines(const std::vector<std::string>& lines);
 // Append one line and CR LF in a single write (O_APPEND), creating the file;
 // synced.
 void AppendLine(std::string_view path, std::string_view line);
+// Everything on the file system that holds directory put on the disk: the
+// data and the names of every file, also of those another program changed
+// (the sysop's month reset script) that the door cannot sync one by one. A
+// failure is not worth failing the caller for.
+void SyncFileSystem(std::string_view directory = ".");
 
 // Every change the door makes to files through this module, reported in the
 // order of its system calls (the paths as resolved), for a test that works
@@ -142,6 +147,8 @@ class ChangeWatcher {
   virtual void SyncedData(const std::string& path) = 0;
   // The names in the directory, as they stand, on the disk.
   virtual void SyncedDirectory(const std::string& directory) = 0;
+  // Every file's data and every name on directory's file system on the disk.
+  virtual void SyncedFileSystem(const std::string& directory) = 0;
 };
 // One watcher at a time; nullptr for none.
 void WatchChanges(ChangeWatcher* watcher);

@@ -134,6 +134,12 @@ struct Disk {
         inode.pending.clear();
         return;
       }
+      case FileChange::kSyncedFileSystem:
+        for (Inode& inode : inodes) {
+          inode.durable = inode.live;
+          inode.pending.clear();
+        }
+        [[fallthrough]];
       case FileChange::kSyncedDirectory:
         for (const NameChange& change : pendingNames) ApplyName(durableNames, change);
         pendingNames.clear();
@@ -141,14 +147,15 @@ struct Disk {
     }
   }
 
-  // The names kept are the first namesKept of those not yet synced; each
-  // inode keeps dataKept(inode) of its unsynced changes, and the inode torn
-  // the first half of the write after them.
-  DirState After(std::size_t namesKept, const std::function<std::size_t(std::size_t)>& dataKept,
+  // The names kept are those of the unsynced name changes that keptNames
+  // marks; each inode keeps dataKept(inode) of its unsynced changes, and the
+  // inode torn the first half of the write after them.
+  DirState After(const std::vector<bool>& keptNames,
+                 const std::function<std::size_t(std::size_t)>& dataKept,
                  std::size_t torn = static_cast<std::size_t>(-1)) const {
     std::map<std::string, std::size_t> names = durableNames;
-    for (std::size_t i = 0; i < namesKept && i < pendingNames.size(); ++i) {
-      ApplyName(names, pendingNames[i]);
+    for (std::size_t i = 0; i < keptNames.size() && i < pendingNames.size(); ++i) {
+      if (keptNames[i]) ApplyName(names, pendingNames[i]);
     }
     DirState state;
     for (const auto& [name, id] : names) {
@@ -168,11 +175,72 @@ struct Disk {
   }
 };
 
+// Whether a choice of unsynced name changes keeps the order of each name's
+// own: none kept after a change to one of its names that was lost.
+bool KeepsEachNamesOrder(const std::vector<NameChange>& pending, const std::vector<bool>& kept) {
+  const auto names = [](const NameChange& c) {
+    return c.kind == NameChange::kRename ? std::set<std::string>{c.name, c.to}
+                                         : std::set<std::string>{c.name};
+  };
+  for (std::size_t i = 0; i < pending.size(); ++i) {
+    if (!kept[i]) continue;
+    const std::set<std::string> mine = names(pending[i]);
+    for (std::size_t j = 0; j < i; ++j) {
+      if (kept[j]) continue;
+      for (const std::string& name : names(pending[j])) {
+        if (mine.contains(name)) return false;
+      }
+    }
+  }
+  return true;
+}
+
+// Which of the unsynced name changes reach the disk. The directory keeps no
+// order between the names of different files: without thorough, none, the
+// first, all, and all but any one; with thorough, every choice (for a
+// directory with a dozen changes or fewer pending) that keeps each name's
+// own order.
+std::set<std::vector<bool>> NameChoices(const std::vector<NameChange>& pending, bool thorough) {
+  const std::size_t n = pending.size();
+  std::set<std::vector<bool>> choices;
+  const auto add = [&](std::vector<bool> kept) {
+    if (KeepsEachNamesOrder(pending, kept)) choices.insert(std::move(kept));
+  };
+  add(std::vector<bool>(n, false));
+  add(std::vector<bool>(n, true));
+  if (n > 1) {
+    std::vector<bool> first(n, false);
+    first[0] = true;
+    add(first);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    std::vector<bool> allBut(n, true);
+    allBut[i] = false;
+    add(allBut);
+  }
+  if (thorough) {
+    for (std::size_t j = 0; j <= n; ++j) {
+      std::vector<bool> prefix(n, false);
+      std::fill(prefix.begin(), prefix.begin() + static_cast<std::ptrdiff_t>(j), true);
+      add(prefix);
+    }
+    constexpr std::size_t kEveryChoiceUpTo = 12;
+    if (n <= kEveryChoiceUpTo) {
+      for (std::uint32_t mask = 0; mask < (1u << n); ++mask) {
+        std::vector<bool> kept(n);
+        for (std::size_t i = 0; i < n; ++i) kept[i] = (mask >> i & 1u) != 0;
+        add(kept);
+      }
+    }
+  }
+  return choices;
+}
+
 }  // namespace
 
 std::string FileChange::Describe() const {
   static const char* const kNames[] = {"create", "write", "cut",      "rename",
-                                       "remove", "sync",  "sync dir"};
+                                       "remove", "sync",  "sync dir", "sync all"};
   std::string text = std::string(kNames[kind]) + " " + path;
   if (kind == kRenamed) text += " -> " + to;
   if (kind == kWrote) text += " " + std::to_string(bytes.size()) + " bytes at " + std::to_string(offset);
@@ -222,6 +290,9 @@ void ChangeRecorder::SyncedData(const std::string& path) {
 void ChangeRecorder::SyncedDirectory(const std::string& directory) {
   Add(Change(FileChange::kSyncedDirectory, directory));
 }
+void ChangeRecorder::SyncedFileSystem(const std::string& directory) {
+  Add(Change(FileChange::kSyncedFileSystem, directory));
+}
 
 DirState ReadDirectory(const fs::path& directory) {
   DirState state;
@@ -247,16 +318,11 @@ std::vector<DirState> CrashStates(const DirState& before, const std::vector<File
                                   std::size_t done, bool thorough) {
   Disk disk(before);
   for (std::size_t i = 0; i < done && i < changes.size(); ++i) disk.Replay(changes[i]);
-  const std::size_t names = disk.pendingNames.size();
-  std::set<std::size_t> nameChoices = {0, names};
-  if (names > 1) nameChoices.insert(1);
-  if (thorough) {
-    for (std::size_t j = 0; j <= names; ++j) nameChoices.insert(j);
-  }
+  const std::set<std::vector<bool>> nameChoices = NameChoices(disk.pendingNames, thorough);
   std::set<DirState> states;
   const auto none = [](std::size_t) -> std::size_t { return 0; };
   const auto all = [](std::size_t) -> std::size_t { return static_cast<std::size_t>(-1); };
-  for (const std::size_t j : nameChoices) {
+  for (const std::vector<bool>& j : nameChoices) {
     states.insert(disk.After(j, none));
     states.insert(disk.After(j, all));
     if (!thorough) continue;

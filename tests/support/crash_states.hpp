@@ -3,8 +3,9 @@
 // disk may come back in are built under the POSIX model. Up to a file's last
 // sync its data is kept; after it any write may be lost, but the changes to
 // one file stay in order (a prefix survives). The names in the directory
-// (creations, renames, removals) after its last sync may survive, again in
-// order, whether or not the data of the files they name did.
+// (creations, renames, removals) after its last sync may survive or not,
+// whether or not the data of the files they name did; those of one name stay
+// in order, those of different names need not.
 #pragma once
 
 #include <cstddef>
@@ -21,7 +22,7 @@
 namespace zandor::support {
 
 struct FileChange {
-  enum Kind { kCreated, kWrote, kCutTo, kRenamed, kRemoved, kSyncedData, kSyncedDirectory };
+  enum Kind { kCreated, kWrote, kCutTo, kRenamed, kRemoved, kSyncedData, kSyncedDirectory, kSyncedFileSystem };
   Kind kind = kCreated;
   std::string path;
   std::string to;           // kRenamed
@@ -48,6 +49,7 @@ class ChangeRecorder final : public files::ChangeWatcher {
   void Removed(const std::string& path) override;
   void SyncedData(const std::string& path) override;
   void SyncedDirectory(const std::string& directory) override;
+  void SyncedFileSystem(const std::string& directory) override;
 
  private:
   void Add(FileChange change);
@@ -65,9 +67,10 @@ void WriteDirectory(const DirState& state, const std::filesystem::path& director
 // leave of a directory that held `before`. Temporaries of whole-file
 // rewrites are left out: the door sweeps them at start-up. Without thorough,
 // only the extremes: no name change since the directory's last sync kept,
-// all of them, and one; each with no unsynced data kept or all of it. With
-// thorough, every prefix of the name changes, every prefix of each file's
-// unsynced changes alone, and each unsynced write torn in half.
+// all of them, the first, and all but any one; each with no unsynced data
+// kept or all of it. With thorough, every choice of the name changes that
+// keeps each name's own order, every prefix of each file's unsynced changes
+// alone, and each unsynced write torn in half.
 std::vector<DirState> CrashStates(const DirState& before, const std::vector<FileChange>& changes,
                                   std::size_t done, bool thorough);
 

@@ -129,7 +129,13 @@ void GameStore::MonthRollOver(const std::string& today) {
   // The script may take a while, and the door waits for it without its
   // usual wait: what it said so far leaves first.
   if (beforeScript_) beforeScript_();
-  if (scripts_ != nullptr) scripts_->Run(kResetScript);
+  if (scripts_ != nullptr && scripts_->Run(kResetScript)) {
+    // What the script moved and wrote, nobody else syncs: without this a
+    // power cut after the new month's first saves could bring last month's
+    // register and player files back beside the new date, or lose the
+    // folder they were moved into.
+    files::SyncFileSystem();
+  }
 }
 
 void GameStore::CreateScoreTable() {

@@ -7,6 +7,7 @@
 
 #include "platform/errors.hpp"
 #include "platform/files.hpp"
+#include "support/crash_states.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zandor::files {
@@ -37,6 +38,28 @@ TEST(TryLockFile, AHolderKilledOutrightHoldsNothing) {
   ASSERT_EQ(waitpid(holder, &status, 0), holder);
   ASSERT_TRUE(WIFSIGNALED(status)) << "the holder never took the lock";
   EXPECT_TRUE(TryLockFile("player1.lck", 3));
+}
+
+// A lock file is no data, but it is a name in the directory: the crash
+// explorer must hear of its making to put it in the states a cut leaves.
+TEST(TryLockFile, EveryLockFileMadeIsReportedOnceAsCreated) {
+  struct NeverWaits final : LockWaiter {
+    bool Wait(int, std::int64_t, const WaitSource*) override { return false; }
+  } waiter;
+  TempDir dir;
+  support::ChangeRecorder recorder(nullptr);
+  for (int call = 0; call < 2; ++call) {
+    ASSERT_TRUE(TryLockFile("player1.lck", 1));
+    { DirLock lock(waiter); }
+    RemoveDeadTemporaries();
+    EXPECT_EQ(DirLockProblem(), "");
+  }
+  std::vector<std::string> created;
+  for (const support::FileChange& change : recorder.changes()) {
+    EXPECT_EQ(change.kind, support::FileChange::kCreated) << change.Describe();
+    created.push_back(change.path);
+  }
+  EXPECT_EQ(created, (std::vector<std::string>{"player1.lck", "./zandor.lck", "./zandor.swp"}));
 }
 
 TEST(TryLockFile, ALockFileThatCannotBeMadeIsADoorError) {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "platform/clock.hpp"
 #include "platform/errors.hpp"
 #include "platform/shell.hpp"
+#include "support/crash_states.hpp"
 #include "support/lock_holder.hpp"
 #include "support/temp_dir.hpp"
 #include "unit/game/store/store_rig.hpp"
@@ -94,6 +96,28 @@ TEST(ScoreFiles, MonthChangeAppendsFirstPlaceThenRunsTheReset) {
   second.PrepareScoreFiles();
   EXPECT_EQ(TempDir::Read("winners.fil"), winners);
   EXPECT_EQ(TempDir::Read("reset-runs.txt"), "ran\n");
+}
+
+// The script's moves are no writes of the door's, so no sync of the door's
+// covers them: the whole file system is synced once the script is done,
+// before the start goes on to write the new month's files.
+TEST(ScoreFiles, WhatTheResetScriptChangedIsOnTheDiskBeforeTheStartGoesOn) {
+  TempDir dir;
+  WriteTracingResetScript();
+  TempDir::Write("daily.fil", "06-30-1994\r\n");
+  const support::ChangeRecorder recorder(nullptr);
+  StoreRig rig(LocalTime{1994, 7, 1, 0, 0, 5, 0});
+  rig.PrepareScoreFiles();
+  ASSERT_EQ(TempDir::Read("reset-runs.txt"), "ran\n");
+  const auto& changes = recorder.changes();
+  const auto synced = std::find_if(changes.begin(), changes.end(), [](const auto& c) {
+    return c.kind == support::FileChange::kSyncedFileSystem;
+  });
+  ASSERT_NE(synced, changes.end());
+  const auto dateWritten = std::find_if(changes.begin(), changes.end(), [](const auto& c) {
+    return c.kind == support::FileChange::kRenamed && c.to.ends_with("daily.fil");
+  });
+  EXPECT_LT(dateWritten, synced) << "synced after the script, which runs after the new date";
 }
 
 TEST(ScoreFiles, WhatTheRollOverCopiesFromTheDataFile) {
