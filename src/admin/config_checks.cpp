@@ -98,9 +98,22 @@ std::string LineToCaller(const CallerInfo& c) {
 void CheckDropFolder(const std::string& dropPath, std::int16_t type, Report& report) {
   const std::string folder = FolderOf(dropPath);
   if (!IsDirectory(folder)) {
-    report.Blocks("the drop file's folder " + folder +
-                  " does not exist: line 1 names another folder than the one the BBS "
-                  "writes the drop file to");
+    // Several packages make a node's drop folder only when that node first
+    // starts a door (ENiGMA's drop/node<N>, WWIV's e/<N>/temp, Talisman's
+    // temp/<N>): with the BBS's own folder there, that is no fault yet.
+    const auto bbsFolder = [](const std::string& path) {
+      return path != "/" && path != "." && IsDirectory(path);
+    };
+    const std::string parent = FolderOf(folder);
+    if (bbsFolder(parent) || bbsFolder(FolderOf(parent))) {
+      report.Problem("the drop file's folder " + folder +
+                     " does not exist yet: fine when the BBS makes it as a node starts a door; "
+                     "check again after one call on that node");
+    } else {
+      report.Blocks("the drop file's folder " + folder +
+                    " does not exist: line 1 names another folder than the one the BBS "
+                    "writes the drop file to");
+    }
     return;
   }
   if (!Accessible(folder, R_OK | X_OK)) {
