@@ -76,7 +76,7 @@ const std::vector<std::string> kNextCall = {"n", "12", "q\r", "n", "n"};
 // kHangupInLockWait: another node takes the directory's lock at the cue, the
 // line drops once the door tells the caller it waits for it, and the other
 // node lets go a moment later.
-enum class Turn { kNone, kHangup, kSigterm, kSighup, kF8, kHangupInLockWait };
+enum class Turn { kNone, kHangup, kSigterm, kSighup, kF8, kHangupInLockWait, kHangupSaveFails };
 
 struct Call {
   std::vector<std::string> keys;
@@ -122,7 +122,13 @@ CallResult RunCall(const Call& call) {
           });
         });
       }
-      if (turn == Turn::kHangup) fake.link.DropCarrier();
+      if (turn == Turn::kHangupSaveFails) {
+        // The saved game cannot be replaced any more (a folder in its place,
+        // as a full disk would refuse it).
+        std::filesystem::remove("SAVE1.12");
+        std::filesystem::create_directory("SAVE1.12");
+      }
+      if (turn == Turn::kHangup || turn == Turn::kHangupSaveFails) fake.link.DropCarrier();
       if (turn == Turn::kSigterm) raise(SIGTERM);
       if (turn == Turn::kSighup) raise(SIGHUP);
       if (turn == Turn::kF8) fake.console.PressKey(keys::Scan(keys::kF8));
@@ -281,6 +287,15 @@ TEST(ResumedDay, TheTopTenGetsThePlayerFilesTotalAfterAHangUpAndAfterQ) {
     const CallResult left = RunCall(
         {{"n", "12", "10\r", "\r", "q\r", "n"}, "play another day", 1, Turn::kHangupInLockWait});
     ASSERT_NE(left.sent.find(Terminal::kLockNotice), std::string::npos) << left.sent;
+    EXPECT_EQ(listed(), 160);
+  }
+  {
+    // Hand 13 settled for -10, then the line drops and the day's last save
+    // fails: the settled hands are on disk, and their total still goes in.
+    TempDir dir;
+    prepare();
+    EXPECT_TRUE(RunCall({kKeys, "Enter Wager", 2, Turn::kHangupSaveFails}).fired);
+    EXPECT_EQ(Int16OfText(files::ReadLines("player1.dat")[47]), 160);
     EXPECT_EQ(listed(), 160);
   }
 }

@@ -270,19 +270,24 @@ void Game::SaveDayOnDoorEnd() {
   // Once only, even when the end comes again while this runs.
   const bool dayInPlay = std::exchange(players.dayInPlay, false);
   const bool totalToEnter = std::exchange(players.totalToEnter, false);
-  try {
-    // The register record is left alone: it has not changed since the call
-    // found it, and the caller is gone.
-    if (dayInPlay) {
-      SaveDayInPlay(store, state, players.days);
-      store.RecordDailyHigh(state.chosenDay, PlayerName(caller_.fullName), state.credits);
+  // Each step on its own: a save that fails (a full disk) still leaves the
+  // settled hands on disk, and their total is still the caller's.
+  const auto attempt = [](const auto& step) {
+    try {
+      step();
+    } catch (const DoorError&) {
+      // The door's end goes on.
+    } catch (const MonthOver&) {
+      // The day belongs to a month that is over: nothing to keep.
     }
-    if (totalToEnter) EnterTopTen(MonthTotal(players.days));
-  } catch (const DoorError&) {
-    // Every settled hand is on disk already; the door's end goes on.
-  } catch (const MonthOver&) {
-    // The day belongs to a month that is over: nothing to keep.
+  };
+  // The register record is left alone: it has not changed since the call
+  // found it, and the caller is gone.
+  if (dayInPlay) {
+    attempt([&] { SaveDayInPlay(store, state, players.days); });
+    attempt([&] { store.RecordDailyHigh(state.chosenDay, PlayerName(caller_.fullName), state.credits); });
   }
+  if (totalToEnter) attempt([&] { EnterTopTen(MonthTotal(players.days)); });
 }
 
 }  // namespace zandor
