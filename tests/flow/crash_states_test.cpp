@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -278,6 +279,32 @@ bool Thorough() {
   return thorough != nullptr && std::string(thorough) == "1";
 }
 
+// Cuts the power after every change of a recorded run and checks each
+// distinct state the disk may come back in, with what the caller of sends
+// had been shown by then: the cut comes after the change before it, with
+// what was shown by the next one (or by the end of the run).
+void ExploreCuts(const DirState& before, const std::vector<support::FileChange>& changes,
+                 const std::vector<std::string>& sends, const std::string& label,
+                 std::size_t& explored, std::size_t& failed,
+                 const std::function<std::vector<std::string>(const DirState&, const Seen&)>& check) {
+  std::set<std::pair<DirState, Seen>> checked;
+  for (std::size_t done = 0; done <= changes.size(); ++done) {
+    const Seen seen = SeenBy(sends, done < changes.size() ? changes[done].seen : sends.size());
+    for (const DirState& state : support::CrashStates(before, changes, done, Thorough())) {
+      if (!checked.insert({state, seen}).second) continue;
+      ++explored;
+      const std::vector<std::string> problems = check(state, seen);
+      if (problems.empty() || ++failed > 12) continue;
+      ADD_FAILURE() << label << ": a cut after change " << done << " ("
+                    << (done > 0 ? changes[done - 1].Describe() : "none") << "), with "
+                    << seen.results << " results shown: " << problems.front()
+                    << (problems.size() > 1
+                            ? " (and " + std::to_string(problems.size() - 1) + " more)"
+                            : "");
+    }
+  }
+}
+
 TEST(PowerCut, AtEveryMomentOfACallCostsAtMostTheHandInProgress) {
   // The keys of each call. Known caller: no instructions, day 12 (hand 6),
   // two hands of 10 with their pauses, Q, no other day, the top ten and its
@@ -303,29 +330,10 @@ TEST(PowerCut, AtEveryMomentOfACallCostsAtMostTheHandInProgress) {
     ASSERT_FALSE(x.after.contains("TESSLY.ERR")) << x.after.at("TESSLY.ERR");
     ASSERT_GT(run.changes.size(), 10u);
 
-    std::set<std::pair<DirState, Seen>> checked;
     const std::size_t failedBefore = failed, exploredBefore = explored;
-    for (std::size_t done = 0; done <= run.changes.size(); ++done) {
-      ++moments;
-      // The cut comes after the change before it, with what was shown by
-      // the next one (or by the end of the call).
-      const Seen seen = SeenBy(run.sends, done < run.changes.size() ? run.changes[done].seen
-                                                                      : run.sends.size());
-      for (const DirState& state : support::CrashStates(x.before, run.changes, done, thorough)) {
-        if (!checked.insert({state, seen}).second) continue;
-        ++explored;
-        const std::vector<std::string> problems = Problems(x, state, seen);
-        if (problems.empty()) continue;
-        if (++failed <= 12) {
-          ADD_FAILURE() << scenario.name << ": a cut after change " << done << " ("
-                        << (done > 0 ? run.changes[done - 1].Describe() : "none")
-                        << "), with " << seen.results << " results shown: " << problems.front()
-                        << (problems.size() > 1 ? " (and " + std::to_string(problems.size() - 1) +
-                                                      " more)"
-                                                : "");
-        }
-      }
-    }
+    moments += run.changes.size() + 1;
+    ExploreCuts(x.before, run.changes, run.sends, scenario.name, explored, failed,
+                [&x](const DirState& state, const Seen& seen) { return Problems(x, state, seen); });
     std::cout << "power cuts, " << scenario.name << ": " << run.changes.size() + 1 << " moments, "
               << explored - exploredBefore << " states, " << failed - failedBefore
               << " with a loss\n";
@@ -560,40 +568,24 @@ std::vector<std::string> RollOverProblems(const RollOverRun& run, const DirState
 }
 
 TEST(PowerCut, AcrossAnotherNodesMonthRollOverKeepsFebruaryFromJanuary) {
-  const bool thorough = Thorough();
-  {
-    TempDir dir;
-    PrepareLastEvening();
-    const RollOverRun run = RunAcrossTheRollOver();
-    ASSERT_FALSE(run.after.contains("TESSLY.ERR")) << run.after.at("TESSLY.ERR");
-    ASSERT_EQ(run.resultsOfB, 1);
-    ASSERT_TRUE(run.after.contains(kArchive + "player1.dat")) << "the reset did not run";
-    ASSERT_EQ(DaysIn(run.after, CallerNumber(run.after.at("user.zdr"), kFebruaryCaller))[0].HandsPlayed(), 1);
+  TempDir dir;
+  PrepareLastEvening();
+  const RollOverRun run = RunAcrossTheRollOver();
+  ASSERT_FALSE(run.after.contains("TESSLY.ERR")) << run.after.at("TESSLY.ERR");
+  ASSERT_TRUE(run.after.contains(kArchive + "player1.dat")) << "the reset did not run";
+  const int february = CallerNumber(run.after.at("user.zdr"), kFebruaryCaller);
+  ASSERT_EQ(run.resultsOfB, 1);
+  ASSERT_EQ(DaysIn(run.after, february)[0].HandsPlayed(), 1);
 
-    std::set<std::pair<DirState, Seen>> checked;
-    std::size_t explored = 0, failed = 0;
-    for (std::size_t done = 0; done <= run.changes.size(); ++done) {
-      const Seen seen = SeenBy(run.sendsOfB, done < run.changes.size() ? run.changes[done].seen
-                                                                         : run.sendsOfB.size());
-      for (const DirState& state : support::CrashStates(run.before, run.changes, done, thorough)) {
-        if (!checked.insert({state, seen}).second) continue;
-        ++explored;
-        const std::vector<std::string> problems = RollOverProblems(run, state, seen);
-        if (problems.empty()) continue;
-        if (++failed <= 12) {
-          ADD_FAILURE() << "a cut after change " << done << " ("
-                        << (done > 0 ? run.changes[done - 1].Describe() : "none") << "), with "
-                        << seen.results << " of February's results shown: " << problems.front()
-                        << (problems.size() > 1
-                                ? " (and " + std::to_string(problems.size() - 1) + " more)"
-                                : "");
-        }
-      }
-    }
-    std::cout << "power cuts, two nodes across the month's end: " << run.changes.size() + 1 << " moments, " << explored << " states"
-              << (thorough ? " (thorough)" : "") << ", " << failed << " with a loss\n";
-    EXPECT_EQ(failed, 0u);
-  }
+  std::size_t explored = 0, failed = 0;
+  ExploreCuts(run.before, run.changes, run.sendsOfB, "two nodes", explored, failed,
+              [&run](const DirState& state, const Seen& seen) {
+                return RollOverProblems(run, state, seen);
+              });
+  std::cout << "power cuts, two nodes across the month's end: " << run.changes.size() + 1
+            << " moments, " << explored << " states" << (Thorough() ? " (thorough)" : "")
+            << ", " << failed << " with a loss\n";
+  EXPECT_EQ(failed, 0u);
 }
 
 }  // namespace
