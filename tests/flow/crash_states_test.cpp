@@ -12,8 +12,12 @@
 // reached the disk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -28,7 +32,9 @@
 #include "game/rules/top_ten.hpp"
 #include "game/screens/game.hpp"
 #include "platform/files.hpp"
+#include "platform/shell.hpp"
 #include "support/crash_states.hpp"
+#include "support/cue_link.hpp"
 #include "support/fake_platform.hpp"
 #include "support/temp_dir.hpp"
 
@@ -37,6 +43,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using support::ChangeRecorder;
+using support::CueLink;
 using support::DirState;
 using support::FakePlatform;
 using support::TempDir;
@@ -140,8 +147,8 @@ Seen SeenBy(const std::vector<std::string>& sends, std::size_t count) {
 }
 
 // The caller's player number in a register; 0 when not there.
-int CallerNumber(const std::string& users) {
-  const std::string key = UserKey(PlayerName(kCaller));
+int CallerNumber(const std::string& users, const std::string& caller = kCaller) {
+  const std::string key = UserKey(PlayerName(caller));
   for (std::size_t at = 0; at + kUserRecordLength <= users.size(); at += kUserRecordLength) {
     if (users.compare(at, key.size(), key) == 0) {
       return static_cast<int>(at / kUserRecordLength) + 1;
@@ -272,6 +279,32 @@ bool Thorough() {
   return thorough != nullptr && std::string(thorough) == "1";
 }
 
+// Cuts the power after every change of a recorded run and checks each
+// distinct state the disk may come back in, with what the caller of sends
+// had been shown by then: the cut comes after the change before it, with
+// what was shown by the next one (or by the end of the run).
+void ExploreCuts(const DirState& before, const std::vector<support::FileChange>& changes,
+                 const std::vector<std::string>& sends, const std::string& label,
+                 std::size_t& explored, std::size_t& failed,
+                 const std::function<std::vector<std::string>(const DirState&, const Seen&)>& check) {
+  std::set<std::pair<DirState, Seen>> checked;
+  for (std::size_t done = 0; done <= changes.size(); ++done) {
+    const Seen seen = SeenBy(sends, done < changes.size() ? changes[done].seen : sends.size());
+    for (const DirState& state : support::CrashStates(before, changes, done, Thorough())) {
+      if (!checked.insert({state, seen}).second) continue;
+      ++explored;
+      const std::vector<std::string> problems = check(state, seen);
+      if (problems.empty() || ++failed > 12) continue;
+      ADD_FAILURE() << label << ": a cut after change " << done << " ("
+                    << (done > 0 ? changes[done - 1].Describe() : "none") << "), with "
+                    << seen.results << " results shown: " << problems.front()
+                    << (problems.size() > 1
+                            ? " (and " + std::to_string(problems.size() - 1) + " more)"
+                            : "");
+    }
+  }
+}
+
 TEST(PowerCut, AtEveryMomentOfACallCostsAtMostTheHandInProgress) {
   // The keys of each call. Known caller: no instructions, day 12 (hand 6),
   // two hands of 10 with their pauses, Q, no other day, the top ten and its
@@ -297,29 +330,10 @@ TEST(PowerCut, AtEveryMomentOfACallCostsAtMostTheHandInProgress) {
     ASSERT_FALSE(x.after.contains("TESSLY.ERR")) << x.after.at("TESSLY.ERR");
     ASSERT_GT(run.changes.size(), 10u);
 
-    std::set<std::pair<DirState, Seen>> checked;
     const std::size_t failedBefore = failed, exploredBefore = explored;
-    for (std::size_t done = 0; done <= run.changes.size(); ++done) {
-      ++moments;
-      // The cut comes after the change before it, with what was shown by
-      // the next one (or by the end of the call).
-      const Seen seen = SeenBy(run.sends, done < run.changes.size() ? run.changes[done].seen
-                                                                      : run.sends.size());
-      for (const DirState& state : support::CrashStates(x.before, run.changes, done, thorough)) {
-        if (!checked.insert({state, seen}).second) continue;
-        ++explored;
-        const std::vector<std::string> problems = Problems(x, state, seen);
-        if (problems.empty()) continue;
-        if (++failed <= 12) {
-          ADD_FAILURE() << scenario.name << ": a cut after change " << done << " ("
-                        << (done > 0 ? run.changes[done - 1].Describe() : "none")
-                        << "), with " << seen.results << " results shown: " << problems.front()
-                        << (problems.size() > 1 ? " (and " + std::to_string(problems.size() - 1) +
-                                                      " more)"
-                                                : "");
-        }
-      }
-    }
+    moments += run.changes.size() + 1;
+    ExploreCuts(x.before, run.changes, run.sends, scenario.name, explored, failed,
+                [&x](const DirState& state, const Seen& seen) { return Problems(x, state, seen); });
     std::cout << "power cuts, " << scenario.name << ": " << run.changes.size() + 1 << " moments, "
               << explored - exploredBefore << " states, " << failed - failedBefore
               << " with a loss\n";
@@ -327,6 +341,250 @@ TEST(PowerCut, AtEveryMomentOfACallCostsAtMostTheHandInProgress) {
   std::cout << "power cuts: " << moments << " moments, " << explored
             << " distinct states explored" << (thorough ? " (thorough)" : "") << ", " << failed
             << " with a loss\n";
+  EXPECT_EQ(failed, 0u);
+}
+
+
+// The month's end on two nodes. Node A's caller (the DOOR.SYS fixture's,
+// player 1 with day 5 behind him) starts on the last evening of January and
+// settles two hands of day 31; then node B's caller makes February's first
+// call: the roll-over with the shipped reset script, a new player, one hand
+// of day 1, Q and the top ten. A plays on, is told the month is over, and
+// leaves. Both nodes' changes are one sequence; after every cut each
+// player calls again in February and quits at the wager of day 1.
+constexpr LocalTime kLastEvening{2027, 1, 31, 23, 59, 40, 0};
+constexpr LocalTime kFirstCall{2027, 2, 1, 0, 0, 10, 0};
+constexpr LocalTime kNextCalls{2027, 2, 1, 0, 30, 0, 0};
+const std::string kLateCaller = kCaller;
+const std::string kFebruaryCaller = "BERT FEBRUARY";
+const std::string kArchive = "month-2027-01/";
+const std::string kNodeB = "nodeb.cfg";
+
+bool SameName(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+bool Matches(const std::string& name, const std::string& stem, const std::string& end) {
+  if (name.size() < stem.size() + end.size()) return false;
+  return SameName(name.substr(0, stem.size()), stem) &&
+         SameName(name.substr(name.size() - end.size()), end);
+}
+
+// What the shipped reset.bat does, step by step through the file system and
+// told to the recorder the way the door's own changes are: the real script
+// changes files behind the door's back, where no recorder hears it. Nothing
+// here is synced, as nothing in the script is.
+class SampleReset final : public ScriptRunner {
+ public:
+  files::ChangeWatcher* watcher = nullptr;
+
+  bool Run(std::string_view scriptName) override {
+    if (!files::Exists(scriptName)) return false;
+    fs::create_directory(kArchive);
+    for (const fs::directory_entry& entry : fs::directory_iterator(".")) {
+      const std::string name = entry.path().filename().string();
+      if (!entry.is_regular_file()) continue;
+      const bool dotted = name.find('.') != std::string::npos;
+      if (SameName(name, "user.zdr") || SameName(name, "score.fil") || SameName(name, "top.fil") ||
+          Matches(name, "player", ".dat") || (dotted && Matches(name, "save", "")) ||
+          (dotted && Matches(name, "deck", ""))) {
+        Move(name);
+      }
+    }
+    if (files::Exists("ZDR.BUL")) {
+      const std::vector<std::string> lines = files::ReadLines("ZDR.BUL");
+      Write(kArchive + "ZDR.BUL", files::ReadAll("ZDR.BUL"));
+      std::vector<std::string> emptied = {lines.empty() ? "" : lines[0]};
+      emptied.resize(11, "0,NO NAME");
+      Write("ZDR.BUL.new", files::JoinLines(emptied));
+      Move("ZDR.BUL.new", "ZDR.BUL");
+    }
+    const std::string log = "02-01-2027 00:00:10 month reset: last month's files are in month-2027-01\n";
+    if (!files::Exists("reset.log")) Tell([](auto& w) { w.Created("reset.log"); });
+    std::ofstream("reset.log", std::ios::app) << log;
+    Tell([&](auto& w) { w.Wrote("reset.log", files::ChangeWatcher::kAtEnd, log); });
+    return true;
+  }
+
+ private:
+  template <typename F>
+  void Tell(F report) {
+    if (watcher != nullptr) report(*watcher);
+  }
+  void Move(const std::string& from, const std::string& to = "") {
+    const std::string target = to.empty() ? kArchive + from : to;
+    fs::rename(from, target);
+    Tell([&](auto& w) { w.Renamed(from, target); });
+  }
+  void Write(const std::string& path, const std::string& bytes) {
+    Tell([&](auto& w) { w.Created(path); });
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    Tell([&](auto& w) { w.Wrote(path, 0, bytes); });
+  }
+};
+
+std::string DropFileOf(const std::string& name) {
+  std::vector<std::string> drop = files::SplitLines(DropFile());
+  drop[9] = name;
+  drop[35] = name;
+  drop[43] = "23:59";  // logged on a moment ago
+  return files::JoinLines(drop);
+}
+
+// Each node's drop file as the BBS writes it for the call.
+void WriteDropFiles() {
+  fs::create_directories("nodeb");
+  TempDir::Write("DOOR.SYS", DropFileOf(kLateCaller));
+  TempDir::Write("nodeb/DOOR.SYS", DropFileOf(kFebruaryCaller));
+}
+
+void PrepareLastEvening() {
+  fs::copy(ZANDOR_ASSETS_DIR, ".", fs::copy_options::recursive);
+  const std::vector<std::string> config = {"DOOR.SYS", "Test BBS", "Sam", "Sysop", "", "", "1", "100"};
+  files::WriteLinesAtomic("door.cfg", config);
+  std::vector<std::string> nodeB = config;
+  nodeB[0] = "nodeb/DOOR.SYS";
+  files::WriteLinesAtomic(kNodeB, nodeB);
+  WriteDropFiles();
+  files::WriteLinesAtomic("daily.fil", {"01-30-2027"});
+  std::string users = UserToRecord(FreeUserRecord()).bytes();
+  users = UserRecordOf(kLateCaller).bytes() + users;
+  TempDir::Write("user.zdr", users);
+  MonthDays days{};
+  days[4] = {1, 8, 6, 310};
+  files::WriteLinesAtomic("player1.dat", PlayerFileLines(days));
+}
+
+struct Node {
+  explicit Node(LocalTime now, const std::vector<std::string>& keys) {
+    fake.clock.Set(now);
+    fake.platform.scripts = &reset;
+    fake.link.AnswerCursorRequests(true);
+    std::int64_t gap = 5000;
+    for (const std::string& key : keys) {
+      fake.link.TypeAfter(gap, key);
+      gap = 500;
+    }
+  }
+  FakePlatform fake;
+  SampleReset reset;
+};
+
+void CallAgain(const std::string& config) {
+  Node node(kNextCalls, {"n", "1\r", "q\r", "n", "n"});
+  Door door(node.fake.platform, config);
+  EXPECT_EQ(door.Run(), 0);
+}
+
+struct RollOverRun {
+  DirState before, after;
+  std::vector<support::FileChange> changes;
+  std::vector<std::string> sendsOfB;
+  int resultsOfB = 0;
+};
+
+RollOverRun RunAcrossTheRollOver() {
+  RollOverRun run;
+  run.before = support::ReadDirectory();
+  Node a(kLastEvening, {"n", "31", "10\r", "\r", "10\r", "\r", "10\r", "\r", "q\r", "n", "n"});
+  Node b(kFirstCall, {"n", "1\r", "10\r", "\r", "q\r", "n", "y", "\r"});
+  CueLink link(a.fake.link);
+  Platform platform{a.fake.clock, a.fake.console, link, nullptr, nullptr, &a.reset};
+  ChangeRecorder recorder([&b] { return b.fake.link.Sends().size(); });
+  a.reset.watcher = b.reset.watcher = &recorder;
+  link.At("Enter Wager", 3, [&] {
+    Door door(b.fake.platform, kNodeB);
+    EXPECT_EQ(door.Run(), 0);
+  });
+  Door door(platform, "door.cfg");
+  EXPECT_EQ(door.Run(), 0);
+  EXPECT_TRUE(link.Fired());
+  run.changes = recorder.changes();
+  run.after = support::ReadDirectory();
+  run.sendsOfB = b.fake.link.Sends();
+  run.resultsOfB = SeenBy(run.sendsOfB, run.sendsOfB.size()).results;
+  return run;
+}
+
+// What is wrong after a cut, once both callers have called again.
+std::vector<std::string> RollOverProblems(const RollOverRun& run, const DirState& state,
+                                          const Seen& seenByB) {
+  std::vector<std::string> problems;
+  const auto fail = [&problems](const std::string& what) { problems.push_back(what); };
+  TempDir dir;
+  support::WriteDirectory(state);
+  WriteDropFiles();
+  CallAgain("door.cfg");
+  CallAgain(kNodeB);
+  const DirState next = support::ReadDirectory();
+  if (next.contains("TESSLY.ERR")) fail("TESSLY.ERR: " + next.at("TESSLY.ERR"));
+  // February is one day old: any other day in its files is January's.
+  for (const auto& [name, bytes] : next) {
+    if (name.find('/') != std::string::npos || !Matches(name, "player", ".dat")) continue;
+    const MonthDays days = ReadPlayerFileLines(files::SplitLines(bytes), 1).days;
+    for (int d = 2; d <= 31; ++d) {
+      if (days[static_cast<std::size_t>(d - 1)].HandsPlayed() != 0) {
+        fail(name + " holds January's day " + std::to_string(d));
+      }
+    }
+  }
+  for (int d = 2; d <= 31; ++d) {
+    if (ChampionOf(next, d).highScore != 0) fail("score.fil holds January's champion of day " + std::to_string(d));
+  }
+  const std::map<std::string, std::int32_t> places = PlacesIn(next);
+  if (places.contains(PlayerName(kLateCaller))) fail("the late caller's January total is in February's top ten");
+  const std::string users = next.contains("user.zdr") ? next.at("user.zdr") : "";
+  const int late = CallerNumber(users, kLateCaller);
+  if (late == 0) {
+    fail("the late caller is not in February's register after calling");
+  } else if (DaysIn(next, late)[0].HandsPlayed() != 0) {
+    fail("the late caller has played February's day 1");
+  }
+  const int bert = CallerNumber(users, kFebruaryCaller);
+  const int played = bert == 0 ? 0 : DaysIn(next, bert)[0].HandsPlayed();
+  const int most = std::min(seenByB.results + 1, run.resultsOfB);
+  if (played < seenByB.results || played > most) {
+    fail("February's caller stands at " + std::to_string(played) + " hands of day 1, not " +
+         std::to_string(seenByB.results) + (most > seenByB.results ? " or " + std::to_string(most) : ""));
+  }
+  if (seenByB.gameEnded && ChampionOf(next, 1).highScore < ChampionOf(run.after, 1).highScore) {
+    fail("the champion of February 1 was lost");
+  }
+  if (seenByB.topTen) {
+    for (const auto& [name, score] : PlacesIn(run.after)) {
+      const auto kept = places.find(name);
+      if (kept == places.end() || kept->second < score) fail("top-ten place of " + name + " lost");
+    }
+  }
+  for (const auto& [name, bytes] : next) {
+    if (name.ends_with("ZDR.BUL") && ParseTopTen(files::SplitLines(bytes)).name.size() != 10) {
+      fail(name + " does not hold ten places");
+    }
+  }
+  return problems;
+}
+
+TEST(PowerCut, AcrossAnotherNodesMonthRollOverKeepsFebruaryFromJanuary) {
+  TempDir dir;
+  PrepareLastEvening();
+  const RollOverRun run = RunAcrossTheRollOver();
+  ASSERT_FALSE(run.after.contains("TESSLY.ERR")) << run.after.at("TESSLY.ERR");
+  ASSERT_TRUE(run.after.contains(kArchive + "player1.dat")) << "the reset did not run";
+  const int february = CallerNumber(run.after.at("user.zdr"), kFebruaryCaller);
+  ASSERT_EQ(run.resultsOfB, 1);
+  ASSERT_EQ(DaysIn(run.after, february)[0].HandsPlayed(), 1);
+
+  std::size_t explored = 0, failed = 0;
+  ExploreCuts(run.before, run.changes, run.sendsOfB, "two nodes", explored, failed,
+              [&run](const DirState& state, const Seen& seen) {
+                return RollOverProblems(run, state, seen);
+              });
+  std::cout << "power cuts, two nodes across the month's end: " << run.changes.size() + 1
+            << " moments, " << explored << " states" << (Thorough() ? " (thorough)" : "")
+            << ", " << failed << " with a loss\n";
   EXPECT_EQ(failed, 0u);
 }
 

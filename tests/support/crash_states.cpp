@@ -296,10 +296,10 @@ void ChangeRecorder::SyncedFileSystem(const std::string& directory) {
 
 DirState ReadDirectory(const fs::path& directory) {
   DirState state;
-  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(directory)) {
     if (!entry.is_regular_file()) continue;
     std::ifstream in(entry.path(), std::ios::binary);
-    state[entry.path().filename().string()] =
+    state[entry.path().lexically_relative(directory).generic_string()] =
         std::string(std::istreambuf_iterator<char>(in), {});
   }
   return state;
@@ -310,7 +310,9 @@ void WriteDirectory(const DirState& state, const fs::path& directory) {
     fs::remove_all(entry.path());
   }
   for (const auto& [name, bytes] : state) {
-    std::ofstream(directory / name, std::ios::binary) << bytes;
+    const fs::path path = directory / name;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
   }
 }
 

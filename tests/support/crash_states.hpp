@@ -57,7 +57,8 @@ class ChangeRecorder final : public files::ChangeWatcher {
   std::vector<FileChange> changes_;
 };
 
-// A directory's plain files by name.
+// A directory's plain files by name, those of its folders (a month's
+// archive, a node's drop folder) as "folder/name".
 using DirState = std::map<std::string, std::string>;
 DirState ReadDirectory(const std::filesystem::path& directory = ".");
 // The directory made to hold exactly these files.

@@ -84,12 +84,7 @@ std::string GameStore::PrepareScoreFiles() {
   {
     files::DirLock lock(lockWaiter_);
     date = DateUnderLock(today, clock_);
-    if (date.newMonth) {
-      MonthRollOver(today);
-      // The date is how every call still running from the old month learns
-      // that it is over: a reset script that removed it must not hide that.
-      if (!files::Exists(kDailyFile)) files::WriteLinesAtomic(kDailyFile, {today});
-    }
+    if (date.newMonth) MonthRollOver(today);
   }
   callMonth_ = MonthOfDate(today);
   callDate_ = today;
@@ -123,19 +118,21 @@ void GameStore::MonthRollOver(const std::string& today) {
       files::WriteFileAtomic(kWinnersFile, log + files::JoinLines({WithoutControls(*firstPlace)}));
     }
   }
-  // The new date only once the winner is on the disk: a power cut between
-  // the two rolls the month over again (the line twice), never loses it.
-  files::WriteLinesAtomic(kDailyFile, {today});
   // The script may take a while, and the door waits for it without its
   // usual wait: what it said so far leaves first.
   if (beforeScript_) beforeScript_();
   if (scripts_ != nullptr && scripts_->Run(kResetScript)) {
     // What the script moved and wrote, nobody else syncs: without this a
-    // power cut after the new month's first saves could bring last month's
-    // register and player files back beside the new date, or lose the
-    // folder they were moved into.
+    // power cut could bring last month's register and player files back
+    // beside the new date, or lose the folder they were moved into.
     files::SyncFileSystem();
   }
+  // The new date only once the winner and the reset are on the disk: a
+  // power cut before it rolls the month over again (the winner's line
+  // twice), never leaves last month's files to be played on as the new
+  // month's. Written after the script, so that one which removed the date
+  // cannot hide from the calls still running that their month is over.
+  files::WriteLinesAtomic(kDailyFile, {today});
 }
 
 void GameStore::CreateScoreTable() {

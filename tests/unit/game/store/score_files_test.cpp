@@ -100,7 +100,8 @@ TEST(ScoreFiles, MonthChangeAppendsFirstPlaceThenRunsTheReset) {
 
 // The script's moves are no writes of the door's, so no sync of the door's
 // covers them: the whole file system is synced once the script is done,
-// before the start goes on to write the new month's files.
+// and only then does the new date go in. A date on the disk before the
+// moves would let a power cut leave last month's files under it.
 TEST(ScoreFiles, WhatTheResetScriptChangedIsOnTheDiskBeforeTheStartGoesOn) {
   TempDir dir;
   WriteTracingResetScript();
@@ -117,7 +118,8 @@ TEST(ScoreFiles, WhatTheResetScriptChangedIsOnTheDiskBeforeTheStartGoesOn) {
   const auto dateWritten = std::find_if(changes.begin(), changes.end(), [](const auto& c) {
     return c.kind == support::FileChange::kRenamed && c.to.ends_with("daily.fil");
   });
-  EXPECT_LT(dateWritten, synced) << "synced after the script, which runs after the new date";
+  ASSERT_NE(dateWritten, changes.end());
+  EXPECT_LT(synced, dateWritten) << "the new date goes in once the script's changes are synced";
 }
 
 TEST(ScoreFiles, WhatTheRollOverCopiesFromTheDataFile) {
