@@ -35,8 +35,14 @@ find . -maxdepth 1 -type f \( -iname user.zdr -o -iname score.fil -o -iname top.
 
 # The top ten: a copy goes to the archive, and the file starts the month with
 # its first line and ten empty places, line ends as the door writes them.
+# A power cut during this script has the door run it again at the next
+# call: a copy already archived is kept (the file may be emptied by then),
+# and it is on the disk before the file is emptied.
 for bul in $(find . -maxdepth 1 -type f -iname zdr.bul); do
-  cp -p -- "$bul" "$archive"/ || exit 1
+  if [ ! -e "$archive/$(basename -- "$bul")" ]; then
+    cp -p -- "$bul" "$archive"/ || exit 1
+    sync
+  fi
   {
     printf '%s\r\n' "$(head -n 1 -- "$bul" | tr -d '\r')"
     for place in 1 2 3 4 5 6 7 8 9 10; do printf '0,NO NAME\r\n'; done
