@@ -215,6 +215,12 @@ TEST(ResetScript, SampleMovesLastMonthAsideAndKeepsTheRest) {
   EXPECT_EQ(TempDir::Read("ZDR.BUL"),
             "C:\\BBS\\GEN\\ZDRTOP.BLT\r\n" + Repeat("0,NO NAME\r\n", 10));
   EXPECT_NE(TempDir::Read("reset.log").find("month reset"), std::string::npos);
+
+  // Run again, as after a power cut in the middle of it: the archived top
+  // ten is not replaced by the emptied one.
+  EXPECT_TRUE(SystemScriptRunner().Run("RESET.BAT"));
+  EXPECT_EQ(TempDir::Read((archive / "ZDR.BUL").string()), topTen);
+  for (const char* name : monthFiles) EXPECT_EQ(TempDir::Read((archive / name).string()), name);
 }
 
 TEST(DailyHigh, StrictlyHigherCreditsTakeTheDay) {
