@@ -108,6 +108,19 @@ bool IsDirectory(const std::string& path) {
   ThrowErrno(errnoValue, std::move(detail));
 }
 
+// A rewrite that could not be made: which file and why, in words, since a
+// full disk or a folder the door may not write in is the sysop's to mend.
+[[noreturn]] void ThrowCannotWrite(int errnoValue, const std::string& target) {
+  try {
+    ThrowForPath(errnoValue, target, "write");
+  } catch (DoorError& e) {
+    const std::string cause = std::string(": ") + std::strerror(errnoValue);
+    e.shown = "cannot write " + target + cause;
+    e.forCaller = "cannot write " + FileNameOf(target) + cause;
+    throw;
+  }
+}
+
 // What stands at a path instead of a plain file, in the sysop's words;
 // nullptr for a plain file.
 const char* NotPlainKind(mode_t mode) {
@@ -601,7 +614,7 @@ Replacement Prepare(std::string_view path, std::string_view bytes) {
     r.temp = TemporaryName(prefix + base, attempt);
     r.fd.reset(RetryEintr(
         [&] { return open(r.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); }));
-    if (!r.fd && (errno != EEXIST || attempt >= 999)) ThrowForPath(errno, r.target, "write");
+    if (!r.fd && (errno != EEXIST || attempt >= 999)) ThrowCannotWrite(errno, r.target);
     if (r.fd && !HoldTemporary(r.fd.get(), r.temp)) r.fd.reset();
   }
   Tell([&](ChangeWatcher& w) { w.Created(r.temp); });
@@ -616,7 +629,7 @@ Replacement Prepare(std::string_view path, std::string_view bytes) {
   if (e == 0) e = SyncData(r.fd.get(), r.temp);
   if (e != 0) {
     Discard(r);
-    ThrowErrno(e, "write " + r.target);
+    ThrowCannotWrite(e, r.target);
   }
   return r;
 }
