@@ -115,7 +115,7 @@ void BbsLink::ShowFailure(std::string_view message, std::string_view detail) {
     // failed, cut to the row.
     console.SetColour(7, 0);
     console.MoveCursor(21, 1);
-    console.Write(detail.substr(0, 79));
+    console.Write(Printable(detail, 79));
   }
   WaitOrKey(kFailureWaitMs);
 }

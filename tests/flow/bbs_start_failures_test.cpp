@@ -282,6 +282,29 @@ TEST(StartUpFailures, DropFileFolderWithBlanksStaysOffTheCallersScreen) {
   }
 }
 
+// A drop file deep down a long path: the log line and the sysop's rows are
+// cut in the path's middle, so that the file's name and the cause stay.
+TEST(StartUpFailures, DeepPathKeepsTheFileNameAndTheCause) {
+  TempDir dir;
+  std::string path = "/nowhere";
+  while (path.size() < 400) path += "/folder\x1b[2J";
+  path += "/DOOR.SYS";
+  TempDir::Write("door.cfg", Crlf({path, "BBS", "Sam", "Sysop", "", "", "3", "100"}));
+  Rig rig;
+  Door door(rig.platform, "door.cfg /FD");
+  EXPECT_EQ(door.Run(), 0);
+  const std::string log = TempDir::Read("TESSLY.ERR");
+  EXPECT_EQ(log.rfind("Tessaly: ERROR #  53  in Line 30  ON ", 0), 0u) << log;
+  EXPECT_LT(log.size(), 400u) << log;
+  EXPECT_NE(log.find("  /nowhere/folder?[2J/"), std::string::npos) << log;
+  EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
+  EXPECT_EQ(log.substr(log.size() - 20), "DOOR.SYS not found\r\n") << log;
+  // Row 21 under the message, then rows 22 and 23.
+  EXPECT_NE(rig.console.written.find("?[2J/DOOR.SYS not found"), std::string::npos);
+  EXPECT_EQ(rig.console.written.find("\x1b[2J"), std::string::npos);  // the path's own
+  EXPECT_NE(rig.link.SentText().find("\r\nDOOR.SYS not found\r\n"), std::string::npos);
+}
+
 // A BBS that hangs up on a door that fails to start (SIGTERM, SIGHUP) has it
 // gone at once: no message is waited out, and the failure is still logged.
 TEST(StartUpFailures, AStopSignalCutsEveryMessageShort) {
