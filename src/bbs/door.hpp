@@ -33,6 +33,11 @@ std::string WarningLogLine(std::string_view what, const LocalTime& when);
 // cut to the part after its last separator, so that a remote caller reads
 // which file, never where it lies on the board's machine.
 std::string WithoutPaths(std::string_view words);
+// Words from outside (a path, a file name) as one line of plain text of at
+// most width bytes: each control byte a '?', so that none ends a log line
+// early or reaches a screen as a command, and a longer text cut in its
+// middle, so that a runaway line floods nothing.
+std::string Printable(std::string_view text, std::size_t width);
 // PC attribute of a colour pair; foreground 16..31 blinks.
 int AttributeOf(int fg, int bg);
 

@@ -115,7 +115,7 @@ void BbsLink::ShowFailure(std::string_view message, std::string_view detail) {
     // failed, cut to the row.
     console.SetColour(7, 0);
     console.MoveCursor(21, 1);
-    console.Write(detail.substr(0, 79));
+    console.Write(Printable(detail, 79));
   }
   WaitOrKey(kFailureWaitMs);
 }
@@ -169,6 +169,7 @@ void BbsLink::ReadConfigurationLines() {
   } catch (DoorError& e) {
     // Which file it was, as the command line named it, and why.
     e.shown = "configuration file " + (e.shown.empty() ? configPath_ : e.shown);
+    if (!e.forCaller.empty()) e.forCaller = "configuration file " + e.forCaller;
     throw;
   }
   c.dropFilePath = DropFilePathOfLine(configFile_.ReadLineOrFail(), environment_);
@@ -200,7 +201,7 @@ void BbsLink::ReadDropFile() {
   } catch (const DropFileUnreadable& unreadable) {
     TellCaller({"Error reading System File!!"});
     ShowFailure("Error reading System File!!", unreadable.words);
-    LogError(unreadable.code, unreadable.place, unreadable.words);
+    LogError(unreadable.code, unreadable.place, unreadable.words, unreadable.forCaller);
   } catch (const PcboardSysUnreadable& unreadable) {
     Console& console = term_.platform().console;
     console.Beep();

@@ -101,6 +101,7 @@ struct DropFileUnreadable {
   std::int16_t code = 0;
   std::string path;
   std::string words;
+  std::string forCaller;  // words with the file's name in place of its path
 };
 
 // PCBOARD.SYS (the drop file itself, or the one beside USERS.SYS) is shorter

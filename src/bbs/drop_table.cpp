@@ -189,7 +189,8 @@ void CheckDropFile(const DropStorage& storage, std::string_view path, std::int16
   // Only a plain file is a drop file: a directory cannot be read, and opening
   // a FIFO with nobody writing to it would wait for ever.
   if (auto problem = storage.ReadProblem(path)) {
-    throw DropFileUnreadable{place, problem->code, std::string(path), std::move(problem->shown)};
+    throw DropFileUnreadable{place, problem->code, std::string(path), std::move(problem->shown),
+                             std::move(problem->forCaller)};
   }
 }
 
@@ -237,11 +238,12 @@ void ReadTextFormat(const TextFormat& format, const DropStorage& storage, Caller
   const FirstLines first(storage, c.dropFilePath, tableLines + kept);
   std::vector<std::string_view> lines = first.lines();
   if (lines.size() < format.fewestLines) {
-    const std::string words = storage.Resolve(c.dropFilePath) + " is short: " +
-                              std::to_string(lines.size()) + " lines, where a " +
-                              std::string(format.name) + " has at least " +
-                              std::to_string(format.fewestLines);
-    throw DoorError{err::kInputPastEnd, 0, words, words};
+    const std::string path = storage.Resolve(c.dropFilePath);
+    const std::string rest = " is short: " + std::to_string(lines.size()) + " lines, where a " +
+                             std::string(format.name) + " has at least " +
+                             std::to_string(format.fewestLines);
+    throw DoorError{err::kInputPastEnd, 0, path + rest, path + rest,
+                    files::FileNameOf(path) + rest};
   }
   if ((format.traits & kEveryLineNeeded) != 0 && lines.size() < tableLines) {
     throw DoorError{err::kIllegalFunctionCall, 0,

@@ -29,9 +29,9 @@ void DoorSysPort(C& c, const std::string& line) {
     return;
   }
   if (!UpperCase(line).starts_with("COM")) {
-    const std::string words =
-        c.dropFilePath + " is damaged: line 1 is no port (COMn: or LOCAL)";
-    throw DoorError{err::kIllegalFunctionCall, 0, words, words};
+    const std::string rest = " is damaged: line 1 is no port (COMn: or LOCAL)";
+    throw DoorError{err::kIllegalFunctionCall, 0, c.dropFilePath + rest, c.dropFilePath + rest,
+                    files::FileNameOf(c.dropFilePath) + rest};
   }
 }
 

@@ -39,13 +39,20 @@ std::string_view ErrorText(int code) {
 
 namespace {
 
-// Words from outside (a path, a file name) kept to one line of plain text:
-// no control byte may end the log line early or reach a screen as a command,
-// and a runaway configuration line cannot flood either.
 constexpr std::size_t kShownMax = 240;
 
-std::string Printable(std::string_view text) {
-  std::string out(text.substr(0, kShownMax));
+}  // namespace
+
+std::string Printable(std::string_view text, std::size_t width) {
+  // The words name the path first and what is wrong with it last: a deep
+  // path loses its middle, never the file's name or the cause.
+  constexpr std::string_view kCut = "...";
+  std::string out(text.substr(0, width));
+  if (text.size() > width && width > kCut.size()) {
+    const std::size_t head = width / 4;
+    out = std::string(text.substr(0, head)) + std::string(kCut) +
+          std::string(text.substr(text.size() - (width - head - kCut.size())));
+  }
   for (char& ch : out) {
     const auto byte = static_cast<unsigned char>(ch);
     if (byte < 0x20 || byte == 0x7F) ch = '?';
@@ -53,12 +60,10 @@ std::string Printable(std::string_view text) {
   return out;
 }
 
-}  // namespace
-
 std::string ErrorLogLine(int code, int place, const LocalTime& when, std::string_view shown) {
   std::string line = "Tessaly: ERROR # " + files::PrintNumber(code) + " in Line" +
                      files::PrintNumber(place) + " ON " + DateText(when) + " AT " + TimeText(when);
-  if (!shown.empty()) line += "  " + Printable(shown);
+  if (!shown.empty()) line += "  " + Printable(shown, kShownMax);
   return line;
 }
 
@@ -153,7 +158,7 @@ void BbsLink::TellCaller(std::initializer_list<std::string_view> lines) {
   if (colour) bytes += term_.ColourPrefix(12, 0);
   for (std::string_view line : lines) {
     if (line.empty()) continue;
-    bytes += Printable(line);
+    bytes += Printable(line, kShownMax);
     bytes += kCrLf;
   }
   if (colour) bytes += term_.ColourPrefix(7, 0);
@@ -187,7 +192,7 @@ void BbsLink::LogError(int errorCode, int place, std::string_view shown,
       // Two rows of the sysop's screen: room for a long directory.
       console.SetColour(7, 0);
       console.MoveCursor(22, 1);
-      console.Write(Printable(shown.substr(0, 159)));  // rows 22 and 23
+      console.Write(Printable(shown, 159));  // rows 22 and 23
     }
     const std::string message = "ERROR! " + std::string(ErrorText(errorCode)) + "  Aborting.......";
     TellCaller({message, forCaller.empty() ? WithoutPaths(shown) : std::string(forCaller)});

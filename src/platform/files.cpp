@@ -108,6 +108,19 @@ bool IsDirectory(const std::string& path) {
   ThrowErrno(errnoValue, std::move(detail));
 }
 
+// A rewrite that could not be made: which file and why, in words, since a
+// full disk or a folder the door may not write in is the sysop's to mend.
+[[noreturn]] void ThrowCannotWrite(int errnoValue, const std::string& target) {
+  try {
+    ThrowForPath(errnoValue, target, "write");
+  } catch (DoorError& e) {
+    const std::string cause = std::string(": ") + std::strerror(errnoValue);
+    e.shown = "cannot write " + target + cause;
+    e.forCaller = "cannot write " + FileNameOf(target) + cause;
+    throw;
+  }
+}
+
 // What stands at a path instead of a plain file, in the sysop's words;
 // nullptr for a plain file.
 const char* NotPlainKind(mode_t mode) {
@@ -120,8 +133,9 @@ const char* NotPlainKind(mode_t mode) {
 }
 
 DoorError NotPlainError(const std::string& path, const char* kind, const char* what) {
-  const std::string words = path + " is " + kind + ", not a file";
-  return DoorError{err::kPathFileAccessError, 0, std::string(what) + " " + words, words};
+  const std::string rest = std::string(" is ") + kind + ", not a file";
+  return DoorError{err::kPathFileAccessError, 0, std::string(what) + " " + path + rest,
+                   path + rest, FileNameOf(path) + rest};
 }
 
 // The one way a file of the door or the BBS is opened. Opening never waits
@@ -306,6 +320,11 @@ int RemoveDeadIn(const std::string& directory,
 
 void WatchChanges(ChangeWatcher* w) { watcher = w; }
 
+std::string FileNameOf(std::string_view path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
 std::string Resolve(std::string_view path) {
   const bool given = !path.empty();
   const bool drive = path.size() >= 2 && path[1] == ':' && FoldAscii(path[0]) >= 'a' &&
@@ -415,7 +434,7 @@ std::optional<DoorError> ReadProblem(std::string_view path) {
   const std::string words = resolved + " " + cause;
   // Missing is 53 wherever it was looked for.
   const std::int16_t code = e == ENOTDIR ? err::kFileNotFound : ErrorCodeFromErrno(e);
-  return DoorError{code, 0, "open " + words, words};
+  return DoorError{code, 0, "open " + words, words, FileNameOf(resolved) + " " + cause};
 }
 
 bool IsReadableFile(std::string_view path) { return !ReadProblem(path); }
@@ -595,7 +614,7 @@ Replacement Prepare(std::string_view path, std::string_view bytes) {
     r.temp = TemporaryName(prefix + base, attempt);
     r.fd.reset(RetryEintr(
         [&] { return open(r.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); }));
-    if (!r.fd && (errno != EEXIST || attempt >= 999)) ThrowForPath(errno, r.target, "write");
+    if (!r.fd && (errno != EEXIST || attempt >= 999)) ThrowCannotWrite(errno, r.target);
     if (r.fd && !HoldTemporary(r.fd.get(), r.temp)) r.fd.reset();
   }
   Tell([&](ChangeWatcher& w) { w.Created(r.temp); });
@@ -610,7 +629,7 @@ Replacement Prepare(std::string_view path, std::string_view bytes) {
   if (e == 0) e = SyncData(r.fd.get(), r.temp);
   if (e != 0) {
     Discard(r);
-    ThrowErrno(e, "write " + r.target);
+    ThrowCannotWrite(e, r.target);
   }
   return r;
 }
@@ -982,8 +1001,10 @@ std::string LockProblemOn(std::string_view lockFile) {
     // A read-only or full disk, or a folder the door may not write in: that
     // is what the sysop must hear, not a word on locks.
     const int e = errno;
-    const std::string words = "cannot make " + path + ": " + std::strerror(e);
-    throw DoorError{ErrorCodeFromErrno(e), 0, "lock " + words, words};
+    const std::string cause = std::string(": ") + std::strerror(e);
+    const std::string words = "cannot make " + path + cause;
+    throw DoorError{ErrorCodeFromErrno(e), 0, "lock " + words, words,
+                    "cannot make " + FileNameOf(path) + cause};
   }
   std::string problem;
   if (RetryEintr([&] { return flock(fd.get(), LOCK_EX | LOCK_NB); }) == 0) {

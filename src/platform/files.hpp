@@ -28,6 +28,9 @@ namespace zandor::files {
 // ("C:") is dropped.
 std::string Resolve(std::string_view path);
 bool Exists(std::string_view path);
+// The last part of a path ("/" or "\\" before it), what a caller may read
+// of where a file is: the name alone, whatever blanks its folders hold.
+std::string FileNameOf(std::string_view path);
 // Delete; a missing file is error 53. The directory is not synced: the door
 // removes only files whose coming back after a power cut is harmless (the
 // saved game of a day that is over, which the calendar no longer offers; a

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -240,6 +241,68 @@ TEST(StartUpFailures, EachEndsCleanlyWithItsOwnMessageAndLogLine) {
       }
     }
   }
+}
+
+// A folder name with blanks in it is no more the caller's business than one
+// without: the caller reads the drop file's name and the cause, the log and
+// the sysop's screen the whole path.
+TEST(StartUpFailures, DropFileFolderWithBlanksStaysOffTheCallersScreen) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> bytes;  // the DOOR.SYS; none: nothing there
+    bool folder;                       // a directory in its place
+    const char* words;
+  };
+  const Case cases[] = {
+      {"missing", std::nullopt, false, "DOOR.SYS not found"},
+      {"a directory", std::nullopt, true, "DOOR.SYS is a directory, not a file"},
+      {"short", DoorSysWith({}, 10), false, "DOOR.SYS is short: 10 lines"},
+      {"damaged", Crlf(std::vector<std::string>(40, "garbage")), false, "DOOR.SYS is damaged"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::filesystem::create_directories("Secret Board/node 1");
+    const std::string path = "Secret Board/node 1/DOOR.SYS";
+    if (c.folder) std::filesystem::create_directory(path);
+    if (c.bytes) TempDir::Write(path, *c.bytes);
+    TempDir::Write("door.cfg", Crlf({path, "BBS", "Sam", "Sysop", "", "", "3", "100"}));
+    Rig rig;
+    Door door(rig.platform, "door.cfg /FD");
+    EXPECT_EQ(door.Run(), 0) << c.name;
+    const std::string sent = rig.link.SentText();
+    EXPECT_NE(sent.find("\r\n" + std::string(c.words)), std::string::npos) << c.name << ": " << sent;
+    for (const char* folder : {"Secret", "Board", "node 1"}) {
+      EXPECT_EQ(sent.find(folder), std::string::npos) << c.name << ": " << folder << " in " << sent;
+    }
+    const std::string log = TempDir::Read("TESSLY.ERR");
+    EXPECT_NE(log.find("Secret Board/node 1/" + std::string(c.words)), std::string::npos)
+        << c.name << ": " << log;
+    EXPECT_NE(rig.console.written.find("Secret Board/node 1/DOOR.SYS"), std::string::npos)
+        << c.name;
+  }
+}
+
+// A drop file deep down a long path: the log line and the sysop's rows are
+// cut in the path's middle, so that the file's name and the cause stay.
+TEST(StartUpFailures, DeepPathKeepsTheFileNameAndTheCause) {
+  TempDir dir;
+  std::string path = "/nowhere";
+  while (path.size() < 400) path += "/folder\x1b[2J";
+  path += "/DOOR.SYS";
+  TempDir::Write("door.cfg", Crlf({path, "BBS", "Sam", "Sysop", "", "", "3", "100"}));
+  Rig rig;
+  Door door(rig.platform, "door.cfg /FD");
+  EXPECT_EQ(door.Run(), 0);
+  const std::string log = TempDir::Read("TESSLY.ERR");
+  EXPECT_EQ(log.rfind("Tessaly: ERROR #  53  in Line 30  ON ", 0), 0u) << log;
+  EXPECT_LT(log.size(), 400u) << log;
+  EXPECT_NE(log.find("  /nowhere/folder?[2J/"), std::string::npos) << log;
+  EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
+  EXPECT_EQ(log.substr(log.size() - 20), "DOOR.SYS not found\r\n") << log;
+  // Row 21 under the message, then rows 22 and 23.
+  EXPECT_NE(rig.console.written.find("?[2J/DOOR.SYS not found"), std::string::npos);
+  EXPECT_EQ(rig.console.written.find("\x1b[2J"), std::string::npos);  // the path's own
+  EXPECT_NE(rig.link.SentText().find("\r\nDOOR.SYS not found\r\n"), std::string::npos);
 }
 
 // A BBS that hangs up on a door that fails to start (SIGTERM, SIGHUP) has it

@@ -353,6 +353,26 @@ TEST_F(FilesTest, FullAndReadOnlyDisksAreNamed) {
               }),
               0)
         << std::strerror(e);
+    // A whole-file rewrite names its file, with the folder for the sysop
+    // only, whether the temporary cannot be made or cannot be filled.
+    std::filesystem::create_directory("Door Dir");
+    for (const long call : {long{SYS_openat}, long{SYS_write}}) {
+      EXPECT_EQ(InChild([e = e, code = code, call] {
+                  if (!support::FailSyscall(call, e)) return 98;
+                  try {
+                    WriteFileAtomic("Door Dir/score.fil", "1");
+                  } catch (const DoorError& error) {
+                    const std::string cause = std::string(": ") + std::strerror(e);
+                    if (error.code != code) return 1;
+                    if (error.shown.find("Door Dir/score.fil" + cause) == std::string::npos) return 2;
+                    return error.forCaller == "cannot write score.fil" + cause ? 0 : 3;
+                  }
+                  return 4;
+                }),
+                0)
+          << std::strerror(e) << " in syscall " << call;
+    }
+    EXPECT_FALSE(std::filesystem::exists("Door Dir/score.fil"));
   }
 }
 
