@@ -146,7 +146,8 @@ DoorError NotPlainError(const std::string& path, const char* kind, const char* w
 UniqueFd OpenPlain(const std::string& path, int flags, const char*& kind, mode_t mode = 0666) {
   kind = nullptr;
   UniqueFd fd(
-      RetryEintr([&] { return open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode); }));
+      // No controlling terminal from a tty named where a file should be.
+      RetryEintr([&] { return open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode); }));
   if (!fd) {
     const int e = errno;
     struct stat st {};

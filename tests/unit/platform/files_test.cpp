@@ -264,6 +264,25 @@ TEST_F(FilesTest, ReadUpToTakesOnlyTheStartAndOnlyPlainFilesAreReadable) {
   EXPECT_EQ(status, 0);
 }
 
+// A terminal named where a file should be is refused without becoming the
+// door's controlling terminal: a door started without one (by a BBS's
+// daemon) would otherwise take that tty, and its hang-ups with it.
+TEST_F(FilesTest, ATerminalWhereAFileShouldBeIsNotTakenAsTheControllingOne) {
+  const int status = InChild([] {
+    if (setsid() < 0) return 97;
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return 98;
+    const std::string terminal = ptsname(master);
+    try {
+      ReadAll(terminal);
+      return 1;
+    } catch (const DoorError&) {
+    }
+    return open("/dev/tty", O_RDWR | O_NOCTTY) < 0 ? 0 : 2;
+  });
+  EXPECT_EQ(status, 0);
+}
+
 // What stands where a file should, and is no plain file, is refused at once
 // by every way in, with its kind in the words: nothing waits for a FIFO's
 // other end, a device or a socket.
