@@ -253,6 +253,10 @@ std::string NodeConfig(const Request& r, int node) {
 }
 
 std::optional<std::string> ReadWhole(const fs::path& path) {
+  // A FIFO or a device where a game file should be is no file to compare
+  // with, and reading it would wait for ever.
+  std::error_code error;
+  if (!fs::is_regular_file(path, error)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::string bytes((std::istreambuf_iterator<char>(in)), {});

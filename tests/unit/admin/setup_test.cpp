@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 
+#include "support/in_child.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zandor::admin {
@@ -185,6 +186,22 @@ TEST(Setup, KeepsEveryFileOfARunningBoard) {
   EXPECT_NE(ran.out.find("kept  node1.cfg"), std::string::npos) << ran.out;
   EXPECT_NE(ran.out.find("wrote node2.cfg"), std::string::npos) << ran.out;
   EXPECT_EQ(ran.out.find("open.fil"), std::string::npos) << "a board's own file is no news";
+}
+
+// A FIFO where a game file stands is kept, and nothing waits for its other
+// end.
+TEST(Setup, AFifoInTheDoorDirectoryHoldsNothingUp) {
+  SetupRig rig;
+  fs::create_directory(rig.door);
+  ASSERT_EQ(mkfifo((rig.door / "open9.ans").c_str(), 0600), 0);
+  const std::string failure = support::InChild(
+      [&]() -> std::string {
+        const Ran ran = rig.Run({rig.door.string(), "--bbs", "synchronet", "--nodes", "1"});
+        if (ran.code != 0) return "exit " + std::to_string(ran.code) + ": " + ran.err;
+        return fs::is_fifo(rig.door / "open9.ans") ? "" : "the FIFO was replaced";
+      },
+      5);
+  EXPECT_EQ(failure, "");
 }
 
 TEST(Setup, RefusesADirectoryItCannotWrite) {
