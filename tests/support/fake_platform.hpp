@@ -41,18 +41,6 @@ struct TerminalRig : FakePlatform {
   Terminal term{platform, caller};
 };
 
-// The wager question as the play screen asks it of a caller with 100 credits.
-constexpr AnswerStyle WagerQuestion(std::int32_t answerTime = 180) {
-  return {.timeout = answerTime,
-          .echoFg = 15,
-          .echoBg = 5,
-          .prompt = "Enter Wager (0-100):",
-          .promptFg = 14,
-          .promptBg = 5,
-          .row = 22,
-          .col = 1};
-}
-
 // A play screen in the door's colours: a frame and a card with its suit on
 // magenta, the side panel, a blinking title.
 inline void DrawBoard(Terminal& t) {
