@@ -166,7 +166,10 @@ class SysopBreak final : public Interlude {
   }
   // A chat, with the local display as it was before.
   SysopBreak(Terminal& term, SysopConsole::Interrupted saved, LocalTime start, bool displayWas)
-      : term_(term), saved_(std::move(saved)), chatting_(true), start_(start),
+      : term_(term),
+        saved_(std::move(saved)),
+        chatting_(true),
+        start_(start),
         displayWas_(displayWas) {
     BeginChatLine();
   }
@@ -289,8 +292,7 @@ void SysopConsole::Chat() {
   term_.DisplayText("Sysop CHAT active at " + HoursMinutes(start), {.lineEnd = true});
   term_.cursorRow = 3;
   term_.cursorCol = 1;
-  term_.BeginInterlude(
-      std::make_unique<SysopBreak>(term_, std::move(saved), start, displayWas));
+  term_.BeginInterlude(std::make_unique<SysopBreak>(term_, std::move(saved), start, displayWas));
 }
 
 // ---- local display ----

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/errors.hpp"
 #include "game/screens/questions.hpp"
+#include "platform/errors.hpp"
 #include "support/fake_platform.hpp"
 #include "support/fake_shell.hpp"
 #include "support/same_screen.hpp"
@@ -42,7 +42,6 @@ struct CallRig : support::TerminalRig {
 };
 
 TEST(SysopChat, TwoWayChatGivesItsTimeBackAndTheQuestionGoesOn) {
-  Answer answer;
   CallRig rig;
   rig.link.Type("1");
   rig.console.PressKeyAfter(1000, keys::Scan(keys::kF10));
@@ -56,7 +55,7 @@ TEST(SysopChat, TwoWayChatGivesItsTimeBackAndTheQuestionGoesOn) {
   rig.link.TypeAfter(95 * 1000, "5\r");    // before the next status refresh
 
   const std::int64_t begin = rig.clock.MonotonicMs();
-  answer = rig.Wager(0);
+  const Answer answer = rig.Wager(0);
   EXPECT_GE(rig.clock.MonotonicMs() - begin, 10 * kMinute);
 
   EXPECT_EQ(answer.text, "15");
@@ -77,7 +76,6 @@ TEST(SysopChat, TwoWayChatGivesItsTimeBackAndTheQuestionGoesOn) {
 }
 
 TEST(SysopChat, AChatAcrossMidnightGivesItsTimeBackAndOutlastsTheQuestion) {
-  Answer answer;
   CallRig rig;
   rig.clock.Set(LocalTime{2026, 12, 22, 23, 55, 0, 0});
   rig.caller.startMinute = 23 * 60 + 50;
@@ -89,7 +87,7 @@ TEST(SysopChat, AChatAcrossMidnightGivesItsTimeBackAndOutlastsTheQuestion) {
   rig.console.PressKeyAfter(10 * kMinute, "\x1b");  // 00:05
   rig.console.PressKeyAfter(1000, "\r");            // the pause after the chat
 
-  answer = rig.Wager(180);
+  const Answer answer = rig.Wager(180);
   EXPECT_TRUE(rig.Sent("Sysop CHAT active at 23:55"));
   EXPECT_TRUE(rig.Sent("Sysop CHAT ended at 00:05"));
   EXPECT_EQ(rig.caller.timeAdjust, -10);
@@ -100,7 +98,6 @@ TEST(SysopChat, AChatAcrossMidnightGivesItsTimeBackAndOutlastsTheQuestion) {
 }
 
 TEST(SysopChat, ChatLinesShowOnTheLocalScreenWhileItRuns) {
-  Answer answer;
   CallRig rig;
   std::string duringChat;
   rig.console.PressKey(keys::Scan(keys::kF10));
@@ -115,21 +112,20 @@ TEST(SysopChat, ChatLinesShowOnTheLocalScreenWhileItRuns) {
     if (code == 27) duringChat = rig.Rows();
     inner(code);
   };
-  answer = rig.Wager(0);
+  const Answer answer = rig.Wager(0);
   EXPECT_EQ(duringChat.substr(0, 81), "Sysop CHAT active at 14:05" + std::string(54, ' ') + "\n");
   EXPECT_EQ(duringChat.substr(2 * 81, 11), "Hello sysop");
   EXPECT_EQ(answer.text, "7");
 }
 
 TEST(SysopChat, LocalDisplayOffIsSwitchedOnForTheChatAndOffAfter) {
-  Answer answer;
   CallRig rig;
   rig.console.PressKey(keys::Scan(keys::kF9));
   rig.console.PressKeyAfter(1000, keys::Scan(keys::kF10));
   rig.console.PressKeyAfter(1000, "\x1b");
   rig.console.PressKeyAfter(1000, "\r");
   rig.link.TypeAfter(4000, "7\r");
-  answer = rig.Wager(0);
+  const Answer answer = rig.Wager(0);
   EXPECT_FALSE(rig.caller.localDisplay);
   // The chat's screen was cleared again, and the repaint went to the caller only.
   std::string blank;
@@ -189,7 +185,6 @@ TEST(SysopChatShell, TheCallerGetsTheBoardBackWhateverTheLocalDisplayShowed) {
 }
 
 TEST(SysopShell, ShellRunsOnASuspendedConsoleAndTheQuestionGoesOn) {
-  Answer answer;
   CallRig rig;
   // Five minutes in the shell: longer than the keyboard time-out allows.
   FakeShell shell(rig.clock, 5 * kMinute);
@@ -201,7 +196,7 @@ TEST(SysopShell, ShellRunsOnASuspendedConsoleAndTheQuestionGoesOn) {
   rig.console.PressKeyAfter(1000, "\r");  // the pause after the shell
   rig.link.TypeAfter(6 * kMinute, "2\r");
 
-  answer = rig.Wager(0);
+  const Answer answer = rig.Wager(0);
   EXPECT_EQ(shell.Runs(), 1);
   EXPECT_EQ(suspendsDuringRun, 1);
   EXPECT_EQ(rig.exitMode, "");
@@ -218,14 +213,13 @@ TEST(SysopShell, ShellRunsOnASuspendedConsoleAndTheQuestionGoesOn) {
   EXPECT_TRUE(rig.Sent("\x1b[22;23f\x1b[1;37;45m2\x1b[0m"));
 }
 
-TEST(SysopShell, AShellLongerThanTheAnswerTimeMakesTheQuestionReturnMinusOne) {
-  Answer answer;
+TEST(SysopShell, AShellLongerThanTheAnswerTimeTimesTheQuestionOut) {
   CallRig rig;
   FakeShell shell(rig.clock, 200 * 1000);
   rig.platform.shell = &shell;
   rig.console.PressKeyAfter(1000, keys::Scan(keys::kF5));
   rig.console.PressKeyAfter(1000, "\r");
-  answer = rig.Wager(180);
+  const Answer answer = rig.Wager(180);
   EXPECT_EQ(shell.Runs(), 1);
   EXPECT_TRUE(answer.TimedOut());
   EXPECT_EQ(rig.exitMode, "");

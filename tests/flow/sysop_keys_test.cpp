@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/errors.hpp"
 #include "game/screens/questions.hpp"
+#include "platform/errors.hpp"
 #include "support/fake_platform.hpp"
 #include "support/fake_shell.hpp"
 #include "support/same_screen.hpp"
@@ -75,7 +75,6 @@ TEST(SysopKeys, DownArrowsUntilTheTimeIsGoneEndTheCall) {
 }
 
 TEST(SysopKeys, F9TwiceBringsBackWhatTheCallerSeesOnTheLocalScreen) {
-  Answer answer;
   CallRig rig;
   support::DrawBoard(rig.term);
   rig.console.PressKeyAfter(1000, keys::Scan(keys::kF9));
@@ -89,7 +88,7 @@ TEST(SysopKeys, F9TwiceBringsBackWhatTheCallerSeesOnTheLocalScreen) {
   };
   rig.console.PressKeyAfter(2000, keys::Scan(keys::kF9));
   rig.link.TypeAfter(2000, "5\r");
-  answer = rig.Wager();
+  const Answer answer = rig.Wager();
 
   EXPECT_EQ(answer.text, "125");
   EXPECT_TRUE(blankWhileOff);
@@ -122,7 +121,6 @@ TEST(SysopKeys, F9OnInLocalModeBringsBackTheBoardTheGameDrew) {
 }
 
 TEST(SysopKeys, F6RedrawsBothScreensFromWhatTheCallerWasSent) {
-  Answer answer;
   CallRig rig;
   support::DrawBoard(rig.term);
   rig.console.PressKeyAfter(1000, keys::Scan(keys::kHome));
@@ -134,7 +132,7 @@ TEST(SysopKeys, F6RedrawsBothScreensFromWhatTheCallerWasSent) {
     if (code == keys::kF6 * 256) rig.console.Write("\x1b[5;45H\x1b[1;31;42mnoise\x1b[25;1Hnoise");
     inner(code);
   };
-  answer = rig.Wager();
+  const Answer answer = rig.Wager();
 
   EXPECT_EQ(answer.text, "30");
   const support::CallerViews caller = support::ViewsOfTheCaller(rig.link);

@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/errors.hpp"
 #include "game/screens/questions.hpp"
+#include "platform/errors.hpp"
 #include "support/fake_platform.hpp"
 #include "support/same_screen.hpp"
 
@@ -97,10 +97,9 @@ TEST(IdleCaller, AWaitAcrossMidnightStillTimesOut) {
   EXPECT_LT(ended.minute, 4);  // not a day later
 }
 
-TEST(IdleCaller, AnUnansweredQuestionGivesMinusOneAcrossMidnight) {
-  Answer answer;
+TEST(IdleCaller, AnUnansweredQuestionTimesOutAcrossMidnight) {
   CallRig rig(LocalTime{1994, 3, 12, 23, 59, 0, 0});
-  answer = rig.AskInstructions();
+  const Answer answer = rig.AskInstructions();
   EXPECT_TRUE(answer.TimedOut());
   const LocalTime now = rig.clock.Now();
   EXPECT_EQ(now.hour * 3600 + now.minute * 60 + now.second, 121);
@@ -135,9 +134,7 @@ TEST(GarbledCaller, CtrlRRepaintsTheScreenWhereverTheDoorWaitsForAKey) {
     std::string answer;
   };
   const Case cases[] = {
-      {"the wager",
-       [](Terminal& t) { return t.GetInput(WagerQuestion(100)); },
-       "1", "2", "12"},
+      {"the wager", [](Terminal& t) { return t.GetInput(WagerQuestion(100)); }, "1", "2", "12"},
       {"the pause", [](Terminal& t) { return t.PressEnter(); }, "", "", ""},
       {"the page prompt", [](Terminal& t) { return t.ContinueOrExit(); }, "", "e", "e"},
   };
@@ -163,10 +160,9 @@ TEST(GarbledCaller, CtrlRRepaintsTheScreenWhereverTheDoorWaitsForAKey) {
 }
 
 TEST(HungUpCaller, CarrierLossAtAPromptEndsTheCallSilently) {
-  Answer answer;
   CallRig rig;
   rig.link.TypeAfter(1000, "y");
-  answer = rig.AskInstructions();
+  const Answer answer = rig.AskInstructions();
   EXPECT_EQ(answer.text, "y");
   rig.link.DropCarrier();
   rig.link.ClearSent();

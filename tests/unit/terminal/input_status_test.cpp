@@ -28,12 +28,11 @@ struct EndingRig : TerminalRig {
 };
 
 TEST(GetInput, RefusesKeysPastTheLimitWithABellAndBackspaceFreesOne) {
-  Answer answer;
   EndingRig rig;
   rig.link.Type("abc\bd\x01\xe9");
   rig.console.PressKeys("e");
   rig.link.TypeAfter(100, "X\r");
-  answer = rig.term.GetInput(
+  const Answer answer = rig.term.GetInput(
       {.maxLen = 3, .beepWhenFull = true, .echoFg = 7, .promptFg = 7, .row = 1, .col = 1});
   // The caller's 'a' and the local 'e' arrive in one pass: both count, in
   // the order they were read.
@@ -43,11 +42,11 @@ TEST(GetInput, RefusesKeysPastTheLimitWithABellAndBackspaceFreesOne) {
 }
 
 TEST(GetInput, TheEightyFirstKeyIsRefusedWithABell) {
-  Answer answer;
   EndingRig rig;
   rig.link.Type(std::string(81, 'x'));
   rig.link.Type("\bz\r");
-  answer = rig.term.GetInput({.maxLen = 80, .beepWhenFull = true, .echoFg = 0, .row = 5, .col = 1});
+  const Answer answer =
+      rig.term.GetInput({.maxLen = 80, .beepWhenFull = true, .echoFg = 0, .row = 5, .col = 1});
   EXPECT_EQ(answer.text, std::string(79, 'x') + "z");
   const std::vector<std::string>& sends = rig.link.Sends();
   int bells = 0;
@@ -60,19 +59,17 @@ TEST(GetInput, TheEightyFirstKeyIsRefusedWithABell) {
 }
 
 TEST(GetInput, ContinuationLinesCountTowardsTheLimit) {
-  Answer answer;
   EndingRig rig;
   std::string words;
   while (words.size() < 95) words += "word ";
   rig.link.Type(words + "\r");
-  answer = rig.term.GetInput(
+  const Answer answer = rig.term.GetInput(
       {.maxLen = 90, .beepWhenFull = true, .echoFg = 7, .promptFg = 7, .row = 5, .col = 1});
   EXPECT_EQ(answer.text, words.substr(0, 90));
   EXPECT_EQ(rig.term.cursorRow, 7);  // wrapped once, then Enter's line end
 }
 
 TEST(GetInput, KeysThatAreNoCharactersAreIgnored) {
-  Answer answer;
   EndingRig rig;
   rig.caller.useFossil = true;
   // Control characters, bytes above 127, ESC and (through a FOSSIL) "*" from
@@ -81,18 +78,17 @@ TEST(GetInput, KeysThatAreNoCharactersAreIgnored) {
   rig.console.PressKeyAfter(1000, "*");
   rig.console.PressKeyAfter(1000, "\xe9");
   rig.link.TypeAfter(3000, "\r");
-  answer = rig.term.GetInput({.echoFg = 7, .promptFg = 7, .row = 5, .col = 1});
+  const Answer answer = rig.term.GetInput({.echoFg = 7, .promptFg = 7, .row = 5, .col = 1});
   EXPECT_EQ(answer.text, "a\x7f" "b*");
 }
 
 TEST(GetInput, BackspaceErasesOnBothScreensEvenWithoutEcho) {
-  Answer answer;
   EndingRig rig;
   rig.link.Type("\b");  // on an empty answer: nothing at all
   rig.link.TypeAfter(1000, "ab");
   rig.link.TypeAfter(1000, "\b\r");
   rig.term.DisplayText("Name: ", {.fg = 7, .row = 5, .col = 1});
-  answer = rig.term.GetInput({.echo = false, .promptFg = 7});
+  const Answer answer = rig.term.GetInput({.echo = false, .promptFg = 7});
   EXPECT_EQ(answer.text, "a");
   const std::string sent = rig.link.SentText();
   EXPECT_EQ(sent.find("ab"), std::string::npos);
@@ -103,19 +99,17 @@ TEST(GetInput, BackspaceErasesOnBothScreensEvenWithoutEcho) {
 }
 
 TEST(GetInput, UnechoedKeysNeverMoveTheCursor) {
-  Answer answer;
   EndingRig rig;
   rig.term.DisplayText(std::string(79, '.'), {.fg = 7, .row = 5, .col = 1});
   rig.link.ClearSent();
   rig.link.Type("pass word\r");
-  answer = rig.term.GetInput({.echo = false, .promptFg = 7});
+  const Answer answer = rig.term.GetInput({.echo = false, .promptFg = 7});
   EXPECT_EQ(answer.text, "pass word");
   EXPECT_EQ(rig.link.SentText().find("word"), std::string::npos);
   EXPECT_EQ(rig.term.cursorRow, 6);  // Enter's line end only: nothing wrapped
 }
 
 TEST(GetInput, WordWrapMovesTheLastWordAndBackspaceReturnsToTheRowAbove) {
-  Answer answer;
   EndingRig rig;
   std::string row;  // "aaaaaaaa1 aaaaaaaa2 ... aaaaaaaa8": 79 characters
   for (int i = 1; i <= 8; ++i) row += "aaaaaaaa" + std::to_string(i) + (i < 8 ? " " : "");
@@ -127,7 +121,7 @@ TEST(GetInput, WordWrapMovesTheLastWordAndBackspaceReturnsToTheRowAbove) {
 
   // The answer starts in column 3, after the prompt. At the right edge the
   // unfinished word "aaaaaaa" moves to row 6, where "a8Z" follow it.
-  answer = rig.term.GetInput({.prompt = "> ", .row = 5, .col = 1});
+  const Answer answer = rig.term.GetInput({.prompt = "> ", .row = 5, .col = 1});
   EXPECT_EQ(answer.text, row.substr(0, 69) + "!");
   EXPECT_EQ(cells.Text(5, 63, 10), "aaaaaaaa7!");
   EXPECT_EQ(cells.Text(5, 73, 8), std::string(8, ' '));
@@ -139,20 +133,18 @@ TEST(GetInput, WordWrapMovesTheLastWordAndBackspaceReturnsToTheRowAbove) {
 }
 
 TEST(GetInput, AnswerRunsOverMoreThanTwentyRows) {
-  Answer answer;
   EndingRig rig;
   std::string text;
   for (int i = 0; text.size() < 30 * 80; ++i) text += "word" + std::to_string(i % 10) + " ";
   rig.link.Type(text + "\r");
-  answer = rig.term.GetInput({.row = 1, .col = 1});
+  const Answer answer = rig.term.GetInput({.row = 1, .col = 1});
   EXPECT_EQ(answer.text, text);
 }
 
 TEST(GetInput, AnAnswerWithoutEnterStopsGrowingAtTheLongestString) {
-  Answer answer;
   EndingRig rig;
   rig.link.Type(std::string(32770, 'n') + "\r");
-  answer = rig.term.GetInput({.echo = false, .promptFg = 7, .row = 1, .col = 1});
+  const Answer answer = rig.term.GetInput({.echo = false, .promptFg = 7, .row = 1, .col = 1});
   EXPECT_EQ(answer.text, std::string(32767, 'n'));
   const std::string sent = rig.link.SentText();
   EXPECT_EQ(std::count(sent.begin(), sent.end(), '\a'), 3);  // one for each key refused
@@ -240,21 +232,21 @@ TEST(GetInput, WakesWhenAKeyArrivesNotAtTheNextSecond) {
   const std::int64_t begin = rig.clock.MonotonicMs();
   rig.link.TypeAfter(300, "y");
   answer = rig.term.GetInput({.maxLen = 1,
-                     .timeout = 180,
-                     .echoFg = 14,
-                     .promptFg = 15,
-                     .promptBg = 5,
-                     .row = 2,
-                     .col = 1});
+                              .timeout = 180,
+                              .echoFg = 14,
+                              .promptFg = 15,
+                              .promptBg = 5,
+                              .row = 2,
+                              .col = 1});
   EXPECT_EQ(rig.clock.MonotonicMs() - begin, 300);
   rig.console.PressKeyAfter(1250, "n");
   answer = rig.term.GetInput({.maxLen = 1,
-                     .timeout = 180,
-                     .echoFg = 14,
-                     .promptFg = 15,
-                     .promptBg = 5,
-                     .row = 2,
-                     .col = 1});
+                              .timeout = 180,
+                              .echoFg = 14,
+                              .promptFg = 15,
+                              .promptBg = 5,
+                              .row = 2,
+                              .col = 1});
   EXPECT_EQ(answer.text, "n");
   EXPECT_EQ(rig.clock.MonotonicMs() - begin, 1550);
 }
@@ -279,46 +271,44 @@ TEST(GetInput, AnswerTimeCountsAcrossMidnightAndIgnoresItsSign) {
     rig.term.StatusLine();
     const std::int64_t begin = rig.clock.MonotonicMs();
     answer = rig.term.GetInput({.maxLen = 1,
-                       .timeout = answerTime,
-                       .echo = false,
-                       .promptFg = 15,
-                       .promptBg = 5,
-                       .row = 22,
-                       .col = 1});
+                                .timeout = answerTime,
+                                .echo = false,
+                                .promptFg = 15,
+                                .promptBg = 5,
+                                .row = 22,
+                                .col = 1});
     EXPECT_TRUE(answer.TimedOut()) << answerTime;
     EXPECT_EQ(rig.clock.MonotonicMs() - begin, 61000) << answerTime;
   }
 }
 
 TEST(GetInput, AClockPutBackRestartsTheAnswerTimeInsteadOfEndingIt) {
-  Answer answer;
   EndingRig rig;  // 14:05:09
   // Ten seconds in, the clock goes back to before the question was asked.
   rig.term.sysopKeyHandler = [&](int) { rig.clock.Set(LocalTime{1994, 3, 12, 14, 5, 0, 0}); };
   rig.console.PressKeyAfter(10000, keys::Scan(keys::kHome));
-  answer = rig.term.GetInput({.maxLen = 1,
-                     .timeout = 180,
-                     .echo = false,
-                     .promptFg = 15,
-                     .promptBg = 5,
-                     .row = 22,
-                     .col = 1});
+  const Answer answer = rig.term.GetInput({.maxLen = 1,
+                                           .timeout = 180,
+                                           .echo = false,
+                                           .promptFg = 15,
+                                           .promptBg = 5,
+                                           .row = 22,
+                                           .col = 1});
   EXPECT_TRUE(answer.TimedOut());
   EXPECT_EQ(rig.exitMode, "");
   EXPECT_EQ(rig.term.TimeOfDaySeconds(), 14 * 3600 + 8 * 60 + 1);  // 181 s after the change
 }
 
 TEST(GetInput, TheMostNegativeAnswerTimeIsALimitNotAnInstantTimeout) {
-  Answer answer;
   EndingRig rig;
   rig.link.TypeAfter(5000, "y");
-  answer = rig.term.GetInput({.maxLen = 1,
-                     .timeout = std::numeric_limits<std::int32_t>::min(),
-                     .echo = false,
-                     .promptFg = 15,
-                     .promptBg = 5,
-                     .row = 22,
-                     .col = 1});
+  const Answer answer = rig.term.GetInput({.maxLen = 1,
+                                           .timeout = std::numeric_limits<std::int32_t>::min(),
+                                           .echo = false,
+                                           .promptFg = 15,
+                                           .promptBg = 5,
+                                           .row = 22,
+                                           .col = 1});
   EXPECT_EQ(answer.text, "y");
 }
 

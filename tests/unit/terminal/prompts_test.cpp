@@ -225,13 +225,12 @@ TEST(PressEnter, WithoutAnsiIndentsTheTextOnTheNextLine) {
 }
 
 TEST(ContinueOrExit, WithoutAnsiTheCallerGetsPlainTextOnly) {
-  Answer answer;
   PromptRig rig;
   rig.caller.ansi = false;
   rig.term.cursorRow = 10;
   rig.term.cursorCol = 5;
   rig.link.TypeAfter(1000, "e");
-  answer = rig.term.ContinueOrExit();
+  const Answer answer = rig.term.ContinueOrExit();
   EXPECT_EQ(answer.text, "e");
   EXPECT_EQ(rig.link.SentText(),
             "\r\n" + std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit\r\n");
@@ -239,11 +238,10 @@ TEST(ContinueOrExit, WithoutAnsiTheCallerGetsPlainTextOnly) {
 }
 
 TEST(ContinueOrExit, OneKeyNotEchoedAndTheRowClearedAfter) {
-  Answer answer;
   PromptRig rig;
   rig.term.DisplayText("caller text", {.fg = 7, .row = 23, .col = 1});
   rig.link.TypeAfter(1000, "q");
-  answer = rig.term.ContinueOrExit();
+  const Answer answer = rig.term.ContinueOrExit();
   EXPECT_EQ(answer.text, "q");
   EXPECT_EQ(rig.term.cursorRow, 23);  // the text scrolled up a row first
   EXPECT_EQ(rig.term.cursorCol, 1);
