@@ -41,6 +41,19 @@ struct TerminalRig : FakePlatform {
   Terminal term{platform, caller};
 };
 
+// A terminal with an hour left, whose door end is recorded instead of performed.
+struct EndingRig : TerminalRig {
+  EndingRig() {
+    caller.timeLeft = 60;
+    const LocalTime now = clock.Now();
+    caller.startMinute = static_cast<std::int16_t>(now.hour * 60 + now.minute);
+    caller.logonMinute = caller.startMinute;
+    term.exitHandler = [this](std::string_view mode) { exitMode = std::string(mode); };
+    term.StatusLine();
+  }
+  std::string exitMode;
+};
+
 // A play screen in the door's colours: a frame and a card with its suit on
 // magenta, the side panel, a blinking title.
 inline void DrawBoard(Terminal& t) {

@@ -11,18 +11,7 @@
 namespace zandor {
 namespace {
 
-// A terminal whose door end is recorded instead of performed.
-struct EndingRig : support::TerminalRig {
-  EndingRig() {
-    caller.timeLeft = 60;
-    const LocalTime now = clock.Now();
-    caller.startMinute = static_cast<std::int16_t>(now.hour * 60 + now.minute);
-    caller.logonMinute = caller.startMinute;
-    term.exitHandler = [this](std::string_view mode) { exitMode = std::string(mode); };
-    term.StatusLine();
-  }
-  std::string exitMode;
-};
+using support::EndingRig;
 
 TEST(GameQuestions, YesNoReturnsAtOnceAndWagerWaitsForEnter) {
   EndingRig rig;

@@ -12,20 +12,8 @@
 namespace zandor {
 namespace {
 
+using support::EndingRig;
 using support::TerminalRig;
-
-// A terminal whose door end is recorded instead of performed.
-struct EndingRig : TerminalRig {
-  EndingRig() {
-    caller.timeLeft = 60;
-    const LocalTime now = clock.Now();
-    caller.startMinute = static_cast<std::int16_t>(now.hour * 60 + now.minute);
-    caller.logonMinute = caller.startMinute;
-    term.exitHandler = [this](std::string_view mode) { exitMode = std::string(mode); };
-    term.StatusLine();
-  }
-  std::string exitMode;
-};
 
 TEST(GetInput, RefusesKeysPastTheLimitWithABellAndBackspaceFreesOne) {
   EndingRig rig;
@@ -227,26 +215,15 @@ TEST(KeyCode, FirstCharacterPlus256TimesTheSecond) {
 }
 
 TEST(GetInput, WakesWhenAKeyArrivesNotAtTheNextSecond) {
-  Answer answer;
+  constexpr AnswerStyle kOneKey{
+      .maxLen = 1, .timeout = 180, .echoFg = 14, .promptFg = 15, .promptBg = 5, .row = 2, .col = 1};
   EndingRig rig;
   const std::int64_t begin = rig.clock.MonotonicMs();
   rig.link.TypeAfter(300, "y");
-  answer = rig.term.GetInput({.maxLen = 1,
-                              .timeout = 180,
-                              .echoFg = 14,
-                              .promptFg = 15,
-                              .promptBg = 5,
-                              .row = 2,
-                              .col = 1});
+  (void)rig.term.GetInput(kOneKey);
   EXPECT_EQ(rig.clock.MonotonicMs() - begin, 300);
   rig.console.PressKeyAfter(1250, "n");
-  answer = rig.term.GetInput({.maxLen = 1,
-                              .timeout = 180,
-                              .echoFg = 14,
-                              .promptFg = 15,
-                              .promptBg = 5,
-                              .row = 2,
-                              .col = 1});
+  const Answer answer = rig.term.GetInput(kOneKey);
   EXPECT_EQ(answer.text, "n");
   EXPECT_EQ(rig.clock.MonotonicMs() - begin, 1550);
 }
