@@ -1,5 +1,6 @@
-// What the caller and the sysop see and type: colour output, the input loop,
-// prompts and screen files, the time watch and the sysop's status rows.
+// What the caller and the sysop see and type: colour output, the heartbeat
+// and the line editor answers are typed in, prompts and screen files, the
+// time watch and the sysop's status rows.
 //
 // One Terminal per call. It knows nothing of drop files or cards; when it has
 // to end the door (carrier gone, time used up, the sysop's drop key) it calls
