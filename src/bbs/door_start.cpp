@@ -60,7 +60,7 @@ BbsLink::BbsLink(Terminal& terminal, std::string commandTail)
   // The first word as written: the switches are upper case, the path is not.
   configPath_ = TrimBlanks(LeadingBlanksRemoved(commandTail));
   configPath_.erase(std::min(configPath_.find(' '), configPath_.size()));
-  term_.exitHandler = [this](std::string_view mode) { DoorExit(mode); };
+  term_.exitHandler = [this](ExitMode mode) { DoorExit(mode); };
 }
 
 bool BbsLink::LocalRequested() const { return TailAsksLocal(commandTail_); }
@@ -247,11 +247,7 @@ void BbsLink::OpenPort(bool localLogon) {
   CallerInfo& c = caller_;
   Link& link = term_.platform().link;
   try {
-    if (c.useFossil) {
-      link.Open(c.comPort, c.fossilStatus, 0, 0, 0, 3, true);
-    } else {
-      link.Open(c.comPort, c.irq, 0, 0, 0, 3, false);
-    }
+    c.fossilStatus = link.Open({.port = c.comPort, .fossil = c.useFossil, .irq = c.irq});
   } catch (const DoorError& e) {
     // The sysop needs to know it was the line to the caller, and why, before
     // the error screen replaces it.
@@ -274,7 +270,7 @@ void BbsLink::OpenPort(bool localLogon) {
     StartUpDelay(5);
     AppendErrorLog(kErrNoCallerLine, kPlacePort,
                    "standard input/output is no connection to a caller");
-    DoorExit("Y");
+    DoorExit(ExitMode::kGoodbye);
   }
   lineOpen_ = true;
   link.SetCarrierHandler([this] { term_.CarrierLost(); });
@@ -355,11 +351,11 @@ void BbsLink::DetectAnsi() {
     const std::int64_t end = clock.MonotonicMs() + Terminal::DelayMs(2);
     CursorReportReader answer;
     while (!answer.SequenceEnded() && term_.WaitForCaller(end - clock.MonotonicMs())) {
-      while (link.CharWaiting() != 0 && !answer.SequenceEnded()) {
+      while (link.CharWaiting() && !answer.SequenceEnded()) {
         answer.Feed(static_cast<unsigned char>(link.ReadChar()));
       }
     }
-    while (!answer.SequenceEnded() && link.CharWaiting() != 0) {
+    while (!answer.SequenceEnded() && link.CharWaiting()) {
       answer.Feed(static_cast<unsigned char>(link.ReadChar()));
     }
     // A terminal whose answer was cut short still began one.

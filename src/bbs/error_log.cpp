@@ -139,13 +139,11 @@ bool BbsLink::CallerLineOpen() {
   // before any drop file has named a port: a failure that early is told
   // there too. A serial port is known only from a drop file read whole.
   if (LocalRequested() || !TailAsksFossil(commandTail_)) return false;
-  std::int16_t status = 0;
   try {
-    term_.platform().link.Open(caller_.comPort, status, 0, 0, 0, 3, true);
+    lineOpen_ = term_.platform().link.Open({.port = caller_.comPort}) == kFossilSignature;
   } catch (const DoorError&) {
     return false;
   }
-  lineOpen_ = status == kFossilSignature;
   return lineOpen_;
 }
 

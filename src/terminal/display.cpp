@@ -257,18 +257,15 @@ void Terminal::NewLines(int n) {
   if (!toCaller.empty()) SendToCaller(toCaller);
 }
 
-void Terminal::ClearScreen(int& bg) {
+int Terminal::ClearBackground(int bg) {
+  if (bg >= 8 && bg <= 31) return bg % 8;
+  return bg > 31 ? 0 : bg;
+}
+
+void Terminal::ClearScreen(int given) {
   cursorRow = 1;
   cursorCol = 1;
-  if (bg >= 8 && bg <= 15) {
-    bg -= 8;
-  } else if (bg >= 16 && bg <= 23) {
-    bg -= 16;
-  } else if (bg >= 24 && bg <= 31) {
-    bg -= 24;
-  } else if (bg > 31) {
-    bg = 0;
-  }
+  const int bg = ClearBackground(given);
   // ANSI.SYS homes the cursor with the clear; a VT-style terminal (any telnet
   // client today) leaves it where it was, so the home is said outright.
   const std::string seq = ColourPrefix(15, bg) + "\x1b[2J\x1b[H";

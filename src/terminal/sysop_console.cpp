@@ -97,7 +97,7 @@ void SysopConsole::ToggleSysopFlag(char mark) {
   if (c.localDisplay) term_.StatusLine();
 }
 
-void SysopConsole::DropCaller() { term_.EndDoor("Y"); }
+void SysopConsole::DropCaller() { term_.EndDoor(ExitMode::kGoodbye); }
 
 void SysopConsole::ShowAuthorCredit() {
   const CallerInfo& c = term_.caller();

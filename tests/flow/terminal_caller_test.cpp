@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/errors.hpp"
@@ -17,7 +18,7 @@ struct CallRig : support::TerminalRig {
     clock.Set(start);
     caller.startMinute = static_cast<std::int16_t>(start.hour * 60 + start.minute);
     caller.logonMinute = caller.startMinute;
-    term.exitHandler = [this](std::string_view mode) { exitMode = std::string(mode); };
+    term.exitHandler = [this](ExitMode mode) { exitMode = mode; };
     term.StatusLine();
   }
   // The instructions question: one key, three minutes to answer.
@@ -33,14 +34,14 @@ struct CallRig : support::TerminalRig {
   }
   // The page prompt of a screen file: no time limit of its own.
   void AskForAPage() { term.ContinueOrExit(); }
-  std::string exitMode;
+  std::optional<ExitMode> exitMode;
 };
 
 TEST(IdleCaller, KeyboardTimeoutEndsTheCallAfter241Seconds) {
   CallRig rig;
   const std::int64_t begin = rig.clock.MonotonicMs();
   EXPECT_THROW(rig.AskForAPage(), DoorEnd);
-  EXPECT_EQ(rig.exitMode, "Y");
+  EXPECT_EQ(rig.exitMode, ExitMode::kGoodbye);
   // 241 seconds idle (the port re-opens lie inside them), then the message
   // stays three timer "seconds".
   const std::int64_t endedAfter = rig.clock.MonotonicMs() - begin;
@@ -63,7 +64,7 @@ TEST(IdleCaller, AQuestionAskedAgainAfterItsTimeOutStillEndsTheCall) {
         ASSERT_EQ(rig.term.inputAnswer, "-1");
       },
       DoorEnd);
-  EXPECT_EQ(rig.exitMode, "Y");
+  EXPECT_EQ(rig.exitMode, ExitMode::kGoodbye);
   EXPECT_LE(rig.clock.MonotonicMs() - begin, 242000 + 2965);
   EXPECT_NE(rig.link.SentText().find("Keyboard timeout after 4.0 minutes"), std::string::npos);
 
@@ -74,7 +75,7 @@ TEST(IdleCaller, AQuestionAskedAgainAfterItsTimeOutStillEndsTheCall) {
   EXPECT_EQ(answered.term.inputAnswer, "n");
   answered.AskInstructions();
   EXPECT_EQ(answered.term.inputAnswer, "-1");
-  EXPECT_EQ(answered.exitMode, "");
+  EXPECT_EQ(answered.exitMode, std::nullopt);
 }
 
 TEST(IdleCaller, AKeyNowAndThenFromEitherSideKeepsTheCallGoing) {
@@ -83,20 +84,20 @@ TEST(IdleCaller, AKeyNowAndThenFromEitherSideKeepsTheCallGoing) {
   rig.link.TypeAfter(200000, "\r");
   rig.term.GetInput();
   EXPECT_EQ(rig.term.inputAnswer, "xxxxx");
-  EXPECT_EQ(rig.exitMode, "");
+  EXPECT_EQ(rig.exitMode, std::nullopt);
 
   // A sysop key that types nothing (Home shows the key help) counts too.
   rig.console.PressKeyAfter(200000, keys::Scan(keys::kHome));
   rig.link.TypeAfter(400000, "\r");
   rig.AskForAPage();
   EXPECT_EQ(rig.term.inputAnswer, "");
-  EXPECT_EQ(rig.exitMode, "");
+  EXPECT_EQ(rig.exitMode, std::nullopt);
 }
 
 TEST(IdleCaller, AWaitAcrossMidnightStillTimesOut) {
   CallRig rig(LocalTime{1994, 3, 12, 23, 58, 30, 0});
   EXPECT_THROW(rig.AskForAPage(), DoorEnd);
-  EXPECT_EQ(rig.exitMode, "Y");
+  EXPECT_EQ(rig.exitMode, ExitMode::kGoodbye);
   const LocalTime ended = rig.clock.Now();
   EXPECT_EQ(ended.day, 13);
   EXPECT_EQ(ended.hour, 0);
@@ -109,7 +110,7 @@ TEST(IdleCaller, AnUnansweredQuestionGivesMinusOneAcrossMidnight) {
   EXPECT_EQ(rig.term.inputAnswer, "-1");
   const LocalTime now = rig.clock.Now();
   EXPECT_EQ(now.hour * 3600 + now.minute * 60 + now.second, 121);
-  EXPECT_EQ(rig.exitMode, "");
+  EXPECT_EQ(rig.exitMode, std::nullopt);
 }
 
 TEST(IdleCaller, TimeRunsOutWhileTheCallerThinks) {
@@ -120,7 +121,7 @@ TEST(IdleCaller, TimeRunsOutWhileTheCallerThinks) {
   rig.term.StatusLine();
   const std::int64_t begin = rig.clock.MonotonicMs();
   EXPECT_THROW(rig.AskForAPage(), DoorEnd);
-  EXPECT_EQ(rig.exitMode, "Y");
+  EXPECT_EQ(rig.exitMode, ExitMode::kGoodbye);
   EXPECT_NE(rig.console.Cells().RowText(22).find("Sorry, but your time has expired!"),
             std::string::npos);
   // The status refresh at 14:07:00 counts two minutes in the door; the next
@@ -177,7 +178,7 @@ TEST(HungUpCaller, CarrierLossAtAPromptEndsTheCallSilently) {
   rig.link.DropCarrier();
   rig.link.ClearSent();
   EXPECT_THROW(rig.AskInstructions(), DoorEnd);
-  EXPECT_EQ(rig.exitMode, "N");
+  EXPECT_EQ(rig.exitMode, ExitMode::kSilent);
   EXPECT_NE(rig.console.Cells().RowText(10).find("Carrier lost ..."), std::string::npos);
 }
 

@@ -26,13 +26,13 @@ void AskToContinueWithoutAnsi(Terminal& term, BbsLink& bbs) {
                    .promptBg = 5,
                    .row = 2,
                    .col = 1});
-    if (term.inputAnswer == "-1") bbs.DoorExit("Y");
+    if (term.inputAnswer == "-1") bbs.DoorExit(ExitMode::kGoodbye);
     const std::string answer = term.inputAnswer.empty() ? "Y" : UpperCase(term.inputAnswer);
     if (answer == "Y") return;
     if (answer == "N") {
       term.DisplayText("Returning you to the BBS", {.bg = 5, .row = 2, .col = 1, .lineEnd = true});
       term.Delay(3);
-      bbs.DoorExit("Y");
+      bbs.DoorExit(ExitMode::kGoodbye);
     }
   }
 }
