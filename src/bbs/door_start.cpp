@@ -103,7 +103,7 @@ void BbsLink::StartUpBanner(std::string_view message) {
 
 void BbsLink::ShowFailure(std::string_view message, std::string_view detail) {
   Console& console = term_.platform().console;
-  console.SetWindow(1, 25);
+  console.SetWindow(1, kScreenRows);
   console.SetColour(7, 0);
   console.ClearWindow();
   console.Beep();
@@ -323,7 +323,7 @@ void BbsLink::DoorStart() {
     if (localLogon) c.localMode = false;
     term_.StatusLine();
     const ScreenCells& cells = term_.platform().console.Cells();
-    term_.cursorRow = static_cast<std::int16_t>(cells.CursorRow() > 23 ? 23 : cells.CursorRow());
+    term_.cursorRow = static_cast<std::int16_t>(std::min(cells.CursorRow(), kOutputRows));
     term_.cursorCol = static_cast<std::int16_t>(cells.CursorCol());
     place = kPlacePort;
     if (!c.localMode) OpenPort(localLogon);

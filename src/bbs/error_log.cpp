@@ -105,7 +105,7 @@ void BbsLink::DrawBigText(std::string_view text, std::string_view dot, int row, 
         if ((glyph[r] & (0x80 >> c)) == 0) continue;
         const int screenRow = row + r;
         const int screenCol = col + 8 * static_cast<int>(i) + c;
-        if (screenRow < 1 || screenRow > 25 || screenCol < 1 || screenCol > 80) continue;
+        if (screenRow < 1 || screenRow > kScreenRows || screenCol < 1 || screenCol > kScreenCols) continue;
         line += "\x1b[" + std::to_string(screenRow) + ";" + std::to_string(screenCol) + "H";
         line += mark;
       }
@@ -116,7 +116,7 @@ void BbsLink::DrawBigText(std::string_view text, std::string_view dot, int row, 
 
 void BbsLink::ErrorBanner() {
   Console& console = term_.platform().console;
-  console.SetWindow(1, 25);
+  console.SetWindow(1, kScreenRows);
   console.SetColour(7, 0);
   console.ClearWindow();
   console.Beep();

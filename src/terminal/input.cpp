@@ -38,7 +38,7 @@ bool IsRedraw(int key) { return key == 0x12; }
 // The answer reached the right edge: the words after its last blank move to
 // a new row, and the row before them becomes a finished line.
 void WrapAtRightEdge(Terminal& t, ContinuationLines& store, int fg, int bg) {
-  if (t.cursorCol < 80) return;
+  if (t.cursorCol < kScreenCols) return;
   const std::size_t blank = t.inputAnswer.rfind(' ');
   if (blank == std::string::npos) return;
   const std::string tail = t.inputAnswer.substr(blank + 1);
@@ -77,7 +77,7 @@ void Terminal::EraseCell() {
     --cursorCol;
   } else if (cursorRow > 1) {
     --cursorRow;
-    cursorCol = 80;
+    cursorCol = kScreenCols;
   }
   if (caller_.localDisplay) {
     Console& console = platform_.console;

@@ -8,7 +8,7 @@ namespace zandor {
 
 namespace {
 
-constexpr int kNoticeRow = 23;
+constexpr int kNoticeRow = kOutputRows;
 constexpr int kNoticeFg = 15;
 constexpr int kNoticeBg = 0;
 

@@ -16,6 +16,7 @@
 #include "platform/files.hpp"
 #include "platform/link.hpp"
 #include "record/caller_info.hpp"
+#include "terminal/screen_geometry.hpp"
 
 namespace zandor {
 

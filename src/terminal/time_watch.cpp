@@ -115,7 +115,7 @@ void Terminal::CheckTime(std::int32_t& idleSince) {
   // Column 80 is always rewritten, as a terminal may hold a wrap pending there.
   if (c.localDisplay) {
     const ScreenCells& cells = platform_.console.Cells();
-    if (cells.CursorRow() != cursorRow || cells.CursorCol() != cursorCol || cursorCol == 80) {
+    if (cells.CursorRow() != cursorRow || cells.CursorCol() != cursorCol || cursorCol == kScreenCols) {
       platform_.console.MoveCursor(cursorRow, cursorCol);
     }
   }

@@ -161,6 +161,11 @@ TEST(GarbledCaller, CtrlRRepaintsTheScreenWhereverTheDoorWaitsForAKey) {
     const support::CallerViews caller = support::ViewsOfTheCaller(rig.link);
     ASSERT_EQ(caller.repaints, 1) << k.what;
     EXPECT_TRUE(support::SameRows(caller.cleanAtRepaint, caller.noisyAtRepaint)) << k.what;
+    // Every cell as it was before the noise, the magenta of the clear on the
+    // rows below the door's included.
+    EXPECT_TRUE(support::SameRows(caller.beforeRepaint, caller.noisyAtRepaint, 1,
+                                  ScreenCells::kRows))
+        << k.what;
     EXPECT_EQ(caller.noisyAtRepaint.CursorRow(), caller.cleanAtRepaint.CursorRow()) << k.what;
     EXPECT_EQ(caller.noisyAtRepaint.CursorCol(), caller.cleanAtRepaint.CursorCol()) << k.what;
     EXPECT_EQ(caller.noisyAtRepaint.CurrentAttribute(), caller.cleanAtRepaint.CurrentAttribute())

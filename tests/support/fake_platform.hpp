@@ -67,12 +67,14 @@ inline void DrawBoard(Terminal& t) {
 
 // The caller's terminal fed every byte the door sent, once as it is and once
 // hit by line noise just before each repaint (a send that starts with the
-// repaint's clear), with both as they stood right after the first repaint.
+// repaint's clear), with both as they stood right after the first repaint,
+// and the screen as it was just before the first noise.
 struct CallerViews {
   ScreenCells clean;
   ScreenCells noisy;
   ScreenCells cleanAtRepaint;
   ScreenCells noisyAtRepaint;
+  ScreenCells beforeRepaint;
   int repaints = 0;
 };
 
@@ -81,6 +83,7 @@ inline CallerViews ViewsOfTheCaller(const FakeLink& link) {
   CallerViews v;
   for (const std::string& send : link.Sends()) {
     const bool repaint = send.starts_with(kRepaint);
+    if (repaint && v.repaints == 0) v.beforeRepaint = v.clean;
     if (repaint) v.noisy.Feed("\x1b[1;5;7;31;42m\x1b[2J\x1b[9;9Hline noise\xb0\xb1\xb2\x1b[3;70H");
     v.clean.Feed(send);
     v.noisy.Feed(send);
