@@ -1,7 +1,8 @@
-// The link to the caller: what the door needs of a serial line, the kit's old
-// operations (open, close, purge, waiting, read, carrier, send, notification)
-// and the ones a Linux line adds (flush, adopting the BBS's descriptor, plain
-// sockets, the hang-up watch, cursor reports, UTF-8).
+// The link to the caller: sixteen operations. Eight are the serial kit's
+// (open, close, purge input, character waiting, read, carrier lost, send, the
+// carrier-loss notification); eight more are what a line on Linux needs
+// (flush, whether the notification is on, adopting the BBS's descriptor, a
+// plain socket, the hang-up watch, cursor reports, UTF-8 on and its query).
 //
 // Real links (serial device, the BBS's standard input/output, telnet) sit
 // behind the same interface; local mode uses the null link.
