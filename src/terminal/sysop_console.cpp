@@ -242,7 +242,7 @@ void SysopConsole::SwitchLocalDisplay() {
   if (!c.localDisplay) {
     c.localDisplay = true;
     console.SetColour(0, 7);
-    const std::string blanks(ScreenCells::kCols, ' ');
+    const std::string blanks(kScreenCols, ' ');
     console.MoveCursor(kStatusRow, 1);
     console.Write(blanks);
     console.MoveCursor(kKeysRow, 1);
