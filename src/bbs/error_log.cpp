@@ -105,7 +105,9 @@ void BbsLink::DrawBigText(std::string_view text, std::string_view dot, int row, 
         if ((glyph[r] & (0x80 >> c)) == 0) continue;
         const int screenRow = row + r;
         const int screenCol = col + 8 * static_cast<int>(i) + c;
-        if (screenRow < 1 || screenRow > kScreenRows || screenCol < 1 || screenCol > kScreenCols) continue;
+        if (screenRow < 1 || screenRow > kScreenRows || screenCol < 1 || screenCol > kScreenCols) {
+          continue;
+        }
         line += "\x1b[" + std::to_string(screenRow) + ";" + std::to_string(screenCol) + "H";
         line += mark;
       }

@@ -136,8 +136,8 @@ std::string Terminal::DrawStatusRows(const LocalTime& now) const {
     s += Put(kStatusRow, 71, RightAligned(c.minutesUsed, 3));
   }
   if (c.dropFileType == 1 || c.dropFileType == 2) {
-    s += Colour(0, 7, true) + Put(kStatusRow, 74, c.sysopFlag.empty() ? " " : c.sysopFlag.substr(0, 1)) +
-         Colour(0, 7);
+    const std::string flag = c.sysopFlag.empty() ? " " : c.sysopFlag.substr(0, 1);
+    s += Colour(0, 7, true) + Put(kStatusRow, 74, flag) + Colour(0, 7);
   }
   s += Put(kStatusRow, 75, c.logonTime);
 

@@ -115,7 +115,8 @@ void Terminal::CheckTime(std::int32_t& idleSince) {
   // Column 80 is always rewritten, as a terminal may hold a wrap pending there.
   if (c.localDisplay) {
     const ScreenCells& cells = platform_.console.Cells();
-    if (cells.CursorRow() != cursorRow || cells.CursorCol() != cursorCol || cursorCol == kScreenCols) {
+    if (cells.CursorRow() != cursorRow || cells.CursorCol() != cursorCol ||
+        cursorCol == kScreenCols) {
       platform_.console.MoveCursor(cursorRow, cursorCol);
     }
   }
@@ -126,15 +127,12 @@ void Terminal::CheckTime(std::int32_t& idleSince) {
     link.Close();
     PauseUntilHangup(platform_.clock, link, platform_.stopSignals, DelayMs(2));
     c.fossilStatus = link.Open({.port = c.comPort, .fossil = c.useFossil, .irq = c.irq});
-    if (c.useFossil) {
-      if (c.fossilStatus != kFossilSignature) {
-        ClearScreen(0);
-        DisplayText(
-            "Fossil driver not initialized!",
-            {.fg = 12, .blink = true, .row = 10, .col = 1, .lineEnd = true, .centre = true});
-        Delay(5);
-        EndDoor(ExitMode::kGoodbye);
-      }
+    if (c.useFossil && c.fossilStatus != kFossilSignature) {
+      ClearScreen(0);
+      DisplayText("Fossil driver not initialized!",
+                  {.fg = 12, .blink = true, .row = 10, .col = 1, .lineEnd = true, .centre = true});
+      Delay(5);
+      EndDoor(ExitMode::kGoodbye);
     }
     // SIGTERM and SIGHUP are how a BBS says the carrier has gone.
     if (StopPending(platform_.stopSignals) || link.CarrierLost()) CarrierLost();

@@ -212,7 +212,8 @@ TEST(ShowTopTen, NoShowsNothingAndAskNoSkipsTheQuestion) {
   {
     GameRig rig;
     rig.fake.link.TypeAfter(100, "\r");
-    ShowTopTen(rig.game.term(), rig.game.store, rig.game.topTen.bulletinName, TopTenOffer::kShowAtOnce);
+    ShowTopTen(rig.game.term(), rig.game.store, rig.game.topTen.bulletinName,
+               TopTenOffer::kShowAtOnce);
     EXPECT_EQ(rig.fake.link.SentText().find("Would you like"), std::string::npos);
     EXPECT_NE(ScreenText(rig.fake.console.Cells()).find("Anna Lee"), std::string::npos);
   }
@@ -223,7 +224,8 @@ TEST(ShowTopTen, DamagedDataFileIsDeletedWithAnApology) {
   TempDir::Write("ZDR.BUL", "x\r\n");
   GameRig rig;
   rig.fake.link.TypeAfter(100, "\r");
-  ShowTopTen(rig.game.term(), rig.game.store, rig.game.topTen.bulletinName, TopTenOffer::kShowAtOnce);
+  ShowTopTen(rig.game.term(), rig.game.store, rig.game.topTen.bulletinName,
+             TopTenOffer::kShowAtOnce);
   EXPECT_FALSE(std::filesystem::exists("ZDR.BUL"));
   const ScreenCells& cells = rig.fake.console.Cells();
   EXPECT_EQ(cells.Text(3, 21, 38), "Sorry, couldn't find the Top Ten List!");
@@ -238,7 +240,8 @@ TEST(ShowTopTen, ShortBulletinIsAnError) {
   TempDir::Write("ZDR.BLT", "only\r\nthree\r\nlines\r\n");
   GameRig rig;
   try {
-    ShowTopTen(rig.game.term(), rig.game.store, rig.game.topTen.bulletinName, TopTenOffer::kShowAtOnce);
+    ShowTopTen(rig.game.term(), rig.game.store, rig.game.topTen.bulletinName,
+               TopTenOffer::kShowAtOnce);
     FAIL() << "no error";
   } catch (const DoorError& e) {
     EXPECT_EQ(e.code, err::kInputPastEnd);
