@@ -1,6 +1,5 @@
 // The game's settings: the four lines that follow the drop-file lines of the
-// door's configuration file. The first two are there for the door's older
-// versions and mean nothing now.
+// door's configuration file. The door reads nothing from the first two.
 #pragma once
 
 #include <array>
