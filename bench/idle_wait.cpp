@@ -78,12 +78,11 @@ int main(int argc, char** argv) {
   HeadlessConsole console;
   // The real link, on a socket the "BBS" hands over as the caller's line.
   SystemLink link(nullptr);
-  std::int16_t irq = 0;
   if (!link.Adopt(HandleKind::kSerial, line[0])) {
     std::printf("the link refused the socket\n");
     return 1;
   }
-  link.Open(1, irq, 0, 0, 0, 3, false);
+  link.Open({.fossil = false});
   Platform platform{clock, console, link, nullptr};
   CallerInfo caller;
   caller.localMode = false;

@@ -186,7 +186,7 @@ void AliasUnlessZero(C& c, const CellValue& v) {
 }
 
 CellValue One(const C&, const LocalTime&) { return {{}, 1}; }
-CellValue TimeNow(const C&, const LocalTime& now) { return {drop::HhMm(now)}; }
+CellValue TimeNow(const C&, const LocalTime& now) { return {HoursMinutesText(now)}; }
 CellValue Elapsed(const C& c, const LocalTime&) {
   return {{}, static_cast<long long>(c.elapsedMinutes) + c.timeAdjust};
 }

@@ -324,10 +324,9 @@ void ApplyLogonTimeRule(CallerInfo& c) {
   c.logonMinute = RoundToInt16(minute);
 }
 
-std::string HhMm(const LocalTime& now) { return TimeText(now).substr(0, 5); }
 
 void SetLogonTimeNow(CallerInfo& c, const LocalTime& now) {
-  c.logonTime = HhMm(now);
+  c.logonTime = HoursMinutesText(now);
   ApplyLogonTimeRule(c);
 }
 

@@ -260,7 +260,6 @@ void ApplyLogonTimeRule(CallerInfo& c);
 void SetLogonTimeNow(CallerInfo& c, const LocalTime& now);
 // Formats without a logon time or last-call date.
 void ApplyTodayRule(CallerInfo& c, const LocalTime& now);
-std::string HhMm(const LocalTime& now);
 bool SameIgnoringCase(std::string_view a, std::string_view b);
 
 }  // namespace zandor::drop

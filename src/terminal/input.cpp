@@ -31,7 +31,7 @@ void Terminal::EraseCell() {
     --cursorCol;
   } else if (cursorRow > 1) {
     --cursorRow;
-    cursorCol = 80;
+    cursorCol = kScreenCols;
   }
   if (caller_.localDisplay) {
     Console& console = platform_.console;
@@ -104,7 +104,7 @@ void LineEditor::Type(char typed) {
 // a new row, and the row before them becomes a finished line.
 void LineEditor::WrapAtRightEdge() {
   Terminal& t = term_;
-  if (t.cursorCol < 80) return;
+  if (t.cursorCol < kScreenCols) return;
   const std::size_t blank = row_.rfind(' ');
   if (blank == std::string::npos) return;
   const std::string tail = row_.substr(blank + 1);

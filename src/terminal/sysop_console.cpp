@@ -10,16 +10,13 @@
 #include <utility>
 
 #include "platform/shell.hpp"
+#include "record/number_text.hpp"
 
 namespace zandor {
 namespace {
 
 // The KeyCode of character 0 followed by a scan code.
 constexpr int Extended(int scanCode) { return scanCode * 256; }
-
-std::int16_t Saturate16(int v) {
-  return static_cast<std::int16_t>(std::clamp(v, -32768, 32767));
-}
 
 // Security levels are the BBS's own 32-bit numbers and go back to it.
 std::int32_t Saturate32(std::int64_t v) {
@@ -100,7 +97,7 @@ void SysopConsole::ToggleSysopFlag(char mark) {
   if (c.localDisplay) term_.StatusLine();
 }
 
-void SysopConsole::DropCaller() { term_.EndDoor("Y"); }
+void SysopConsole::DropCaller() { term_.EndDoor(ExitMode::kGoodbye); }
 
 void SysopConsole::ShowAuthorCredit() {
   const CallerInfo& c = term_.caller();
@@ -116,8 +113,8 @@ void SysopConsole::ShowAuthorCredit() {
 ScreenCells SysopConsole::SaveScreen() const { return term_.CallerScreen(); }
 
 void SysopConsole::RestoreScreen(const ScreenCells& saved) {
-  term_.cursorRow = static_cast<std::int16_t>(std::clamp(saved.CursorRow(), 1, 23));
-  term_.cursorCol = static_cast<std::int16_t>(std::clamp(saved.CursorCol(), 1, 80));
+  term_.cursorRow = static_cast<std::int16_t>(std::clamp(saved.CursorRow(), 1, kOutputRows));
+  term_.cursorCol = static_cast<std::int16_t>(std::clamp(saved.CursorCol(), 1, kScreenCols));
   term_.RepaintLocal(saved);
   term_.RepaintCaller(saved);
 }
@@ -146,12 +143,6 @@ void SysopConsole::Resume(const Interrupted& saved) {
 }
 
 namespace {
-
-std::string HoursMinutes(const LocalTime& t) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02d:%02d", t.hour % 100, t.minute % 100);
-  return text;
-}
 
 int MinuteOf(const LocalTime& t) { return t.hour * 60 + t.minute; }
 
@@ -217,7 +208,7 @@ class SysopBreak final : public Interlude {
     console.MoveCursor(term_.cursorRow, term_.cursorCol);
     term_.NewLines(2);
     const LocalTime end = term_.platform().clock.Now();
-    term_.DisplayText("Sysop CHAT ended at " + HoursMinutes(end), {.lineEnd = true});
+    term_.DisplayText("Sysop CHAT ended at " + HoursMinutesText(end), {.lineEnd = true});
     int minutes = MinuteOf(end) - MinuteOf(start_);
     if (minutes < 0) minutes += 1440;
     // The caller gets the chat's time back.
@@ -228,7 +219,7 @@ class SysopBreak final : public Interlude {
     c.localDisplay = displayWas_;
     if (!c.localDisplay) {
       console.SetColour(7, 0);
-      console.SetWindow(1, 25);
+      console.SetWindow(1, kScreenRows);
       console.ClearWindow();
     }
     BeginPause();
@@ -259,13 +250,13 @@ void SysopConsole::DosShell() {
 
   // The caller reads the message while the sysop is away.
   term_.platform().link.Flush();
-  console.SetWindow(1, 25);
+  console.SetWindow(1, kScreenRows);
   console.ClearWindow();
   {
     const SuspendedConsole suspended(console);
     shell->RunInteractive();
   }
-  console.SetWindow(1, 25);
+  console.SetWindow(1, kScreenRows);
   console.ClearWindow();
 
   term_.caller().idleSince = term_.TimeOfDaySeconds();
@@ -289,7 +280,7 @@ void SysopConsole::Chat() {
 
   term_.ClearScreen(0);
   const LocalTime start = term_.platform().clock.Now();
-  term_.DisplayText("Sysop CHAT active at " + HoursMinutes(start), {.lineEnd = true});
+  term_.DisplayText("Sysop CHAT active at " + HoursMinutesText(start), {.lineEnd = true});
   term_.cursorRow = 3;
   term_.cursorCol = 1;
   term_.BeginInterlude(std::make_unique<SysopBreak>(term_, std::move(saved), start, displayWas));
@@ -300,17 +291,17 @@ void SysopConsole::Chat() {
 void SysopConsole::SwitchLocalDisplay() {
   CallerInfo& c = term_.caller();
   Console& console = term_.platform().console;
-  console.SetWindow(1, 25);
+  console.SetWindow(1, kScreenRows);
   if (!c.localDisplay) {
     c.localDisplay = true;
     console.SetColour(0, 7);
-    const std::string blanks(ScreenCells::kCols, ' ');
-    console.MoveCursor(24, 1);
+    const std::string blanks(kScreenCols, ' ');
+    console.MoveCursor(kStatusRow, 1);
     console.Write(blanks);
-    console.MoveCursor(25, 1);
+    console.MoveCursor(kKeysRow, 1);
     console.Write(blanks);
     console.SetColour(7, 0);
-    console.SetWindow(1, 23);
+    console.SetWindow(1, kOutputRows);
     console.MoveCursor(1, 1);
     console.ShowCursor(true);
     // What the caller sees now, not the blank rows the display was left with.

@@ -21,6 +21,7 @@
 #include "platform/files.hpp"
 #include "platform/link.hpp"
 #include "record/caller_info.hpp"
+#include "terminal/screen_geometry.hpp"
 
 namespace zandor {
 
@@ -45,6 +46,9 @@ inline constexpr char kEsc = '\x1b';
 inline constexpr std::string_view kCrLf = "\r\n";
 
 enum class LetterCase { kAsGiven, kUpper, kLower };
+
+// How the door ends: with the goodbye lines, or silently (the caller is gone).
+enum class ExitMode { kGoodbye, kSilent };
 
 // How a piece of text looks and where it goes. Colours are the 16 text
 // colours (0 black ... 15 bright white) on the 8 backgrounds.
@@ -254,8 +258,11 @@ class Terminal {
   // ESC + both parts: the 10-character colour prefix.
   std::string ColourPrefix(int fg, int bg) const;
   void NewLines(int n);
-  void ClearScreen(int& bg);
-  void ClearScreen(int&& bg) { ClearScreen(bg); }
+  // Clears both screens in ClearBackground(bg) and homes the cursor.
+  void ClearScreen(int bg);
+  // The background a clear uses: the bright and blinking forms of a colour
+  // fold onto its dark form, and anything past them is black.
+  static int ClearBackground(int bg);
   void ClrEol(int row, int col, int bg = 0);
 
   // ---- Caller input ----
@@ -330,10 +337,9 @@ class Terminal {
   // the local cursor goes to the shared cursor.
   void RepaintLocal(const ScreenCells& saved);
 
-  // The door's end, installed by the BBS layer ("Y" says goodbye, "N" is
-  // silent). Never returns.
-  std::function<void(std::string_view mode)> exitHandler;
-  [[noreturn]] void EndDoor(std::string_view mode);
+  // The door's end, installed by the BBS layer. Never returns.
+  std::function<void(ExitMode mode)> exitHandler;
+  [[noreturn]] void EndDoor(ExitMode mode);
   // Every local key goes here (the sysop-key dispatcher).
   std::function<void(int keyCode)> sysopKeyHandler;
 

@@ -2,6 +2,7 @@
 // going on afterwards.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "game/screens/questions.hpp"
@@ -21,7 +22,7 @@ struct CallRig : support::TerminalRig {
     const LocalTime now = clock.Now();
     caller.startMinute = static_cast<std::int16_t>(now.hour * 60 + now.minute);
     caller.logonMinute = caller.startMinute;
-    term.exitHandler = [this](std::string_view mode) { exitMode = std::string(mode); };
+    term.exitHandler = [this](ExitMode mode) { exitMode = mode; };
     term.DisplayText("Your hand: the 4 and the Queen", {.bg = 1, .row = 5, .col = 10});
     term.StatusLine();
   }
@@ -38,7 +39,7 @@ struct CallRig : support::TerminalRig {
     return rows;
   }
 
-  std::string exitMode;
+  std::optional<ExitMode> exitMode;
 };
 
 TEST(SysopChat, TwoWayChatGivesItsTimeBackAndTheQuestionGoesOn) {
@@ -62,7 +63,7 @@ TEST(SysopChat, TwoWayChatGivesItsTimeBackAndTheQuestionGoesOn) {
   EXPECT_EQ(rig.caller.timeAdjust, -10);
   EXPECT_EQ(rig.caller.minutesLeft, 60);
   EXPECT_FALSE(rig.term.ChatActive());
-  EXPECT_EQ(rig.exitMode, "");
+  EXPECT_EQ(rig.exitMode, std::nullopt);
   EXPECT_TRUE(rig.Sent("Sysop CHAT active at 14:05"));
   EXPECT_TRUE(rig.Sent("Sysop CHAT ended at 14:15"));
   // Each side's typing reaches the caller in bright green.
@@ -94,7 +95,7 @@ TEST(SysopChat, AChatAcrossMidnightGivesItsTimeBackAndOutlastsTheQuestion) {
   EXPECT_EQ(rig.caller.minutesLeft, 55);
   // Ten minutes are far more than the question allowed.
   EXPECT_TRUE(answer.TimedOut());
-  EXPECT_EQ(rig.exitMode, "");
+  EXPECT_EQ(rig.exitMode, std::nullopt);
 }
 
 TEST(SysopChat, ChatLinesShowOnTheLocalScreenWhileItRuns) {
@@ -199,7 +200,7 @@ TEST(SysopShell, ShellRunsOnASuspendedConsoleAndTheQuestionGoesOn) {
   const Answer answer = rig.Wager(0);
   EXPECT_EQ(shell.Runs(), 1);
   EXPECT_EQ(suspendsDuringRun, 1);
-  EXPECT_EQ(rig.exitMode, "");
+  EXPECT_EQ(rig.exitMode, std::nullopt);
   EXPECT_EQ(answer.text, "12");
   EXPECT_TRUE(rig.Sent("Sysop has exited to DOS ..."));
   EXPECT_TRUE(rig.Sent("I'm back. Thanks for waiting!"));
@@ -222,7 +223,7 @@ TEST(SysopShell, AShellLongerThanTheAnswerTimeTimesTheQuestionOut) {
   const Answer answer = rig.Wager(180);
   EXPECT_EQ(shell.Runs(), 1);
   EXPECT_TRUE(answer.TimedOut());
-  EXPECT_EQ(rig.exitMode, "");
+  EXPECT_EQ(rig.exitMode, std::nullopt);
 }
 
 TEST(SysopShell, TheSysopCanDropTheCallAfterTheShell) {
@@ -232,7 +233,7 @@ TEST(SysopShell, TheSysopCanDropTheCallAfterTheShell) {
   rig.console.PressKey(keys::Scan(keys::kF5));
   rig.console.PressKeyAfter(1000, keys::Scan(keys::kF8));  // at the pause after it
   EXPECT_THROW(rig.Wager(0), DoorEnd);
-  EXPECT_EQ(rig.exitMode, "Y");
+  EXPECT_EQ(rig.exitMode, ExitMode::kGoodbye);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // local keys to the sysop console, and nothing the caller sends gets there.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "game/screens/questions.hpp"
@@ -21,13 +22,13 @@ struct CallRig : support::TerminalRig {
     caller.startMinute = static_cast<std::int16_t>(now.hour * 60 + now.minute);
     caller.logonMinute = caller.startMinute;
     platform.shell = &shell;
-    term.exitHandler = [this](std::string_view mode) { exitMode = std::string(mode); };
+    term.exitHandler = [this](ExitMode mode) { exitMode = mode; };
     term.StatusLine();
   }
   Answer Wager() { return term.GetInput(WagerQuestion(100)); }
 
   FakeShell shell;
-  std::string exitMode;
+  std::optional<ExitMode> exitMode;
 };
 
 TEST(SysopSecurity, CallerBytesOfSysopKeysDoNothing) {
@@ -46,7 +47,7 @@ TEST(SysopSecurity, CallerBytesOfSysopKeysDoNothing) {
 
   EXPECT_EQ(rig.shell.Runs(), 0);
   EXPECT_EQ(rig.console.Suspends(), 0);
-  EXPECT_EQ(rig.exitMode, "");
+  EXPECT_EQ(rig.exitMode, std::nullopt);
   EXPECT_EQ(rig.caller.timeAdjust, 0);
   EXPECT_EQ(rig.caller.minutesLeft, 30);
   EXPECT_EQ(rig.caller.securityLevel, 20);
@@ -70,7 +71,7 @@ TEST(SysopKeys, DownArrowsUntilTheTimeIsGoneEndTheCall) {
   rig.console.PressKeyAfter(1000, keys::Scan(keys::kDown));
   EXPECT_THROW(rig.Wager(), DoorEnd);
   EXPECT_EQ(rig.caller.minutesLeft, 1);
-  EXPECT_EQ(rig.exitMode, "Y");
+  EXPECT_EQ(rig.exitMode, ExitMode::kGoodbye);
   EXPECT_NE(rig.link.SentText().find("Sorry, but your time has expired!"), std::string::npos);
 }
 

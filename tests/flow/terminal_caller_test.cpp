@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "game/screens/questions.hpp"
@@ -18,21 +19,21 @@ struct CallRig : support::TerminalRig {
     clock.Set(start);
     caller.startMinute = static_cast<std::int16_t>(start.hour * 60 + start.minute);
     caller.logonMinute = caller.startMinute;
-    term.exitHandler = [this](std::string_view mode) { exitMode = std::string(mode); };
+    term.exitHandler = [this](ExitMode mode) { exitMode = mode; };
     term.StatusLine();
   }
   // The instructions question: one key, three minutes to answer.
   Answer AskInstructions() { return term.GetInput(kInstructionsQuestion.style); }
   // The page prompt of a screen file: no time limit of its own.
   Answer AskForAPage() { return term.ContinueOrExit(); }
-  std::string exitMode;
+  std::optional<ExitMode> exitMode;
 };
 
 TEST(IdleCaller, KeyboardTimeoutEndsTheCallAfter241Seconds) {
   CallRig rig;
   const std::int64_t begin = rig.clock.MonotonicMs();
   EXPECT_THROW(rig.AskForAPage(), DoorEnd);
-  EXPECT_EQ(rig.exitMode, "Y");
+  EXPECT_EQ(rig.exitMode, ExitMode::kGoodbye);
   // 241 seconds idle (the port re-opens lie inside them), then the message
   // stays three timer "seconds".
   const std::int64_t endedAfter = rig.clock.MonotonicMs() - begin;
@@ -56,7 +57,7 @@ TEST(IdleCaller, AQuestionAskedAgainAfterItsTimeOutStillEndsTheCall) {
         ASSERT_TRUE(answer.TimedOut());
       },
       DoorEnd);
-  EXPECT_EQ(rig.exitMode, "Y");
+  EXPECT_EQ(rig.exitMode, ExitMode::kGoodbye);
   EXPECT_LE(rig.clock.MonotonicMs() - begin, 242000 + 2965);
   EXPECT_NE(rig.link.SentText().find("Keyboard timeout after 4.0 minutes"), std::string::npos);
 
@@ -67,7 +68,7 @@ TEST(IdleCaller, AQuestionAskedAgainAfterItsTimeOutStillEndsTheCall) {
   EXPECT_EQ(answer.text, "n");
   answer = answered.AskInstructions();
   EXPECT_TRUE(answer.TimedOut());
-  EXPECT_EQ(answered.exitMode, "");
+  EXPECT_EQ(answered.exitMode, std::nullopt);
 }
 
 TEST(IdleCaller, AKeyNowAndThenFromEitherSideKeepsTheCallGoing) {
@@ -77,20 +78,20 @@ TEST(IdleCaller, AKeyNowAndThenFromEitherSideKeepsTheCallGoing) {
   rig.link.TypeAfter(200000, "\r");
   answer = rig.term.GetInput();
   EXPECT_EQ(answer.text, "xxxxx");
-  EXPECT_EQ(rig.exitMode, "");
+  EXPECT_EQ(rig.exitMode, std::nullopt);
 
   // A sysop key that types nothing (Home shows the key help) counts too.
   rig.console.PressKeyAfter(200000, keys::Scan(keys::kHome));
   rig.link.TypeAfter(400000, "\r");
   answer = rig.AskForAPage();
   EXPECT_EQ(answer.text, "");
-  EXPECT_EQ(rig.exitMode, "");
+  EXPECT_EQ(rig.exitMode, std::nullopt);
 }
 
 TEST(IdleCaller, AWaitAcrossMidnightStillTimesOut) {
   CallRig rig(LocalTime{1994, 3, 12, 23, 58, 30, 0});
   EXPECT_THROW(rig.AskForAPage(), DoorEnd);
-  EXPECT_EQ(rig.exitMode, "Y");
+  EXPECT_EQ(rig.exitMode, ExitMode::kGoodbye);
   const LocalTime ended = rig.clock.Now();
   EXPECT_EQ(ended.day, 13);
   EXPECT_EQ(ended.hour, 0);
@@ -103,7 +104,7 @@ TEST(IdleCaller, AnUnansweredQuestionTimesOutAcrossMidnight) {
   EXPECT_TRUE(answer.TimedOut());
   const LocalTime now = rig.clock.Now();
   EXPECT_EQ(now.hour * 3600 + now.minute * 60 + now.second, 121);
-  EXPECT_EQ(rig.exitMode, "");
+  EXPECT_EQ(rig.exitMode, std::nullopt);
 }
 
 TEST(IdleCaller, TimeRunsOutWhileTheCallerThinks) {
@@ -114,7 +115,7 @@ TEST(IdleCaller, TimeRunsOutWhileTheCallerThinks) {
   rig.term.StatusLine();
   const std::int64_t begin = rig.clock.MonotonicMs();
   EXPECT_THROW(rig.AskForAPage(), DoorEnd);
-  EXPECT_EQ(rig.exitMode, "Y");
+  EXPECT_EQ(rig.exitMode, ExitMode::kGoodbye);
   EXPECT_NE(rig.console.Cells().RowText(22).find("Sorry, but your time has expired!"),
             std::string::npos);
   // The status refresh at 14:07:00 counts two minutes in the door; the next
@@ -150,6 +151,11 @@ TEST(GarbledCaller, CtrlRRepaintsTheScreenWhereverTheDoorWaitsForAKey) {
     const support::CallerViews caller = support::ViewsOfTheCaller(rig.link);
     ASSERT_EQ(caller.repaints, 1) << k.what;
     EXPECT_TRUE(support::SameRows(caller.cleanAtRepaint, caller.noisyAtRepaint)) << k.what;
+    // Every cell as it was before the noise, the magenta of the clear on the
+    // rows below the door's included.
+    EXPECT_TRUE(support::SameRows(caller.beforeRepaint, caller.noisyAtRepaint, 1,
+                                  ScreenCells::kRows))
+        << k.what;
     EXPECT_EQ(caller.noisyAtRepaint.CursorRow(), caller.cleanAtRepaint.CursorRow()) << k.what;
     EXPECT_EQ(caller.noisyAtRepaint.CursorCol(), caller.cleanAtRepaint.CursorCol()) << k.what;
     EXPECT_EQ(caller.noisyAtRepaint.CurrentAttribute(), caller.cleanAtRepaint.CurrentAttribute())
@@ -167,7 +173,7 @@ TEST(HungUpCaller, CarrierLossAtAPromptEndsTheCallSilently) {
   rig.link.DropCarrier();
   rig.link.ClearSent();
   EXPECT_THROW(rig.AskInstructions(), DoorEnd);
-  EXPECT_EQ(rig.exitMode, "N");
+  EXPECT_EQ(rig.exitMode, ExitMode::kSilent);
   EXPECT_NE(rig.console.Cells().RowText(10).find("Carrier lost ..."), std::string::npos);
 }
 

@@ -56,8 +56,7 @@ class Game {
   void SaveDayOnDoorEnd();
 
   GameState state;
-  // The game's four settings lines as read (two unused, deck limit, credits).
-  std::array<std::string, 4> settingsLines;
+  Settings settings;
   DeckTables deck;
   PlayerTables players;
   ChampionTable champions;
@@ -66,8 +65,7 @@ class Game {
 
  private:
   void RunStartUp();
-  void ReadSettingsLines();
-  void ReadSettingsText();
+  void ReadSettings();
   void DayLoop();
   [[noreturn]] void LeaveDoor();
   // Another node rolled the month over during this call: the caller is told

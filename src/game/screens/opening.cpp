@@ -22,11 +22,11 @@ void AskToContinueWithoutAnsi(Terminal& term, BbsLink& bbs) {
     case YesNo::kYes:
       return;
     case YesNo::kTimedOut:
-      bbs.DoorExit("Y");
+      bbs.DoorExit(ExitMode::kGoodbye);
     case YesNo::kNo:
       term.DisplayText("Returning you to the BBS", {.bg = 5, .row = 2, .col = 1, .lineEnd = true});
       term.Delay(3);
-      bbs.DoorExit("Y");
+      bbs.DoorExit(ExitMode::kGoodbye);
   }
 }
 

@@ -9,9 +9,9 @@
 
 namespace zandor {
 
-void ShowTopTen(Terminal& term, GameStore& store, std::string& bulletinName, std::string_view ask) {
+void ShowTopTen(Terminal& term, GameStore& store, std::string& bulletinName, TopTenOffer offer) {
   term.ClearScreen(0);
-  if (UpperCase(ask) == "Y") {
+  if (offer == TopTenOffer::kAsk) {
     term.DisplayText("                Would you like to see the Top Ten List? [Y/n] > ",
                      {.fg = 14, .row = 11, .col = 1});
     if (term.AskYesNo(kTopTenQuestion) == YesNo::kNo) return;

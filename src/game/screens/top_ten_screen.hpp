@@ -9,8 +9,11 @@
 
 namespace zandor {
 
-// Offers ("Y") and shows the plain bulletin. bulletinName is where it was
-// written this call; the data file, when there is one, says where it is.
-void ShowTopTen(Terminal& term, GameStore& store, std::string& bulletinName, std::string_view ask);
+enum class TopTenOffer { kAsk, kShowAtOnce };
+
+// Shows the plain bulletin, after asking whether the caller wants it when
+// offer says so. bulletinName is where it was written this call; the data
+// file, when there is one, says where it is.
+void ShowTopTen(Terminal& term, GameStore& store, std::string& bulletinName, TopTenOffer offer);
 
 }  // namespace zandor

@@ -16,6 +16,7 @@
 #include "game/rules/cards.hpp"
 #include "game/rules/champions.hpp"
 #include "game/rules/days.hpp"
+#include "game/rules/settings.hpp"
 #include "game/rules/top_ten.hpp"
 #include "platform/clock.hpp"
 #include "platform/files.hpp"
@@ -64,11 +65,14 @@ class GameStore {
             std::function<void(std::string_view)> warn, std::function<void()> beforeScript);
 
   // ---- Start-up ----
-  // The game's four settings lines from the door's open configuration file.
-  static std::array<std::string, 4> ReadSettings(files::TextReader& config);
+  // The game's settings from the door's open configuration file, which is
+  // closed after them. configPath and firstLine (the line number of the first
+  // settings line) name a line whose number is too large.
+  static Settings ReadSettings(files::TextReader& config, std::string_view configPath,
+                               int firstLine);
   // In local mode: the settings lines of the configuration file the command
   // names (after its drop-file lines), the defaults where it has none.
-  static std::array<std::string, 4> LocalSettings(std::string_view configName);
+  static Settings LocalSettings(std::string_view configName, int firstLine);
   // Whether the directory lock works here: "" when it does, else why not.
   static std::string SharedLockProblem();
   // The opening-screen counter as read; open.fil goes on to the next.

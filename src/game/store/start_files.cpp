@@ -1,7 +1,6 @@
 // What the door reads at its start: its settings and the opening counter.
 #include <filesystem>
 
-#include "game/rules/door_identity.hpp"
 #include "game/store/game_store.hpp"
 #include "platform/errors.hpp"
 #include "record/number_text.hpp"
@@ -28,17 +27,19 @@ std::string NotFoundForCaller(std::string_view name) {
 
 }  // namespace
 
-std::array<std::string, 4> GameStore::ReadSettings(files::TextReader& config) {
-  std::array<std::string, 4> settings;
-  for (std::string& line : settings) line = config.ReadLineOrFail();
+Settings GameStore::ReadSettings(files::TextReader& config, std::string_view configPath,
+                                 int firstLine) {
+  SettingsLines lines;
+  for (std::string& line : lines) line = config.ReadLineOrFail();
   config.Close();
-  return settings;
+  return SettingsOfLines(lines, configPath, firstLine);
 }
 
-std::array<std::string, 4> GameStore::LocalSettings(std::string_view name) {
-  std::array<std::string, 4> settings = {"", "", std::string(kDefaultDeckLimit),
-                                         std::string(kDefaultStartCredits)};
-  if (name.empty() || UpperCase(name) == "LOCAL" || !files::Exists(name)) return settings;
+Settings GameStore::LocalSettings(std::string_view name, int firstLine) {
+  const Settings defaults;
+  SettingsLines settings = {"", "", std::to_string(defaults.deckLimit),
+                            std::to_string(defaults.startCredits)};
+  if (name.empty() || UpperCase(name) == "LOCAL" || !files::Exists(name)) return defaults;
   files::TextReader file(name);
   std::string line;
   int skip = 4;
@@ -49,7 +50,7 @@ std::array<std::string, 4> GameStore::LocalSettings(std::string_view name) {
     if (!file.ReadLine(line)) break;
     setting = line;
   }
-  return settings;
+  return SettingsOfLines(settings, name, firstLine);
 }
 
 std::int16_t GameStore::TakeOpenCounter() {

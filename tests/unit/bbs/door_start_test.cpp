@@ -255,7 +255,7 @@ TEST(DoorStart, Door32CommTypeAndHandleChooseTheLink) {
         << name << ": " << rig.console.Cells().RowText(24);
 
     // Nothing goes back to the BBS, and that is no error.
-    EXPECT_THROW(rig.bbs.DoorExit("N"), DoorEnd);
+    EXPECT_THROW(rig.bbs.DoorExit(ExitMode::kSilent), DoorEnd);
     EXPECT_EQ(support::TempDir::Read("door32.sys"), drop) << name;
     for (int row = 1; row <= 25; ++row) {
       EXPECT_EQ(rig.console.Cells().RowText(row).find("Error writing"), std::string::npos)

@@ -23,7 +23,7 @@ struct GameRig : support::FakePlatform {
     support::MakeRemoteAnsiCaller(door.caller);
     door.caller.minutesLeft = 60;
     door.caller.timeLeft = 3000;  // the status refresh counts from midnight here
-    game.settingsLines = {"", "", "1", "100"};
+    game.settings = {.deckLimit = 1, .startCredits = 100};
     game.state.playerNumber = 1;
     game.state.monthName = "March";
     game.ComputeDateValues();

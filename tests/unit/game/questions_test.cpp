@@ -76,7 +76,7 @@ TEST(GameQuestions, AnswerTimeRunsOutAsAnOutcomeWithNoLineEnd) {
   EXPECT_EQ(answer.text, "");
   EXPECT_EQ(rig.clock.MonotonicMs() - begin, 181 * 1000);  // the first second past the limit
   EXPECT_FALSE(rig.link.SentText().ends_with("\r\n"));
-  EXPECT_EQ(rig.exitMode, "");
+  EXPECT_EQ(rig.exitMode, std::nullopt);
 }
 
 }  // namespace

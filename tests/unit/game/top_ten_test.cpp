@@ -151,7 +151,7 @@ TEST(ShowTopTen, EnterShowsTheBulletinInItsColours) {
   GameRig rig;
   rig.fake.link.TypeAfter(100, "\r");
   rig.fake.link.TypeAfter(100, "\r");
-  ShowTopTen(rig.game.term(), rig.game.store, rig.game.topTen.bulletinName, "y");
+  ShowTopTen(rig.game.term(), rig.game.store, rig.game.topTen.bulletinName, TopTenOffer::kAsk);
   const ScreenCells& cells = rig.fake.console.Cells();
   EXPECT_EQ(cells.Text(1, 27, 27), "Zandor Cards Top Ten Scores");
   EXPECT_EQ(cells.Foreground(1, 27), 15);
@@ -188,7 +188,7 @@ TEST(TopTenFiles, DamagedNamesReachBulletinsAndScreensAsText) {
   rig.fake.link.ClearSent();
   rig.fake.link.TypeAfter(100, "\r");
   rig.fake.link.TypeAfter(100, "\r");
-  ShowTopTen(rig.game.term(), rig.game.store, rig.game.topTen.bulletinName, "y");
+  ShowTopTen(rig.game.term(), rig.game.store, rig.game.topTen.bulletinName, TopTenOffer::kAsk);
   const std::string sent = rig.fake.link.SentText();
   EXPECT_EQ(sent.find("\x1b[6n"), std::string::npos);
   EXPECT_NE(sent.find(" [6n [2J"), std::string::npos);
@@ -201,7 +201,7 @@ TEST(ShowTopTen, NoShowsNothingAndAskNoSkipsTheQuestion) {
   {
     GameRig rig;
     rig.fake.link.TypeAfter(100, "n");
-    ShowTopTen(rig.game.term(), rig.game.store, rig.game.topTen.bulletinName, "Y");
+    ShowTopTen(rig.game.term(), rig.game.store, rig.game.topTen.bulletinName, TopTenOffer::kAsk);
     const ScreenCells& cells = rig.fake.console.Cells();
     EXPECT_EQ(cells.Text(11, 17, 47), "Would you like to see the Top Ten List? [Y/n] >");
     EXPECT_EQ(cells.Foreground(11, 17), 14);
@@ -212,7 +212,8 @@ TEST(ShowTopTen, NoShowsNothingAndAskNoSkipsTheQuestion) {
   {
     GameRig rig;
     rig.fake.link.TypeAfter(100, "\r");
-    ShowTopTen(rig.game.term(), rig.game.store, rig.game.topTen.bulletinName, "N");
+    ShowTopTen(rig.game.term(), rig.game.store, rig.game.topTen.bulletinName,
+               TopTenOffer::kShowAtOnce);
     EXPECT_EQ(rig.fake.link.SentText().find("Would you like"), std::string::npos);
     EXPECT_NE(ScreenText(rig.fake.console.Cells()).find("Anna Lee"), std::string::npos);
   }
@@ -223,7 +224,8 @@ TEST(ShowTopTen, DamagedDataFileIsDeletedWithAnApology) {
   TempDir::Write("ZDR.BUL", "x\r\n");
   GameRig rig;
   rig.fake.link.TypeAfter(100, "\r");
-  ShowTopTen(rig.game.term(), rig.game.store, rig.game.topTen.bulletinName, "N");
+  ShowTopTen(rig.game.term(), rig.game.store, rig.game.topTen.bulletinName,
+             TopTenOffer::kShowAtOnce);
   EXPECT_FALSE(std::filesystem::exists("ZDR.BUL"));
   const ScreenCells& cells = rig.fake.console.Cells();
   EXPECT_EQ(cells.Text(3, 21, 38), "Sorry, couldn't find the Top Ten List!");
@@ -238,7 +240,8 @@ TEST(ShowTopTen, ShortBulletinIsAnError) {
   TempDir::Write("ZDR.BLT", "only\r\nthree\r\nlines\r\n");
   GameRig rig;
   try {
-    ShowTopTen(rig.game.term(), rig.game.store, rig.game.topTen.bulletinName, "N");
+    ShowTopTen(rig.game.term(), rig.game.store, rig.game.topTen.bulletinName,
+               TopTenOffer::kShowAtOnce);
     FAIL() << "no error";
   } catch (const DoorError& e) {
     EXPECT_EQ(e.code, err::kInputPastEnd);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -272,7 +273,7 @@ TEST(GetInput, AClockPutBackRestartsTheAnswerTimeInsteadOfEndingIt) {
                                            .row = 22,
                                            .col = 1});
   EXPECT_TRUE(answer.TimedOut());
-  EXPECT_EQ(rig.exitMode, "");
+  EXPECT_EQ(rig.exitMode, std::nullopt);
   EXPECT_EQ(rig.term.TimeOfDaySeconds(), 14 * 3600 + 8 * 60 + 1);  // 181 s after the change
 }
 
@@ -294,10 +295,10 @@ TEST(CheckTime, KeyboardTimeoutAcceptsTheLimitAndEndsOneSecondLater) {
   std::int32_t idle = rig.term.TimeOfDaySeconds();
   rig.clock.Advance(240 * 1000);
   rig.term.CheckTime(idle);
-  EXPECT_EQ(rig.exitMode, "");
+  EXPECT_EQ(rig.exitMode, std::nullopt);
   rig.clock.Advance(1000);
   EXPECT_THROW(rig.term.CheckTime(idle), DoorEnd);
-  EXPECT_EQ(rig.exitMode, "Y");
+  EXPECT_EQ(rig.exitMode, ExitMode::kGoodbye);
   EXPECT_NE(rig.link.SentText().find("Keyboard timeout after 4.0 minutes . . ."),
             std::string::npos);
 }
@@ -310,7 +311,7 @@ TEST(CheckTime, IdleAcrossMidnightStillTimesOut) {
   std::int32_t idle = rig.term.TimeOfDaySeconds();
   rig.clock.Advance(241 * 1000);
   EXPECT_THROW(rig.term.CheckTime(idle), DoorEnd);
-  EXPECT_EQ(rig.exitMode, "Y");
+  EXPECT_EQ(rig.exitMode, ExitMode::kGoodbye);
 }
 
 TEST(CheckTime, TimeUsedUpBelowTwoMinutes) {
@@ -319,7 +320,7 @@ TEST(CheckTime, TimeUsedUpBelowTwoMinutes) {
   rig.term.StatusLine();
   std::int32_t idle = rig.term.TimeOfDaySeconds();
   rig.term.CheckTime(idle);
-  EXPECT_EQ(rig.exitMode, "");
+  EXPECT_EQ(rig.exitMode, std::nullopt);
   rig.caller.timeAdjust = 1;
   rig.term.StatusLine();
   EXPECT_THROW(rig.term.CheckTime(idle), DoorEnd);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/errors.hpp"
@@ -24,14 +25,14 @@ struct SysopRig : support::TerminalRig {
     const LocalTime now = clock.Now();
     caller.startMinute = static_cast<std::int16_t>(now.hour * 60 + now.minute);
     caller.logonMinute = caller.startMinute;
-    term.exitHandler = [this](std::string_view mode) { exitMode = std::string(mode); };
+    term.exitHandler = [this](ExitMode mode) { exitMode = mode; };
     term.StatusLine();
   }
   void Key(int scan) { sysop.OnKey(Extended(scan)); }
   const ScreenCells& Screen() const { return console.Cells(); }
 
   SysopConsole sysop{term};
-  std::string exitMode;
+  std::optional<ExitMode> exitMode;
 };
 
 TEST(SysopKeys, TimeAndLevelArrowsShowAtOnce) {
@@ -178,13 +179,13 @@ TEST(SysopKeys, KeysWithNothingToDoChangeNothing) {
   EXPECT_EQ(rig.caller.securityLevel, record.securityLevel);
   EXPECT_EQ(rig.caller.localDisplay, record.localDisplay);
   EXPECT_EQ(rig.console.Suspends(), 0);
-  EXPECT_EQ(rig.exitMode, "");
+  EXPECT_EQ(rig.exitMode, std::nullopt);
 }
 
 TEST(SysopKeys, F8DropsTheCallerWithGoodbye) {
   SysopRig rig;
   EXPECT_THROW(rig.Key(keys::kF8), DoorEnd);
-  EXPECT_EQ(rig.exitMode, "Y");
+  EXPECT_EQ(rig.exitMode, ExitMode::kGoodbye);
 }
 
 TEST(SysopKeys, CtrlRightShowsTheAuthorCreditOnTheLocalScreenOnly) {
