@@ -201,7 +201,8 @@ constexpr std::int16_t kUsersSysLongFrom = 1500;
 // Zero bytes pad some of its text.
 constexpr unsigned kNulTrim = drop::kNulAsBlankOnRead | drop::kTrimOnRead;
 
-// Version 1400 ends at 258; 1500 adds the alias.
+// Version 1400 ends at 258; 1500 adds the alias. The caller's totals and
+// flags between them are the BBS's, kept in the record as read.
 constexpr FieldSpec kUsersSysFields[] = {
     {0, kWordCell, &C::usersSysVersion, kByUsersSys, kNobody},
     {39, kByteCell, {}, kNobody, kByUsersSys, 0, nullptr, One},
@@ -218,16 +219,9 @@ constexpr FieldSpec kUsersSysFields[] = {
     {149, kByteCell, &C::pageLength, kByUsersSys, kByUsersSys},
     {150, kWordCell, &C::uploads, kByUsersSys, kByUsersSys},
     {152, kWordCell, &C::downloads, kByUsersSys, kByUsersSys},
-    {154, kLongCell, &C::dailyDownloadBytes, kByUsersSys, kByUsersSys},
     {158, TextCell(31), &C::comment, kByUsersSys, kNobody, kNulTrim},
     {220, kWordCell, &C::elapsedMinutes, kByUsersSys, kByUsersSys, 0, nullptr, Elapsed},
     {222, kWordCell, {}, kNobody, kByUsersSys, 0, nullptr, ExpirationDay},
-    {226, kWordCell, &C::lastConference, kByUsersSys, kByUsersSys},
-    {228, kLongCell, &C::downloadBytesTotal, kByUsersSys, kByUsersSys},
-    {232, kLongCell, &C::uploadBytesTotal, kByUsersSys, kByUsersSys},
-    {236, kByteCell, &C::deleteFlag, kByUsersSys, kByUsersSys},
-    {250, kLongCell, &C::messagesRead, kByUsersSys, kByUsersSys},
-    {254, kLongCell, &C::messagesLeft, kByUsersSys, kByUsersSys},
     // 1500 on: the alias, none when a 0 comes before it.
     {259, TextCell(26), &C::alias, kByUsersSys, kByUsersSys, kNulTrim},
     {258, TextCell(1), {}, kByUsersSys, kNobody, 0, AliasUnlessZero},

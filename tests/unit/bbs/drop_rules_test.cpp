@@ -89,9 +89,8 @@ TEST(DoorSys, PortTextDecidesLocalMode) {
   for (const Case& t : cases) {
     LineRig rig;
     rig.Read("door52", "DOOR.SYS", {{1, t.line1}});
-    EXPECT_EQ(rig.caller.comPortName, t.portName) << t.line1;
     EXPECT_EQ(rig.caller.comPort, t.comPort) << t.line1;
-    EXPECT_EQ(rig.caller.baudRate, t.baudRate) << t.line1;
+    EXPECT_EQ(rig.caller.baudRate.Text(), t.baudRate) << t.line1;
     EXPECT_EQ(rig.caller.localMode, std::string(t.baudRate) == "LOCAL") << t.line1;
     EXPECT_EQ(rig.WrittenLines("DOOR.SYS")[0], t.portName) << t.line1;
   }
@@ -198,20 +197,20 @@ TEST(Callinfo, SpeedCodesBothWays) {
   for (const Case& t : cases) {
     LineRig rig;
     rig.Read("callinfo", "CALLINFO.BBS", {{2, t.line2}});
-    EXPECT_EQ(rig.caller.baudRate, t.baudRate) << t.line2;
+    EXPECT_EQ(rig.caller.baudRate.Text(), t.baudRate) << t.line2;
     EXPECT_EQ(rig.caller.localMode, std::string(t.line2) == "5") << t.line2;
     EXPECT_EQ(rig.WrittenLines("CALLINFO.BBS")[1], t.written) << t.line2;
   }
   LineRig local;
   local.Read("callinfo", "CALLINFO.BBS", {{28, "Local"}});
-  EXPECT_EQ(local.caller.baudRate, "LOCAL");
+  EXPECT_EQ(local.caller.baudRate.Text(), "LOCAL");
   EXPECT_TRUE(local.caller.localMode);
 }
 
 TEST(Callinfo, OptionalTailLinesKeepEarlierValues) {
   LineRig rig;
   rig.Read("callinfo", "CALLINFO.BBS", {{31, ""}, {33, "CONNECT 2400"}, {35, "0"}});
-  EXPECT_EQ(rig.caller.lockedRate, "");  // nothing earlier set it
+  EXPECT_EQ(rig.caller.lockedRate.Text(), "");  // nothing earlier set it
   EXPECT_FALSE(rig.caller.errorCorrected);
   EXPECT_EQ(rig.caller.nodeNumber, 1);
   LineRig empty;
@@ -249,7 +248,7 @@ TEST(Dorinfo, LocalPortAndSignedNumbers) {
   rig.Read("dorinfo", "DORINFO1.DEF", {{4, "COM0"}, {5, "0 BAUD,N,8,1"}});
   EXPECT_TRUE(rig.caller.localMode);
   EXPECT_EQ(rig.caller.comPort, 0);
-  EXPECT_EQ(rig.caller.baudRate, "LOCAL");
+  EXPECT_EQ(rig.caller.baudRate.Text(), "LOCAL");
   rig.caller.timeLeft = 0;
   auto lines = rig.WrittenLines("DORINFO1.DEF");
   EXPECT_EQ(lines[3], "COM0");
@@ -265,15 +264,16 @@ TEST(Dorinfo, LocalPortAndSignedNumbers) {
            WithLines(files::ReadAll(FixturePath("dorinfo/DORINFO1.DEF")), {{13, "EXTRA"}}));
   node.Read("DORINFO10.DEF");
   EXPECT_EQ(node.caller.nodeNumber, 10);
-  EXPECT_EQ(node.caller.sfdoorsLine33, "EXTRA");
   node.Write();
-  EXPECT_EQ(files::SplitLines(node.Bytes("dorinfo10.def")).size(), 13u);
+  const std::vector<std::string> written = files::SplitLines(node.Bytes("dorinfo10.def"));
+  ASSERT_EQ(written.size(), 13u);
+  EXPECT_EQ(written[12], "EXTRA");
 }
 
 TEST(Sfdoors, LocalSpeedAndLogonSeconds) {
   LineRig rig;
   rig.Read("sfdoors", "SFDOORS.DAT", {{5, "0"}, {15, "32400"}, {21, "false"}, {33, ""}});
-  EXPECT_EQ(rig.caller.baudRate, "LOCAL");
+  EXPECT_EQ(rig.caller.baudRate.Text(), "LOCAL");
   EXPECT_EQ(rig.caller.logonTime, "9:0");
   EXPECT_FALSE(rig.caller.errorCorrected);
   const auto lines = rig.WrittenLines("SFDOORS.DAT");
@@ -299,8 +299,8 @@ TEST(Tribbs, LinesKeepTheirBlanksAndZeroMeansLocal) {
            {{2, "JOHN Q PUBLIC "}, {6, " y "}, {13, "0"}, {14, "0"}, {18, " JANE  "}});
   EXPECT_EQ(rig.caller.fullName, "JOHN Q PUBLIC ");
   EXPECT_FALSE(rig.caller.ansi);  // "y" is not "Y"
-  EXPECT_EQ(rig.caller.baudRate, "LOCAL");
-  EXPECT_EQ(rig.caller.lockedRate, "LOCAL");
+  EXPECT_EQ(rig.caller.baudRate.Text(), "LOCAL");
+  EXPECT_EQ(rig.caller.lockedRate.Text(), "LOCAL");
   EXPECT_EQ(rig.caller.sysopName, "JANE");
   EXPECT_EQ(rig.caller.sysopFirstName, "");  // one word: the names stay as they were
   const auto lines = rig.WrittenLines("TRIBBS.SYS");
@@ -368,7 +368,7 @@ TEST(Gtuser, SecurityLettersAndFields) {
   rig.caller.dropFileType = kDropGtuserBbs;
   rig.drop.Read(rig.caller, DropFileContext{LocalTime{1994, 3, 12, 0, 10, 0, 0}, std::nullopt});
   EXPECT_EQ(rig.caller.securityLevel, 51);
-  EXPECT_EQ(rig.caller.baudRate, "LOCAL");
+  EXPECT_EQ(rig.caller.baudRate.Text(), "LOCAL");
   EXPECT_TRUE(rig.caller.localMode);
   EXPECT_FALSE(rig.caller.colour);
   EXPECT_EQ(rig.caller.logonMinute, 23 * 60 + 50);
@@ -401,7 +401,7 @@ TEST(Door32, LineFeedsAloneBlanksAndOneWordNames) {
   const CallerInfo& c = rig.caller;
   EXPECT_EQ(c.commType, kCommLocal);
   EXPECT_EQ(c.commHandle, -1);
-  EXPECT_EQ(c.baudRate, "0");  // start-up decides what a speed of 0 means
+  EXPECT_EQ(c.baudRate.Text(), "0");  // start-up decides what a speed of 0 means
   EXPECT_EQ(c.bbsSoftware, "Some BBS 1.0");
   EXPECT_EQ(c.userRecord, 5);
   EXPECT_EQ(c.fullName, "SYSOP");
@@ -443,8 +443,8 @@ TEST(Pcboard, RecordOddities) {
   sys.replace(18, 5, "Local");
   local.Put("PCBOARD.SYS", sys);
   local.Read("PCBOARD.SYS");
-  EXPECT_EQ(local.caller.baudRate, "LOCAL");
-  EXPECT_EQ(local.caller.lockedRate, "38400");
+  EXPECT_EQ(local.caller.baudRate.Text(), "LOCAL");
+  EXPECT_EQ(local.caller.lockedRate.Text(), "38400");
 
   // Alias marker "0" in the long USERS.SYS layout: no alias.
   DropRig alias;
