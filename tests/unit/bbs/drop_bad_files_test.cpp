@@ -149,6 +149,12 @@ const BadFile kBadFiles[] = {
        PutLines(r, "CALLINFO.BBS", {{4, "99999999999"}});
      },
      Outcome::kDoorError, 6, 20},
+    // Lines that only go back to the BBS are still numbers of their width.
+    {"HugeDoorsOpenedDoorSys", "door52", "DOOR.SYS",
+     [](DropRig& r) { PutLines(r, "DOOR.SYS", {{51, "40000"}}); }, Outcome::kDoorError, 6, 30},
+    {"HugeLine17Userinfo", "userinfo", "USERINFO.DAT",
+     [](DropRig& r) { PutLines(r, "USERINFO.DAT", {{17, "99999999999"}}); }, Outcome::kDoorError,
+     6, 75},
     {"HugeLogonSecondsSfdoors", "sfdoors", "SFDOORS.DAT",
      [](DropRig& r) {
        PutLines(r, "SFDOORS.DAT", {{15, "99999999999"}});

@@ -146,6 +146,54 @@ TEST(DropWrite, LineFeedEndsGoBackAsTheyCame) {
   }
 }
 
+// Each written format: a line only the BBS reads goes back as read (trimmed
+// where the format reads its lines trimmed), a number line as its digits, a
+// line the door reads for itself as the BBS wrote it, and the time left
+// changed, all in one file.
+TEST(DropWrite, KeptLinesAndChangedLinesGoBackTogether) {
+  struct Case {
+    const char* fixture;
+    const char* name;
+    std::map<int, std::string> given;
+    std::map<int, std::string> back;  // lines that differ from given; others come back as given
+  };
+  const Case cases[] = {
+      {"door52", "DOOR.SYS",
+       {{2, "19200 "}, {30, "0300"}, {35, "  Jane  Sysop "}},
+       {{2, "19200"}, {18, "2700"}, {19, "45"}, {30, "300"}, {35, "Jane  Sysop"}}},
+      {"callinfo", "CALLINFO.BBS",
+       {{10, " SOME TEXT "}, {16, "02048"}, {34, "x"}},
+       {{5, "45"}, {10, "SOME TEXT"}, {16, "2048"}}},
+      {"dorinfo", "DORINFO1.DEF",
+       {{5, "19200 BAUD,N,8,1"}, {6, " 1 "}},
+       {{6, "1"}, {12, " 45"}}},
+      {"sfdoors", "SFDOORS.DAT",
+       {{8, "007"}, {17, "  X  "}},
+       {{7, "45"}, {8, "7"}, {17, "X"}}},
+      {"tribbs", "TRIBBS.SYS",
+       {{15, " N "}, {17, "  THE TEST BBS  "}},
+       {{7, "45"}}},
+      {"userinfo", "USERINFO.DAT",
+       {{3, "  Z "}, {10, "03"}},
+       {{3, "Z"}, {8, "45"}, {10, "3"}}},
+  };
+  for (const Case& t : cases) {
+    LineRig rig;
+    rig.CopyFixture(t.fixture);
+    rig.Read(t.fixture, t.name, t.given);
+    rig.caller.minutesLeft = 45;
+    rig.Write();
+    std::map<int, std::string> expected = t.given;
+    for (const auto& [n, text] : t.back) expected[n] = text;
+    const std::string original = files::ReadAll(FixturePath(std::string(t.fixture) + "/" + t.name));
+    EXPECT_EQ(rig.Bytes(t.name), WithLines(original, expected)) << t.name;
+  }
+  // The speed line a reader takes its speed from is still the BBS's text.
+  LineRig dorinfo;
+  dorinfo.Read("dorinfo", "DORINFO1.DEF", {{5, "19200 BAUD,N,8,1"}});
+  EXPECT_EQ(dorinfo.caller.baudRate.Text(), "19200");
+}
+
 // As many lines come back as the BBS wrote, and the short forms keep their
 // directory lines; a form with both directories is the long one.
 TEST(DoorSys, WrittenBackWithEveryLineTheBbsWrote) {
