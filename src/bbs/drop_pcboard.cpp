@@ -104,16 +104,12 @@ constexpr FieldSpec kPcboardSysFields[] = {
     {9, kSwitchCell, &C::errorCorrected, kByBoth, kNobody},
     {11, TextCell(1), &C::colour, kByBoth, kByBoth, 0, GraphicsOfColour, nullptr,
      &C::graphicsMode},
-    {12, TextCell(1), &C::nodeChatStatus, kByBoth, kByBoth},
     {23, kWordCell, &C::userRecord, kByBoth, kNobody},
     {25, TextCell(15), &C::firstName, kByBoth, kNobody, drop::kTrimOnRead},
-    {40, TextCell(12), &C::password, kByPcboardSys, kNobody, drop::kTrimOnRead},
     {52, kWordCell, &C::logonMinute, kByBoth, kNobody},
     {54, kWordCell, &C::minutesUsed, kByPcboardSys, kByBoth},
     {56, TextCell(5), &C::logonTime, kByBoth, kNobody},
-    {61, kWordCell, &C::timeAllowed, kByBoth, kNobody},
     {63, kWordCell, {}, kByBoth, kByBoth, 0, BytesOfKilobytes, KilobytesOfBytes},
-    {65, TextCell(1), &C::conference, kByBoth, kNobody},
     // USERS.SYS names the language itself.
     {80, TextCell(4), &C::languageExt, kByPcboardSys, kByPcboardSys, drop::kTrimOnWrite},
     {84, TextCell(25), &C::fullName, kByPcboardSys, kNobody, drop::kTrimOnRead},
@@ -204,11 +200,9 @@ constexpr unsigned kNulTrim = drop::kNulAsBlankOnRead | drop::kTrimOnRead;
 // Version 1400 ends at 258; 1500 adds the alias. The caller's totals and
 // flags between them are the BBS's, kept in the record as read.
 constexpr FieldSpec kUsersSysFields[] = {
-    {0, kWordCell, &C::usersSysVersion, kByUsersSys, kNobody},
     {39, kByteCell, {}, kNobody, kByUsersSys, 0, nullptr, One},
     {40, TextCell(26), &C::fullName, kByUsersSys, kNobody, kNulTrim},
     {66, TextCell(25), &C::city, kByUsersSys, kNobody, kNulTrim},
-    {91, TextCell(13), &C::password, kByUsersSys, kNobody, kNulTrim},
     {104, TextCell(14), &C::dataPhone, kByUsersSys, kNobody, drop::kTrimOnRead},
     {118, TextCell(14), &C::homePhone, kByUsersSys, kNobody, drop::kTrimOnRead},
     {134, TextCell(6), {}, kNobody, kByUsersSys, 0, nullptr, TimeNow},

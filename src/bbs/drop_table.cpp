@@ -51,11 +51,6 @@ std::string Form(const CallerInfo& c, const FieldRef& field, unsigned options) {
                     field);
 }
 
-std::string LeftTrimmed(const std::string& s) {
-  const auto first = s.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : s.substr(first);
-}
-
 void StoreNumber(CallerInfo& c, const FieldRef& field, long long number) {
   std::visit(Overloaded{
                  [](std::monostate) {},
@@ -328,7 +323,6 @@ std::string WriteTextFormat(const TextFormat& format, const CallerInfo& c, const
       text = NumberLine(spec->options, kept);
     }
     if (spec != nullptr && (spec->options & kTrimOnWrite) != 0) text = TrimBlanks(text);
-    if (spec != nullptr && (spec->options & kLeftTrimOnWrite) != 0) text = LeftTrimmed(text);
     out += text;
     out += lineEnd;
   }

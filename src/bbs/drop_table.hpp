@@ -36,12 +36,11 @@ enum : unsigned {
   kTrimOnRead = 1u << 2,      // for formats whose lines are not trimmed as a whole
   kUpperOnRead = 1u << 3,
   kTrimOnWrite = 1u << 4,
-  kLeftTrimOnWrite = 1u << 5,
-  kNulAsBlankOnRead = 1u << 6,  // zero bytes in a record's text read as blanks
+  kNulAsBlankOnRead = 1u << 5,  // zero bytes in a record's text read as blanks
   // A line of no field that holds a number of 16 or 32 bits: a value too
   // large is error 6 on reading, and it goes back as its plain digits.
-  kInt16Line = 1u << 7,
-  kInt32Line = 1u << 8,
+  kInt16Line = 1u << 6,
+  kInt32Line = 1u << 7,
 };
 
 // Runs after the line was stored in its field (or instead, when the line has

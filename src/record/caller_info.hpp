@@ -24,7 +24,6 @@ struct CallerInfo {
   std::string city;
   std::string homePhone;
   std::string dataPhone;
-  std::string password;  // carried for write-back only; never shown or logged
   std::string comment;
   std::int16_t userRecord = 0;
 
@@ -39,7 +38,6 @@ struct CallerInfo {
   std::int16_t logonMinute = 0;
   std::string logonTime;
   std::int16_t minutesUsed = 0;
-  std::int16_t timeAllowed = 0;
   std::int16_t keyboardTimeout = 0;
   std::int32_t idleSince = 0;
 
@@ -77,10 +75,8 @@ struct CallerInfo {
   std::int32_t uploads = 0;
   std::int32_t downloads = 0;
   std::int32_t downloadBytesAllowed = 0;
-  std::string conference;
   std::string protocol;
   std::string sysopFlag;
-  std::string nodeChatStatus;
   std::string languageExt;
 
   // BBS, configuration and drop file.
@@ -93,7 +89,6 @@ struct CallerInfo {
   std::string bbsSoftware;  // name and version of the BBS package (DOOR32.SYS)
   std::string commandLine;
   std::string usersFilePath;
-  std::int16_t usersSysVersion = 0;
   std::string doorTitle;
   std::string doorVersion;
   std::string authorCredit;  // shown on the local screen by the sysop's Ctrl-Right

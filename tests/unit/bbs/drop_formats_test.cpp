@@ -167,7 +167,7 @@ const RoundTrip kRoundTrips[] = {
        EXPECT_EQ(c.logonTime, "14:2");  // the seconds of the line, no leading zeros
        EXPECT_EQ(c.logonMinute, 14 * 60 + 5);
        EXPECT_EQ(c.lastCallDate, "03-12-94");
-       EXPECT_EQ(c.timeAllowed, 60);
+       EXPECT_EQ(d.KeptLine(14), "60");
        EXPECT_EQ(c.nodeNumber, 1);
        EXPECT_EQ(d.KeptLine(33), "");  // Spitfire writes 32 lines, and gets 32 back
      },
@@ -251,7 +251,7 @@ const RoundTrip kRoundTrips[] = {
      "pcboard",
      "PCBOARD.SYS",
      kDropPcboardSys,
-     [](const CallerInfo& c, const DropRig&) {
+     [](const CallerInfo& c, const DropRig& d) {
        EXPECT_TRUE(c.localDisplay);
        EXPECT_FALSE(c.printerOn);
        EXPECT_TRUE(c.pageBell);
@@ -262,7 +262,7 @@ const RoundTrip kRoundTrips[] = {
        EXPECT_EQ(c.userRecord, 3);
        EXPECT_EQ(c.firstName, "JOHN");
        EXPECT_EQ(c.fullName, "JOHN Q PUBLIC");
-       EXPECT_EQ(c.password, "SECRET");
+       EXPECT_TRUE(d.drop.pcboardSys().GetText(40, 12).starts_with("SECRET"));  // kept, not read
        EXPECT_EQ(c.logonMinute, 14 * 60 + 2);
        EXPECT_EQ(c.downloadBytesAllowed, 1536000);
        EXPECT_EQ(c.languageExt, "ENG ");
@@ -283,9 +283,9 @@ const RoundTrip kRoundTrips[] = {
      "USERS.SYS",
      kDropUsersSys,
      [](const CallerInfo& c, const DropRig& d) {
-       EXPECT_EQ(c.usersSysVersion, 1500);
+       EXPECT_EQ(d.drop.usersSys().size(), 285u);  // version 1500: the long form
        EXPECT_EQ(c.fullName, "JOHN Q PUBLIC");
-       EXPECT_EQ(c.password, "SECRET");
+       EXPECT_TRUE(d.drop.usersSys().GetText(91, 13).starts_with("SECRET"));
        EXPECT_EQ(c.alias, "JQP");
        EXPECT_EQ(c.expertMode, "Y");
        EXPECT_EQ(d.drop.usersSys().GetInt32(154), 204800);
@@ -307,8 +307,8 @@ const RoundTrip kRoundTrips[] = {
      "users-sys-1400",
      "USERS.SYS",
      kDropUsersSys,
-     [](const CallerInfo& c, const DropRig&) {
-       EXPECT_EQ(c.usersSysVersion, 1400);
+     [](const CallerInfo& c, const DropRig& d) {
+       EXPECT_EQ(d.drop.usersSys().size(), 258u);  // version 1400: the short form
        EXPECT_EQ(c.alias, "");
        EXPECT_EQ(c.comment, "Likes cards");
      },

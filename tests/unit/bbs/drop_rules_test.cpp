@@ -105,7 +105,6 @@ TEST(DoorSys, LastCallDateAndWrittenLength) {
   // The conference goes back without its blanks.
   LineRig rig;
   rig.Read("door52", "DOOR.SYS", {{24, "  2"}});
-  rig.caller.conference = "  2";
   EXPECT_EQ(rig.WrittenLines("DOOR.SYS")[23], "2");
 }
 
