@@ -284,7 +284,7 @@ void ReadTextFormat(const TextFormat& format, const DropStorage& storage, Caller
   for (const LineSpec& entry : format.lines) {
     std::string text = ReadText(format, &entry, lines[static_cast<std::size_t>(entry.line - 1)]);
     if ((entry.options & kReadIfNotEmpty) != 0 && text.empty()) continue;
-    NumberLine(entry.options, text);
+    NumberLine(entry.options, text);  // a number too large ends the read, as in a field
     if (entry.onRead == nullptr) {
       Store(c, entry.field, std::move(text));
     } else {

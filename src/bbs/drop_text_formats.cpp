@@ -136,17 +136,22 @@ struct SpeedCode {
   std::string_view speed;
 };
 constexpr SpeedCode kSpeedCodes[] = {
-    {"0", "2400"}, {"1", "300"}, {"2", "1200"}, {"3", "9600"}, {"4", "19200"}, {"5", "LOCAL"},
+    {"0", "2400"}, {"1", "300"}, {"2", "1200"}, {"3", "9600"}, {"4", "19200"},
 };
+constexpr std::string_view kLocalCode = "5";
 
 void CallinfoSpeed(C& c, const std::string& line) {
   for (const SpeedCode& s : kSpeedCodes) {
-    if (line == s.code) c.baudRate = LineRate::OfText(s.speed);
+    if (line == s.code) c.baudRate = LineRate::Speed(std::string(s.speed));
   }
-  if (line == "5") c.localMode = true;
+  if (line == kLocalCode) {
+    c.baudRate = LineRate::Local();
+    c.localMode = true;
+  }
 }
 
 std::string CallinfoSpeedCode(const C& c, std::string_view) {
+  if (c.baudRate.IsLocal()) return std::string(kLocalCode);
   const std::string speed = c.baudRate.Text();
   for (const SpeedCode& s : kSpeedCodes) {
     if (speed == s.speed) return std::string(s.code);

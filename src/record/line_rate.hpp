@@ -24,7 +24,6 @@ class LineRate {
     return text == kLocalText ? Local() : Speed(std::string(text));
   }
 
-  Kind kind() const { return kind_; }
   bool IsLocal() const { return kind_ == Kind::kLocal; }
   // LOCAL for the local line, else the speed as given.
   std::string Text() const { return IsLocal() ? std::string(kLocalText) : speed_; }
