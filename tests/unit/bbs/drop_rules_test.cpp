@@ -193,6 +193,35 @@ TEST(DropWrite, KeptLinesAndChangedLinesGoBackTogether) {
   EXPECT_EQ(dorinfo.caller.baudRate.Text(), "19200");
 }
 
+// A speed line that reads LOCAL, in capitals, is the local line whatever the
+// port, and goes back in the format's own spelling of it.
+TEST(DropRead, SpeedTextLocalIsTheLocalLine) {
+  struct Case {
+    const char* fixture;
+    const char* name;
+    int line;
+    const char* text;
+    bool local;
+    const char* back;
+  };
+  const Case cases[] = {
+      {"door52", "DOOR.SYS", 2, "LOCAL", true, "LOCAL"},
+      {"door52", "DOOR.SYS", 2, "local", false, "local"},
+      {"userinfo", "USERINFO.DAT", 2, "LOCAL", true, "LOCAL"},
+      {"callinfo", "CALLINFO.BBS", 2, "LOCAL", true, "5"},
+      {"tribbs", "TRIBBS.SYS", 13, "LOCAL", true, "0"},
+  };
+  for (const Case& t : cases) {
+    const std::string name = std::string(t.name) + " " + t.text;
+    LineRig rig;
+    rig.CopyFixture(t.fixture);
+    rig.Read(t.fixture, t.name, {{t.line, t.text}});
+    EXPECT_EQ(rig.caller.baudRate.IsLocal(), t.local) << name;
+    EXPECT_NE(rig.caller.comPort, 0) << name;  // the port is still the one given
+    EXPECT_EQ(rig.WrittenLines(t.name)[static_cast<std::size_t>(t.line - 1)], t.back) << name;
+  }
+}
+
 // As many lines come back as the BBS wrote, and the short forms keep their
 // directory lines; a form with both directories is the long one.
 TEST(DoorSys, WrittenBackWithEveryLineTheBbsWrote) {
