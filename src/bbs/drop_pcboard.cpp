@@ -77,8 +77,6 @@ void EndWithoutSpeed(C& c, const CellValue&) {
   if (c.baudRate.empty()) throw DoorEnd{};
 }
 
-void GraphicsOfColour(C& c, const CellValue&) { c.graphicsMode = c.colour ? "Y" : "N"; }
-
 // Kilobytes in the record, bytes in the door; the fraction of a kilobyte is
 // dropped on the way back.
 void BytesOfKilobytes(C& c, const CellValue& v) {
@@ -102,8 +100,7 @@ constexpr FieldSpec kPcboardSysFields[] = {
     {6, kSwitchCell, &C::callerAlarm, kByBoth, kByBoth},
     {8, TextCell(1), &C::sysopFlag, kByBoth, kByBoth, drop::kTrimOnRead},
     {9, kSwitchCell, &C::errorCorrected, kByBoth, kNobody},
-    {11, TextCell(1), &C::colour, kByBoth, kByBoth, 0, GraphicsOfColour, nullptr,
-     &C::graphicsMode},
+    {11, TextCell(1), &C::colour, kByBoth, kByBoth},  // Y or N back
     {23, kWordCell, &C::userRecord, kByBoth, kNobody},
     {25, TextCell(15), &C::firstName, kByBoth, kNobody, drop::kTrimOnRead},
     {52, kWordCell, &C::logonMinute, kByBoth, kNobody},

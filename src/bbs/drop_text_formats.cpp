@@ -58,9 +58,7 @@ void DoorSysDate(C& c, const std::string& line) {
   c.lastCallDate = line.substr(0, 2) + "-" + line.substr(3, 2) + "-" + line.substr(line.size() - 2);
 }
 
-void DoorSysGraphics(C& c, const std::string&) {
-  c.colour = c.graphicsMode == "GR" || c.graphicsMode == "RIP";
-}
+void DoorSysGraphics(C& c, const std::string& line) { c.colour = line == "GR" || line == "RIP"; }
 
 void LogonTimeRule(C& c, const std::string&) { ApplyLogonTimeRule(c); }
 
@@ -96,35 +94,26 @@ constexpr LineSpec kDoorSys[] = {
     {8, &C::pageBell},
     {9, &C::callerAlarm},
     {10, &C::fullName},
-    {11, &C::city},
-    {12, &C::homePhone},
-    {13, &C::dataPhone},
     {15, &C::securityLevel},
     {16, &C::timesOn},
     {17, &C::lastCallDate, 0, DoorSysDate},
     {18, {}, 0, nullptr, DoorSysSeconds},
     {19, &C::timeLeft, 0, nullptr, nullptr, &C::minutesLeft},
-    {20, &C::graphicsMode, kUpperOnRead, DoorSysGraphics},
+    {20, {}, kUpperOnRead, DoorSysGraphics},
     {21, &C::pageLength},
-    {22, &C::expertMode},
-    {25, &C::expirationDate},
     {26, &C::userRecord},
-    {27, &C::protocol},
     {28, &C::uploads},
     {29, &C::downloads},
     {30, {}, kInt32Line},
     {31, {}, kInt32Line},
-    {36, &C::alias},
     {38, &C::errorCorrected},
     {41, {}, kInt16Line},
     {42, {}, kInt16Line},
-    {43, &C::lastScanDate},
     {44, &C::logonTime, 0, LogonTimeRule},
     {46, {}, kInt32Line},
     {47, {}, kInt32Line},
     {48, {}, kInt32Line},
     {49, {}, kInt32Line},
-    {50, &C::comment},
     {51, {}, kInt16Line},
     {52, {}, kInt32Line},
 };
@@ -195,10 +184,9 @@ void LocalDisplayOn(C& c, const DropFileContext&, FormatLines) { c.localDisplay 
 constexpr LineSpec kCallinfo[] = {
     {1, &C::fullName},
     {2, &C::baudRate, 0, CallinfoSpeed, CallinfoSpeedCode},
-    {3, &C::city},
     {4, &C::securityLevel},
     {5, &C::timeLeft, 0, nullptr, nullptr, &C::minutesLeft},
-    {6, &C::graphicsMode, 0, CallinfoGraphics},
+    {6, {}, 0, CallinfoGraphics},
     {8, &C::userRecord},
     {9, &C::minutesUsed},
     {11, {}, 0, LogonFromLineStart},
@@ -206,11 +194,7 @@ constexpr LineSpec kCallinfo[] = {
     {14, {}, kInt32Line},
     {15, {}, kInt32Line},
     {16, {}, kInt32Line},
-    {17, &C::homePhone},
     {18, {}, 0, CallinfoLastCall},
-    {19, &C::expertMode},
-    {20, &C::protocol},
-    {21, &C::lastScanDate},
     {22, &C::timesOn},
     {23, &C::pageLength},
     {25, &C::uploads},
@@ -255,8 +239,7 @@ constexpr LineSpec kDorinfo[] = {
     {5, {}, 0, DorinfoRate},
     {7, &C::firstName},
     {8, &C::lastName, 0, DorinfoFullName},
-    {9, &C::city},
-    {10, &C::graphicsMode, 0, DorinfoGraphics},
+    {10, {}, 0, DorinfoGraphics},
     {11, &C::securityLevel, kSigned},
     {12, &C::timeLeft, kSigned, nullptr, nullptr, &C::minutesLeft},
 };
@@ -323,8 +306,6 @@ constexpr LineSpec kSfdoors[] = {
     {28, {}, kInt32Line},
     {29, {}, kInt32Line},
     {30, {}, kInt32Line},
-    {31, &C::homePhone},
-    {32, &C::city},
 };
 
 // Spitfire writes 32 lines and gets 32 back; line 33 goes back only to a
@@ -366,11 +347,9 @@ constexpr LineSpec kTribbs[] = {
     {1, &C::userRecord},
     {2, &C::fullName, 0, FirstNameOfFull},
     {4, &C::securityLevel},
-    {5, &C::expertMode, kTrimOnRead},
+    {5, {}, kTrimOnRead},
     {6, &C::ansi, kTrimOnRead},
     {7, &C::timeLeft, 0, nullptr, nullptr, &C::minutesLeft},
-    {8, &C::homePhone},
-    {9, &C::city},
     {11, &C::nodeNumber},
     {12, &C::comPort},
     {13, &C::baudRate, 0, TribbsSpeed, TribbsSpeedOut},
@@ -390,10 +369,8 @@ constexpr LineSpec kUserinfo[] = {
     {10, {}, kInt16Line},
     {11, {}, kInt16Line},
     {13, {}, kInt16Line},
-    {15, &C::alias},
     {17, {}, kInt32Line},
     {18, {}, kInt32Line},
-    {19, &C::lastScanDate, kTrimOnWrite},
 };
 
 // ---- DOOR32.SYS (read only) -----------------------------------------------
@@ -427,10 +404,9 @@ constexpr LineSpec kDoor32[] = {
     {4, &C::bbsSoftware},
     {5, &C::userRecord},
     {6, &C::fullName, 0, RealName},
-    {7, &C::alias},
     {8, &C::securityLevel},
     {9, &C::timeLeft},
-    {10, &C::graphicsMode, 0, Door32Emulation},
+    {10, {}, 0, Door32Emulation},
     {11, &C::nodeNumber},
 };
 

@@ -20,11 +20,6 @@ struct CallerInfo {
   std::string fullName;
   std::string firstName;
   std::string lastName;
-  std::string alias;
-  std::string city;
-  std::string homePhone;
-  std::string dataPhone;
-  std::string comment;
   std::int16_t userRecord = 0;
 
   // Security and time.
@@ -60,9 +55,7 @@ struct CallerInfo {
   // Terminal.
   bool ansi = false;
   bool colour = false;
-  std::string graphicsMode;
   std::int16_t pageLength = 0;
-  std::string expertMode;
   bool printerOn = false;
   bool pageBell = false;
   bool callerAlarm = false;
@@ -70,14 +63,9 @@ struct CallerInfo {
   // Caller statistics.
   std::int16_t timesOn = 0;
   std::string lastCallDate;
-  std::string lastScanDate;
-  std::string expirationDate;
   std::int32_t uploads = 0;
   std::int32_t downloads = 0;
-  std::int32_t downloadBytesAllowed = 0;
-  std::string protocol;
   std::string sysopFlag;
-  std::string languageExt;
 
   // BBS, configuration and drop file.
   std::string dropFilePath;
@@ -88,13 +76,28 @@ struct CallerInfo {
   std::string sysopName;
   std::string bbsSoftware;  // name and version of the BBS package (DOOR32.SYS)
   std::string commandLine;
-  std::string usersFilePath;
   std::string doorTitle;
   std::string doorVersion;
   std::string authorCredit;  // shown on the local screen by the sysop's Ctrl-Right
 
-  // Minutes of the caller's call in the PCBoard records: USERS.SYS gets them
-  // back with the sysop's changes.
+  // What the PCBoard readers carry between their records: USERS.SYS and
+  // PCBOARD.SYS give it, the caller's record in the users file (named by
+  // PCBOARD.DAT) gets it, and the language goes back into PCBOARD.SYS. The
+  // text formats leave these to their own lines.
+  std::string usersFilePath;
+  std::string alias;
+  std::string city;
+  std::string homePhone;
+  std::string dataPhone;
+  std::string comment;
+  std::string expertMode;
+  std::string protocol;
+  std::string lastScanDate;
+  std::string expirationDate;
+  std::int32_t downloadBytesAllowed = 0;  // bytes; the records count kilobytes
+  std::string languageExt;
+  // Minutes of the caller's call: USERS.SYS gets them back with the sysop's
+  // changes.
   std::int16_t elapsedMinutes = 0;
 };
 

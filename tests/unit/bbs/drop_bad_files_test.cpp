@@ -267,10 +267,10 @@ TEST(DropWrite, ValueOutOfRangeLeavesEveryFileAsItWas) {
 TEST(DropWrite, FullDiskKeepsTheOldFile) {
   DropRig rig;
   rig.CopyFixture("door52");
+  PutLines(rig, "DOOR.SYS", {{50, std::string(4000, 'x')}});  // a comment that fills the disk
   const std::string before = rig.Bytes("DOOR.SYS");
   rig.Read("DOOR.SYS");
   rig.caller.minutesLeft = 1;
-  rig.caller.comment = std::string(4000, 'x');
 
   struct sigaction ignore {
   }, previous{};

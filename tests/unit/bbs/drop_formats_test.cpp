@@ -57,7 +57,7 @@ const RoundTrip kRoundTrips[] = {
        EXPECT_TRUE(c.colour);
        EXPECT_EQ(c.userRecord, 17);
        EXPECT_EQ(d.KeptLine(33), "C:\\BBS\\MAIN\\");
-       EXPECT_EQ(c.alias, "JQP");
+       EXPECT_EQ(d.KeptLine(36), "JQP");
        EXPECT_TRUE(c.errorCorrected);
        EXPECT_EQ(c.logonTime, "14:02");
        EXPECT_EQ(c.logonMinute, 14 * 60 + 2);
@@ -201,7 +201,7 @@ const RoundTrip kRoundTrips[] = {
        EXPECT_EQ(c.securityLevel, 110);  // DOOR.SYS
        EXPECT_EQ(d.KeptLine(10), "3");   // USERINFO.DAT's lines are the ones kept
        EXPECT_EQ(c.logonTime, "14:02");
-       EXPECT_EQ(c.lastScanDate, "12/20/93");
+       EXPECT_EQ(d.KeptLine(19), "12/20/93");
      },
      {{"USERINFO.DAT", {{8, "45"}}, {}}}},
     {"Gtuser",
@@ -225,7 +225,7 @@ const RoundTrip kRoundTrips[] = {
      "door32",
      "DOOR32.SYS",
      kDropDoor32Sys,
-     [](const CallerInfo& c, const DropRig&) {
+     [](const CallerInfo& c, const DropRig& d) {
        EXPECT_EQ(c.commType, kCommTelnet);
        EXPECT_EQ(c.commHandle, 7);
        EXPECT_EQ(c.baudRate.Text(), "38400");
@@ -234,7 +234,7 @@ const RoundTrip kRoundTrips[] = {
        EXPECT_EQ(c.fullName, "JOHN Q PUBLIC");
        EXPECT_EQ(c.firstName, "JOHN");
        EXPECT_EQ(c.lastName, "Q PUBLIC");
-       EXPECT_EQ(c.alias, "JQP");
+       EXPECT_EQ(d.KeptLine(7), "JQP");
        EXPECT_EQ(c.securityLevel, 110);
        EXPECT_EQ(c.timeLeft, 59);
        EXPECT_TRUE(c.ansi);
@@ -256,7 +256,7 @@ const RoundTrip kRoundTrips[] = {
        EXPECT_FALSE(c.printerOn);
        EXPECT_TRUE(c.pageBell);
        EXPECT_TRUE(c.errorCorrected);
-       EXPECT_EQ(c.graphicsMode, "Y");
+       EXPECT_TRUE(c.colour);
        EXPECT_EQ(c.baudRate.Text(), "9600");
        EXPECT_EQ(c.lockedRate.Text(), "38400");
        EXPECT_EQ(c.userRecord, 3);

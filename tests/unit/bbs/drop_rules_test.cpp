@@ -466,7 +466,7 @@ TEST(Door32, EmulationGivesAnsiAndColour) {
     rig.Read("door32", "DOOR32.SYS", {{10, t.line10}});
     EXPECT_EQ(rig.caller.ansi, t.ansi) << t.line10;
     EXPECT_EQ(rig.caller.colour, t.ansi) << t.line10;
-    EXPECT_EQ(rig.caller.graphicsMode, TrimBlanks(t.line10)) << t.line10;
+    EXPECT_EQ(rig.KeptLine(10), t.line10) << t.line10;
   }
 }
 
