@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "bbs/drop_types.hpp"
+
 namespace zandor {
 
 // The format named by the end of a drop-file path (upper case, as start-up
