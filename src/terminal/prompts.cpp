@@ -10,10 +10,9 @@
 
 namespace zandor {
 
-void Terminal::PressEnter() {
+Terminal::PauseMark Terminal::BeginPause() {
   if (cursorRow == 23) NewLines(1);
-  const int keepRow = cursorRow;
-  const int keepCol = cursorCol;
+  const PauseMark mark{cursorRow, cursorCol};
   if (caller_.ansi) {
     ClrEol(23, 1);
     DisplayText(" Press (%}ENTER}) to Continue ",
@@ -22,24 +21,31 @@ void Terminal::PressEnter() {
     if (cursorRow < 23) NewLines(1);
     DisplayText(std::string(27, ' ') + " Press (ENTER) to Continue ");
   }
-  skipLineEnd = true;
-  GetInput({.maxLen = 80, .beepWhenFull = true, .echo = false});
-  if (caller_.ansi) {
-    // Put back first, so the erase leaves both screens' cursors there too.
-    cursorRow = static_cast<std::int16_t>(keepRow);
-    cursorCol = static_cast<std::int16_t>(keepCol);
-    ClrEol(23, 1);
-  }
+  return mark;
 }
 
-void Terminal::ContinueOrExit() {
+void Terminal::EndPause(PauseMark mark) {
+  if (!caller_.ansi) return;
+  // Put back first, so the erase leaves both screens' cursors there too.
+  cursorRow = mark.row;
+  cursorCol = mark.col;
+  ClrEol(23, 1);
+}
+
+Answer Terminal::PressEnter() {
+  const PauseMark mark = BeginPause();
+  Answer answer = GetInput(kPauseAnswer);
+  EndPause(mark);
+  return answer;
+}
+
+Answer Terminal::ContinueOrExit() {
   if (cursorRow == 23) {
     NewLines(1);
   } else {
     ClrEol(23, 1);
   }
-  const int keepRow = cursorRow;
-  const int keepCol = cursorCol;
+  const PauseMark mark{cursorRow, cursorCol};
   if (caller_.ansi) {
     DisplayText(" Press (%}ENTER}) to Continue or (%}E}) to Exit ",
                 {.fg = 12, .row = 23, .col = 1, .centre = true, .codes = true});
@@ -48,13 +54,24 @@ void Terminal::ContinueOrExit() {
     DisplayText(std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit",
                 {.lineEnd = true});
   }
-  skipLineEnd = true;
-  GetInput({.maxLen = 1, .echo = false});
-  if (caller_.ansi) {
-    // Put back first, so the erase leaves both screens' cursors there too.
-    cursorRow = static_cast<std::int16_t>(keepRow);
-    cursorCol = static_cast<std::int16_t>(keepCol);
-    ClrEol(23, 1);
+  Answer answer = GetInput(kPageAnswer);
+  EndPause(mark);
+  return answer;
+}
+
+YesNo Terminal::AskYesNo(const YesNoQuestion& question) {
+  for (;;) {
+    const Answer answer = GetInput(question.style);
+    if (answer.TimedOut()) {
+      if (question.askAgainAfterTimeOut) continue;
+      return YesNo::kTimedOut;
+    }
+    const std::string key = UpperCase(answer.text);
+    if (key == "Y") return YesNo::kYes;
+    if (key == "N") return YesNo::kNo;
+    if (question.onEnter && (key.empty() || question.otherKeysAsEnter)) {
+      return *question.onEnter ? YesNo::kYes : YesNo::kNo;
+    }
   }
 }
 
@@ -107,8 +124,7 @@ void Terminal::ShowAnsiFile(std::string_view fileNameIn, const AnsiFileStyle& st
       if (cursorRow < 23) cursorRow = static_cast<std::int16_t>(cursorRow + 1);
       cursorCol = 1;
       if (++pageLines == 22) {
-        ContinueOrExit();
-        if (UpperCase(inputAnswer) == "E") break;
+        if (UpperCase(ContinueOrExit().text) == "E") break;
         pageLines = 1;
         ClearScreen(0);
       }

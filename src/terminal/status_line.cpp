@@ -182,7 +182,7 @@ void Terminal::StatusLine() {
   Console& console = platform_.console;
   console.ShowCursor(false);
   console.SetWindow(1, 25);
-  helpLineShown = false;
+  helpLineShown_ = false;
   console.Write(DrawStatusRows(now));
   console.SetWindow(1, 23);
   console.SetColour(15, 0);
@@ -193,12 +193,12 @@ void Terminal::StatusLine() {
 void SysopConsole::HelpLine() {
   Terminal& t = term_;
   const CallerInfo& c = t.caller();
-  if (t.helpLineShown) {
-    t.helpLineShown = false;
+  if (t.helpLineShown_) {
+    t.helpLineShown_ = false;
     if (c.localDisplay) t.StatusLine();
     return;
   }
-  t.helpLineShown = true;
+  t.helpLineShown_ = true;
   if (!c.localDisplay) return;
   Console& console = t.platform().console;
   console.SetWindow(1, 25);

@@ -41,17 +41,18 @@ struct TerminalRig : FakePlatform {
   Terminal term{platform, caller};
 };
 
-// The wager question as the play screen asks it of a caller with 100 credits.
-constexpr AnswerStyle WagerQuestion(std::int32_t answerTime = 180) {
-  return {.timeout = answerTime,
-          .echoFg = 15,
-          .echoBg = 5,
-          .prompt = "Enter Wager (0-100):",
-          .promptFg = 14,
-          .promptBg = 5,
-          .row = 22,
-          .col = 1};
-}
+// A terminal with an hour left, whose door end is recorded instead of performed.
+struct EndingRig : TerminalRig {
+  EndingRig() {
+    caller.timeLeft = 60;
+    const LocalTime now = clock.Now();
+    caller.startMinute = static_cast<std::int16_t>(now.hour * 60 + now.minute);
+    caller.logonMinute = caller.startMinute;
+    term.exitHandler = [this](std::string_view mode) { exitMode = std::string(mode); };
+    term.StatusLine();
+  }
+  std::string exitMode;
+};
 
 // A play screen in the door's colours: a frame and a card with its suit on
 // magenta, the side panel, a blinking title.

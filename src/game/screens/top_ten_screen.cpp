@@ -4,6 +4,7 @@
 
 #include "record/name_fit.hpp"
 #include "game/rules/top_ten.hpp"
+#include "game/screens/questions.hpp"
 #include "record/number_text.hpp"
 
 namespace zandor {
@@ -13,8 +14,7 @@ void ShowTopTen(Terminal& term, GameStore& store, std::string& bulletinName, std
   if (UpperCase(ask) == "Y") {
     term.DisplayText("                Would you like to see the Top Ten List? [Y/n] > ",
                      {.fg = 14, .row = 11, .col = 1});
-    term.GetInput({.maxLen = 1});
-    if (UpperCase(term.inputAnswer) == "N") return;
+    if (term.AskYesNo(kTopTenQuestion) == YesNo::kNo) return;
   }
   if (!store.ReadBulletinName(bulletinName)) {
     term.NewLines(2);

@@ -206,8 +206,9 @@ TEST(SelectDay, ReadsTheAnswer) {
 TEST(SelectDay, ATimeOutChoosesNoDay) {
   TempDir dir;
   GameRig rig;
+  const std::int64_t begin = rig.clock.MonotonicMs();
   EXPECT_EQ(SelectDay(rig.door.term, rig.game.state, rig.game.players.days), DayChoice::kNoDay);
-  EXPECT_EQ(rig.game.term().inputAnswer, "-1");
+  EXPECT_GE(rig.clock.MonotonicMs() - begin, 180 * 1000);
 }
 
 TEST(SelectDay, HandsOverTheDaysStartingValues) {

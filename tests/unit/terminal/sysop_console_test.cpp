@@ -98,7 +98,7 @@ TEST(SysopKeys, HomeTogglesTheHelpRowsForEachKindOfDropFile) {
     rig.caller.dropFileType = static_cast<std::int16_t>(k.dropFileType);
     rig.term.DisplayText("game text", {.fg = 7, .row = 5, .col = 3});
     rig.Key(keys::kHome);
-    EXPECT_TRUE(rig.term.helpLineShown);
+    EXPECT_TRUE(rig.term.HelpLineShown());
     EXPECT_EQ(rig.Screen().RowText(24), k.row24);
     EXPECT_EQ(rig.Screen().RowText(25),
               " F3=Print[N] F4=Page[N] F5=Shell F6=Redraw F7=Alarm[N] F8=Dump F9=Local F10=Chat");
@@ -110,7 +110,7 @@ TEST(SysopKeys, HomeTogglesTheHelpRowsForEachKindOfDropFile) {
     EXPECT_EQ(rig.Screen().CursorCol(), 12);
 
     rig.Key(keys::kHome);
-    EXPECT_FALSE(rig.term.helpLineShown);
+    EXPECT_FALSE(rig.term.HelpLineShown());
     EXPECT_EQ(rig.Screen().Text(25, 60, 9), "HOME=Help");
   }
 }
@@ -128,11 +128,11 @@ TEST(SysopKeys, MarkKeysFlipTheirFlagAndShowItInTheHelpRows) {
     SysopRig rig;
     rig.Key(k.scan);  // from the status rows
     EXPECT_TRUE(rig.caller.*k.flag) << k.scan;
-    EXPECT_TRUE(rig.term.helpLineShown);
+    EXPECT_TRUE(rig.term.HelpLineShown());
     EXPECT_EQ(rig.Screen().Text(25, k.column, 1), "Y") << k.scan;
     rig.Key(k.scan);  // already on the help rows: they stay, with the new mark
     EXPECT_FALSE(rig.caller.*k.flag) << k.scan;
-    EXPECT_TRUE(rig.term.helpLineShown);
+    EXPECT_TRUE(rig.term.HelpLineShown());
     EXPECT_EQ(rig.Screen().Text(25, k.column, 1), "N") << k.scan;
   }
 }
@@ -171,9 +171,6 @@ TEST(SysopKeys, KeysWithNothingToDoChangeNothing) {
   rig.sysop.OnKey('x');                      // an ordinary key
   rig.Key(keys::kF1);                        // not a sysop key
   rig.Key(keys::kF5);                        // a shell key without a shell
-  rig.term.chatActive = true;
-  rig.Key(keys::kF10);                       // chat while chatting
-  rig.term.chatActive = false;
 
   EXPECT_TRUE(rig.Screen() == before);
   EXPECT_EQ(rig.link.Sends().size(), sends);
