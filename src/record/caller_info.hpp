@@ -4,8 +4,8 @@
 // the drop file), the game and the terminal read it during the call, and the
 // drop-file writer puts the updated time back for the BBS. It holds what the
 // door uses or changes, and what the PCBoard records carry from one file into
-// another; the rest of a drop file stays with the drop-file code, as read,
-// and goes back untouched.
+// another. The rest of a drop file stays with the drop-file code as it was
+// read, and goes back so.
 #pragma once
 
 #include <cstdint>
