@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
   caller.localDisplay = true;
   caller.ansi = true;
   caller.colour = true;
-  caller.baudRate = "38400";
+  caller.baudRate = LineRate::Speed("38400");
   caller.keyboardTimeout = static_cast<std::int16_t>(std::min(32767, std::max(240, seconds + 60)));
   caller.timeLeft = 32000;
   const LocalTime now = clock.Now();

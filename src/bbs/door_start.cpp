@@ -156,8 +156,8 @@ void BbsLink::SetLocalModeValues() {
   c.logonMinute = static_cast<std::int16_t>(now.hour * 60 + now.minute);
   const std::string date = DateText(now);  // mm-dd-yyyy
   c.lastCallDate = date.substr(0, 2) + date.substr(3, 2) + date.substr(8, 2);
-  c.baudRate = "LOCAL";
-  c.lockedRate = "LOCAL";
+  c.baudRate = LineRate::Local();
+  c.lockedRate = LineRate::Local();
   c.ansi = true;
   c.colour = true;
 }
@@ -231,7 +231,7 @@ void BbsLink::ChooseDoor32Link() {
   }
   if (!adopted && !c.useFossil) {
     // No line to the caller that the door could use: the sysop plays locally.
-    c.baudRate = "LOCAL";
+    c.baudRate = LineRate::Local();
     c.comPort = 0;
     return;
   }
@@ -240,7 +240,7 @@ void BbsLink::ChooseDoor32Link() {
   c.comPort = 1;
   // A remote call shown as LOCAL (or as 0 baud) would be taken for a local
   // one: the status line gets a speed any connection of today reaches.
-  if (ValueOfText(c.baudRate) == 0.0) c.baudRate = "38400";
+  if (ValueOfText(c.baudRate.Text()) == 0.0) c.baudRate = LineRate::Speed("38400");
 }
 
 void BbsLink::OpenPort(bool localLogon) {
@@ -311,7 +311,7 @@ void BbsLink::DoorStart() {
       const auto space = c.fullName.find(' ');
       if (space != std::string::npos) c.firstName = c.fullName.substr(0, space);
     }
-    c.localMode = c.baudRate == "LOCAL";
+    c.localMode = c.baudRate.IsLocal();
     // "/FD" puts the caller on standard input/output whatever port the drop
     // file names. One that says local logon (port 0) is how a BBS on Linux
     // starts the door for the sysop at its own terminal, and how some write

@@ -116,7 +116,7 @@ std::string Terminal::DrawStatusRows(const LocalTime& now) const {
 
   const std::string node = NodeText(c.nodeNumber);
   const std::string speed =
-      "(" + c.baudRate + (!c.localMode && c.errorCorrected ? "E" : "") + ") ";
+      "(" + c.baudRate.Text() + (!c.localMode && c.errorCorrected ? "E" : "") + ") ";
   const std::string title = c.doorTitle + c.doorVersion;
   int titleCol = (kScreenCols - 1 - static_cast<int>(title.size())) / 2;
   // The name's field ends a blank before the title, and is never wider than

@@ -121,7 +121,7 @@ void Terminal::CheckTime(std::int32_t& idleSince) {
     }
   }
   const bool inWindow = (idle >= 50 && idle <= 55) || (idle >= 110 && idle <= 115);
-  if (inWindow && (!c.localMode || c.baudRate != "LOCAL")) {
+  if (inWindow && (!c.localMode || !c.baudRate.IsLocal())) {
     Link& link = platform_.link;
     link.SetCarrierHandler(nullptr);
     link.Close();

@@ -341,7 +341,8 @@ TEST(RemoteCall, DropFileSayingLocalPlaysOnStandardInputOutputUnderFd) {
     Door door(fake.platform, "door.cfg /FD");
     EXPECT_EQ(door.Run(), 0) << name;
     EXPECT_FALSE(door.caller.localMode) << name;
-    EXPECT_EQ(door.caller.baudRate, "LOCAL") << name;  // the status line says what the BBS said
+    // The status line says what the BBS said.
+    EXPECT_EQ(door.caller.baudRate.Text(), "LOCAL") << name;
     EXPECT_TRUE(fake.link.lastFossil) << name;
     const std::string sent = fake.link.SentText();
     EXPECT_NE(sent.find("Select the day you wish to play:"), std::string::npos) << name;

@@ -110,7 +110,7 @@ TEST(IdleCaller, AnUnansweredQuestionTimesOutAcrossMidnight) {
 TEST(IdleCaller, TimeRunsOutWhileTheCallerThinks) {
   CallRig rig;
   rig.caller.localMode = true;
-  rig.caller.baudRate = "LOCAL";
+  rig.caller.baudRate = LineRate::Local();
   rig.caller.timeLeft = 3;
   rig.term.StatusLine();
   const std::int64_t begin = rig.clock.MonotonicMs();

@@ -29,7 +29,7 @@ inline void MakeRemoteAnsiCaller(CallerInfo& c) {
   c.colour = true;
   c.timeLeft = 60;
   c.keyboardTimeout = 240;
-  c.baudRate = "38400";
+  c.baudRate = LineRate::Speed("38400");
   c.fullName = "JOHN Q PUBLIC";
   c.bbsName = "The Test BBS";
   c.doorTitle = "Zandor Cards";

@@ -236,7 +236,8 @@ TEST(StatusRows, EachFieldInItsFormAndColumn) {
       {"a long name is cut a blank before the title",
        [](CallerInfo& c) { c.fullName = std::string(40, 'N'); }, 24, 29, "N Zandor Cards 1.11 "},
       {"a long speed still pushes the title two columns past the name",
-       [](CallerInfo& c) { c.baudRate = std::string(40, '9'); }, 24, 44, ")   Zandor Cards"},
+       [](CallerInfo& c) { c.baudRate = LineRate::Speed(std::string(40, '9')); }, 24, 44,
+       ")   Zandor Cards"},
       // A drop file's name with a line feed and a clear-screen sequence in it.
       {"control bytes in a name", [](CallerInfo& c) { c.fullName = "EVIL\n\x1b[2J\a"; }, 24, 11,
        "EVIL  [2J  "},

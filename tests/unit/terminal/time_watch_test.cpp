@@ -171,7 +171,7 @@ TEST(CheckTime, PortIsReopenedInsideTheIdleWindows) {
 TEST(CheckTime, LocalCallIsNeverReopened) {
   WatchRig rig;
   rig.caller.localMode = true;
-  rig.caller.baudRate = "LOCAL";
+  rig.caller.baudRate = LineRate::Local();
   std::int32_t idleSince = rig.term.TimeOfDaySeconds() - 52;
   rig.term.CheckTime(idleSince);
   EXPECT_EQ(rig.link.Opens(), 0);
