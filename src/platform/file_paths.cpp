@@ -33,13 +33,6 @@ std::string JoinPath(const std::string& directory, std::string_view name) {
   return directory + "/" + std::string(name);
 }
 
-std::string ParentOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 }  // namespace internal
 
 namespace {
@@ -72,6 +65,13 @@ std::optional<std::string> FindIgnoringCase(const std::string& directory, std::s
 std::string FileNameOf(std::string_view path) {
   const std::size_t slash = path.find_last_of("/\\");
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string ParentOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
 }
 
 std::string InDirectory(std::string_view directory, std::string_view path) {

@@ -24,6 +24,9 @@ bool Exists(std::string_view path);
 // The last part of a path ("/" or "\\" before it), what a caller may read
 // of where a file is: the name alone, whatever blanks its folders hold.
 std::string FileNameOf(std::string_view path);
+// The folder of a resolved path ("/" separates): "." for a bare name, "/"
+// for one at the root.
+std::string ParentOf(const std::string& path);
 // path as seen from directory: a relative path (a DOS drive prefix dropped,
 // as Resolve drops it) goes under directory, an absolute one stays. The
 // current directory ("." or "") changes nothing, so a door that works where
@@ -42,8 +45,6 @@ DirStream OpenDirectory(const std::string& directory);  // "" is "."
 
 bool SameIgnoringAsciiCase(std::string_view a, std::string_view b);
 std::string JoinPath(const std::string& directory, std::string_view name);
-// The folder a path is in: "." for a bare name, "/" for one at the root.
-std::string ParentOf(const std::string& path);
 
 }  // namespace internal
 
