@@ -170,6 +170,7 @@ bool SystemScriptRunner::Run(std::string_view scriptPath) {
   if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   const std::string folder = files::ParentOf(path);
   const std::string script = "./" + files::FileNameOf(path);
+  if (path.front() != '/') path = "./" + path;
 
   // Everything the child needs is ready before the fork: after it, only
   // async-signal-safe calls.
