@@ -28,7 +28,8 @@ constexpr int kPlaceLeaving = 60;
 
 Game::Game(Terminal& terminal, BbsLink& bbs, std::string directory)
     : store(
-          std::move(directory), terminal.lockWaiter(), terminal.platform().clock, terminal.platform().scripts,
+          std::move(directory), terminal.lockWaiter(), terminal.platform().clock,
+          terminal.platform().scripts,
           [&bbs](std::string_view warning) { bbs.LogWarning(warning); },
           // The reset script may take a while, and the door waits for it
           // without its usual wait: what it said so far leaves first.

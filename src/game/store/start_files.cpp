@@ -63,7 +63,8 @@ std::int16_t GameStore::TakeOpenCounter() {
   const std::string counterFile = PathOf(kOpenCounterFile);
   if (!files::Exists(counterFile)) {
     throw DoorError{err::kFileNotFound, kPlaceOpening, "no open.fil",
-                    NotFoundHere(kOpenCounterFile, directory_), NotFoundForCaller(kOpenCounterFile)};
+                    NotFoundHere(kOpenCounterFile, directory_),
+                    NotFoundForCaller(kOpenCounterFile)};
   }
   // Every node bumps the same counter: read and rewrite it under the lock.
   files::DirLock lock(lockWaiter_, directory_);
