@@ -180,7 +180,7 @@ TEST(GameCall, ASecondLineOfTheSamePlayerIsRefusedAndChangesNothingOfTheirs) {
   const std::string player = TempDir::Read("player1.dat");
   const std::string saved = TempDir::Read("SAVE1.12");
   // The first line, on another node of the same month.
-  support::StoreRig firstLine;
+  support::StoreRig firstLine(".");
   firstLine.PrepareScoreFiles();
   const UniqueFd held = firstLine.store.TakePlayerLock(1);
   ASSERT_TRUE(held);
@@ -207,7 +207,7 @@ TEST(GameCall, ALineKilledOutrightLocksThePlayerOutOfNothing) {
   const pid_t killed = fork();
   if (killed == 0) {
     // A door of this player that the sysop killed with -9 mid-call.
-    support::StoreRig line;
+    support::StoreRig line(".");
     line.PrepareScoreFiles();
     const UniqueFd lock = line.store.TakePlayerLock(1);
     if (lock) raise(SIGKILL);

@@ -57,9 +57,9 @@ void Refuse(Terminal& term, std::string_view message) {
 
 }  // namespace
 
-void OfferInstructions(Terminal& term) {
+void OfferInstructions(Terminal& term, const GameStore& store) {
   if (term.AskYesNo(kInstructionsQuestion) == YesNo::kYes) {
-    term.ShowAnsiFile("player.doc", {.clearFirst = true, .pauseAtEnd = true});
+    term.ShowAnsiFile(store.PathOf("player.doc"), {.clearFirst = true, .pauseAtEnd = true});
   }
 }
 

@@ -18,7 +18,8 @@ namespace zandor {
 
 class Game {
  public:
-  Game(Terminal& terminal, BbsLink& bbs);
+  // directory holds the game's files ("." for the one the door runs in).
+  Game(Terminal& terminal, BbsLink& bbs, std::string directory = ".");
 
   // The whole call, from the door's start to its exit. Ends by DoorEnd.
   [[noreturn]] void Run();
@@ -87,8 +88,10 @@ class Game {
 // build one on fakes; main builds one on the real machine.
 class Door {
  public:
-  Door(Platform& platform, std::string commandTail)
-      : term(platform, caller), bbs(term, std::move(commandTail)), game(term, bbs) {}
+  Door(Platform& platform, std::string commandTail, std::string gameDirectory = ".")
+      : term(platform, caller),
+        bbs(term, std::move(commandTail)),
+        game(term, bbs, std::move(gameDirectory)) {}
   Door(const Door&) = delete;
   Door& operator=(const Door&) = delete;
 

@@ -223,7 +223,7 @@ void ShowPlayScreen(DayTable& table) {
   const GameState& state = table.state;
   if (!table.keepPlayScreen) {
     try {
-      term.ShowAnsiFile("play.ans", {.clearFirst = true});
+      term.ShowAnsiFile(table.store.PathOf("play.ans"), {.clearFirst = true});
     } catch (const DoorError&) {
       // A play screen that cannot be read (a directory of that name, a file
       // the door may not open) must not end the day's game: it counts as

@@ -26,9 +26,10 @@ constexpr int kPlaceLeaving = 60;
 
 }  // namespace
 
-Game::Game(Terminal& terminal, BbsLink& bbs)
+Game::Game(Terminal& terminal, BbsLink& bbs, std::string directory)
     : store(
-          terminal.lockWaiter(), terminal.platform().clock, terminal.platform().scripts,
+          std::move(directory), terminal.lockWaiter(), terminal.platform().clock,
+          terminal.platform().scripts,
           [&bbs](std::string_view warning) { bbs.LogWarning(warning); },
           // The reset script may take a while, and the door waits for it
           // without its usual wait: what it said so far leaves first.
@@ -140,13 +141,13 @@ void Game::RunStartUp() {
     if (!caller_.ansi) AskToContinueWithoutAnsi(term_, bbs_);
     caller_.ansi = true;
     place = kPlaceOpening;
-    CheckSharedLock(term_);
+    CheckSharedLock(term_, store);
     ShowOpeningScreen(term_, store);
     place = kPlaceScoreFiles;
     PrepareScoreFiles();
     store.CreateRegisterIfMissing();
     place = kPlacePlayer;
-    OfferInstructions(term_);
+    OfferInstructions(term_, store);
     FindPlayer();
     HoldThePlayer();
     ComputeDateValues();

@@ -30,10 +30,10 @@ void AskToContinueWithoutAnsi(Terminal& term, BbsLink& bbs) {
   }
 }
 
-void CheckSharedLock(Terminal& term) {
+void CheckSharedLock(Terminal& term, const GameStore& store) {
   std::string problem;
   try {
-    problem = GameStore::SharedLockProblem();
+    problem = store.SharedLockProblem();
   } catch (DoorError& e) {
     // The lock file cannot even be made: a read-only or full disk.
     if (e.place == 0) e.place = kPlaceSharedLock;
@@ -55,7 +55,7 @@ void ShowOpeningScreen(Terminal& term, GameStore& store) {
   const std::int16_t counter = store.TakeOpenCounter();
   const std::string digits = TextOfNumber(counter);
   term.ClearScreen(0);
-  term.SendFile("open" + digits.substr(digits.size() - 1) + ".ans");
+  term.SendFile(store.PathOf("open" + digits.substr(digits.size() - 1) + ".ans"));
 }
 
 }  // namespace zandor
