@@ -124,11 +124,13 @@ LeagueBoard::DayRecord LeagueBoard::ReadDays() const {
     const std::size_t blank = line.find(' ');
     if (blank == std::string::npos || blank == 0 || blank > 2) continue;
     int day = 0;
-    for (const char c : line.substr(0, blank)) day = day * 10 + (c - '0');
-    const std::string word = line.substr(blank + 1);
-    if (day < 1 || day > league::kMonthDays || !std::isdigit(static_cast<unsigned char>(line[0]))) {
-      continue;
+    bool digits = true;
+    for (const char c : line.substr(0, blank)) {
+      digits = digits && c >= '0' && c <= '9';
+      day = day * 10 + (c - '0');
     }
+    const std::string word = line.substr(blank + 1);
+    if (!digits || day < 1 || day > league::kMonthDays) continue;
     if (word == "league") days[static_cast<std::size_t>(day)] = Dealt::kLeague;
     if (word == "own") days[static_cast<std::size_t>(day)] = Dealt::kOwn;
   }
