@@ -64,6 +64,16 @@ std::string OwnFile(int month) { return "zlscore" + MonthSuffix(month); }
 std::string HeldScoresFile(std::string_view board, int month) {
   return "zlheld-" + std::string(board) + MonthSuffix(month);
 }
+// A file changed in the last kSettleSeconds.
+constexpr int kSettleSeconds = 120;
+bool StillArriving(const std::string& path) {
+  std::error_code error;
+  const auto written = std::filesystem::last_write_time(path, error);
+  if (error) return false;
+  return std::filesystem::file_time_type::clock::now() - written <
+         std::chrono::seconds(kSettleSeconds);
+}
+
 // The board whose month packets and standings a board takes: the hub's.
 std::string HubOf(const league::Config& config) {
   return config.role == league::Role::kHub ? config.board : config.hub;
@@ -237,6 +247,12 @@ LeagueBoard::Intake LeagueBoard::TakeInbound() {
       expect.boards = {config_.hub};
     }
     league::Judged judged = league::Judge(bytes, expect);
+    // A packet cut short has no signature line yet. A mailer that writes
+    // under the packet's own name may still be writing it: a young one is
+    // left for the next look rather than refused and taken from under it.
+    if (!judged.packet && judged.refusal == league::Refusal::kUnsigned && StillArriving(path)) {
+      continue;
+    }
     std::string heldFile;
     if (judged.packet) {
       const Packet& p = *judged.packet;

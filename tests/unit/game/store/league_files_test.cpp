@@ -187,8 +187,16 @@ TEST_F(League, ImportKeepsTheNewestAndARefusalLeavesWhatIsHeld) {
       {"signature is wrong", forged},
       {"not signed", newer.substr(0, newer.size() / 2)},
   };
+  // Cut short and just written: perhaps still arriving, so left alone.
+  TempDir::Write("anchor/in/zl199403.std", older.substr(0, older.size() / 2));
+  ASSERT_TRUE(StandingsOn("anchor", &warnings));
+  EXPECT_TRUE(warnings.empty()) << warnings[0];
+  EXPECT_TRUE(fs::exists("anchor/in/zl199403.std"));
   for (const auto& [why, bytes] : refused) {
     TempDir::Write("anchor/in/zl199403.std", bytes);
+    // Written a while ago: whole, as far as the mailer goes.
+    fs::last_write_time("anchor/in/zl199403.std",
+                        fs::file_time_type::clock::now() - std::chrono::minutes(5));
     TempDir::Write("anchor/in/zl199403.std.hr", bytes);  // a mailer's, half received
     const std::optional<league::Standings> held = StandingsOn("anchor", &warnings);
     ASSERT_TRUE(held);
