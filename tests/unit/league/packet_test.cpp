@@ -70,8 +70,8 @@ TEST(LeaguePacket, TheTextIsTheDocumentedFormat) {
   EXPECT_EQ(text.size(), body.size() + 65);
 }
 
-// One field changed in the signed text: what every change of each kind is
-// refused as.
+// A good packet changed on the way, or judged by a board that expects
+// another: each refusal with its reason.
 TEST(LeaguePacket, EachRefusalHasItsReason) {
   const std::string good = Encode(Scores(), kKey);
   const auto replaced = [&good](std::string_view from, std::string_view to) {
@@ -190,6 +190,25 @@ TEST(LeaguePacket, TheBoundsHoldForTheLargestStandings) {
   const Judged judged = Judge(text, expect);
   ASSERT_TRUE(judged.packet) << RefusalLine("p", judged);
   EXPECT_EQ(*judged.packet, merged);
+
+  // One more player, or one more board, than a packet holds: refused, even
+  // signed and within the bytes.
+  const std::string body = text.substr(0, text.rfind("sig: "));
+  const std::size_t firstPlayer = body.find("\nplayer: ") + 1;
+  const std::string onePlayer = body.substr(firstPlayer, body.find('\n', firstPlayer) - firstPlayer + 1);
+  std::string morePlayers = body;
+  morePlayers.insert(firstPlayer, std::string(onePlayer).replace(onePlayer.rfind(' ') + 1, 1, "Z"));
+  std::string moreBoards = body;
+  moreBoards.insert(moreBoards.find("\nmember: ") + 1, "member: extra Extra\n");
+  for (const auto& [over, why] : {std::pair{morePlayers, "more players than a packet holds"},
+                                   std::pair{moreBoards, ": member"}}) {
+    const std::string signedOver = Signed(over, kKey);
+    ASSERT_LE(signedOver.size(), kMaxPacketBytes);
+    const Judged refused = Judge(signedOver, expect);
+    EXPECT_FALSE(refused.packet);
+    EXPECT_EQ(refused.refusal, Refusal::kMalformed) << RefusalLine("p", refused);
+    EXPECT_NE(refused.detail.find(why), std::string::npos) << refused.detail;
+  }
 }
 
 TEST(LeaguePacket, InboundNamesAreThePacketsOfTheRoleAndNothingElse) {
