@@ -341,10 +341,13 @@ bool LeagueBoard::WriteOwnScores() {
   if (!held && own.players.empty() && own.champions.empty() && own.days.none()) return false;
   own.serial = NextSerial(held);
   const std::string text = league::Encode(own, config_.key);
-  files::WriteFileAtomic(In(OwnFile(month_)), text);
   if (config_.role == league::Role::kMember) {
-    WriteIntoBox(directory_, In(config_.outbound), league::ScorePacketName(month_, config_.board), text);
+    WriteIntoBox(directory_, In(config_.outbound), league::ScorePacketName(month_, config_.board),
+                 text);
   }
+  // Held once it is in the box: a box that could not be written is written
+  // again after the next call, changed or not.
+  files::WriteFileAtomic(In(OwnFile(month_)), text);
   return true;
 }
 

@@ -209,6 +209,23 @@ TEST_F(League, ImportKeepsTheNewestAndARefusalLeavesWhatIsHeld) {
   }
 }
 
+TEST_F(League, AScorePacketThatCouldNotBeSentIsSentAfterTheNextCall) {
+  Merge();
+  Carry("hub/out/anchor", "anchor/in");
+  fs::remove("anchor/out");
+  TempDir::Write("anchor/out", "");  // a file where the box should be
+  std::vector<std::string> warnings;
+  Play("anchor", "ANNA", 500, &warnings);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_TRUE(warnings[0].starts_with("league score packet not written: ")) << warnings[0];
+  fs::remove("anchor/out");
+  fs::create_directory("anchor/out");
+  // The same figures again: still never sent, so sent now.
+  Play("anchor", "ANNA", 500, &warnings);
+  EXPECT_TRUE(warnings.empty()) << warnings[0];
+  EXPECT_EQ(Names("anchor/out"), std::vector<std::string>{"zs199403-anchor.zls"});
+}
+
 TEST_F(League, WithoutLeagueCfgNothingOfTheLeagueHappens) {
   fs::create_directories("alone");
   InDir in("alone");
