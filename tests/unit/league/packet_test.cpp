@@ -8,14 +8,19 @@ namespace {
 
 constexpr std::string_view kKey = "the league's shared secret";
 
-Packet Scores() {
+Packet Issued(Kind kind, int month, std::string board, std::string name, std::uint64_t serial) {
   Packet p;
-  p.kind = Kind::kScores;
+  p.kind = kind;
   p.league = "Zandor League";
-  p.month = 202701;
-  p.board = "anchor";
-  p.boardName = "The Rusty Anchor";
-  p.serial = 1798958260123;
+  p.month = month;
+  p.board = std::move(board);
+  p.boardName = std::move(name);
+  p.serial = serial;
+  return p;
+}
+
+Packet Scores() {
+  Packet p = Issued(Kind::kScores, 202701, "anchor", "The Rusty Anchor", 1798958260123);
   p.days.set(1).set(2).set(31);
   p.players = {{"anchor", 4120, "Anna O'Hara"}, {"anchor", 0, "Bo"}};
   p.champions = {{2, "anchor", 1200, "Anna O'Hara"}, {31, "anchor", -5, "Bo"}};
@@ -23,13 +28,7 @@ Packet Scores() {
 }
 
 Packet Month() {
-  Packet p;
-  p.kind = Kind::kMonth;
-  p.league = "Zandor League";
-  p.month = 202712;
-  p.board = "central";
-  p.boardName = "Central";
-  p.serial = 7;
+  Packet p = Issued(Kind::kMonth, 202712, "central", "Central", 7);
   for (std::size_t i = 0; i < p.seed.size(); ++i) p.seed[i] = static_cast<unsigned char>(i * 37);
   return p;
 }
