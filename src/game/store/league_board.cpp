@@ -1,8 +1,6 @@
 // The league's files of a door directory.
 #include "game/store/league_board.hpp"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
