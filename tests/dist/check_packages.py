@@ -139,6 +139,8 @@ def check_deb(dist, arch, door, work):
         check(re.search(rf"^{field}: {re.escape(value)}$", fields, re.M),
               f"{deb}: {field} is not {value}:\n{fields}")
     check(re.search(r"^Maintainer: .+ <.+@.+>$", fields, re.M), f"{deb}: no Maintainer")
+    # The door is static: it needs no package at run time, libsodium's included.
+    check(not re.search(r"^(Pre-)?Depends:", fields, re.M), f"{deb}: depends on packages:\n{fields}")
     check(re.search(r"^Description: \S.*\n \S", fields, re.M), f"{deb}: no long Description")
     # The layout from the package's own listing: root owns everything, the
     # door is the one program, every other file is plain data.
