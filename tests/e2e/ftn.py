@@ -38,7 +38,7 @@ class Mailer:
         self.links = []
         self.server = None
         self.group = None
-        for sub in ("outb", "unsecure", "tmp"):
+        for sub in ("outb", "unsecure"):
             (self.root / sub).mkdir(parents=True, exist_ok=True)
 
     def link(self, other, password, obox, ibox):
@@ -58,9 +58,8 @@ class Mailer:
             # Only linked boards with their password may deliver; a stranger's
             # files would land here, where no door reads.
             f"inbound {r}/unsecure", f"inbound-nonsecure {r}/unsecure",
-            f"temp-inbound {r}/tmp",
-            "minfree 0", "minfree-nonsecure 0", "kill-dup-partial-files",
-            "try 0", "call-delay 1",
+            # A newer league packet replaces one the door has not read yet.
+            "overwrite zs*.zls zl*.mon zl*.std",
         ]
         for other, password, obox, ibox in self.links:
             lines.append(f"node {other.address} 127.0.0.1:{other.port} {password} - {obox} {ibox}")
