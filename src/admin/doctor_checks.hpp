@@ -45,6 +45,9 @@ std::string DoorDirectoryFor(const std::string& configFile, std::string& why);
 // and the last lines of the error log.
 void CheckDoorDirectory(const std::string& doorDir, std::string_view why, Report& report);
 
+// league.cfg, when there is one: its lines, its folders, who may read it.
+void CheckLeague(const std::string& doorDir, Report& report);
+
 // The configuration's lines, the drop file's folder and the drop file.
 void CheckConfiguration(const std::string& configFile, const std::string& doorDir,
                         Report& report);

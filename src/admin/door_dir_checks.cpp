@@ -312,6 +312,7 @@ void CheckDoorDirectory(const std::string& doorDir, std::string_view why, Report
   CheckBulletinFolder(doorDir, report);
   CheckWritableAndLock(doorDir, report);
   CheckFreeSpace(doorDir, report);
+  CheckLeague(doorDir, report);
   CheckErrorLog(doorDir, report);
 }
 

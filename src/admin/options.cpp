@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "admin/doctor.hpp"
+#include "admin/league_merge.hpp"
 #include "admin/setup.hpp"
 
 namespace zandor::admin {
@@ -32,6 +33,15 @@ int Doctor(const Args& rest, std::ostream& out, std::ostream& err) {
   return RunDoctor(rest, out);
 }
 
+int LeagueMerge(const Args& rest, std::ostream& out, std::ostream& err) {
+  if (rest.size() != 1) {
+    err << "zandor: --league-merge needs the hub's door directory, and nothing else\n"
+           "Try 'zandor --help' for more information.\n";
+    return 2;
+  }
+  return RunLeagueMergeOption(rest[0], out, err);
+}
+
 constexpr Option kOptions[] = {
     {"--help", "", "show this help and exit", Help},
     {"--version", "", "show the name and version and exit", Version},
@@ -43,6 +53,10 @@ constexpr Option kOptions[] = {
      "mystic, wwiv, magicka, talisman or standalone), one\n"
      "configuration file a node, and print the BBS's entry",
      Setup},
+    {"--league-merge", "DIR",
+     "on a league's hub (DIR its door directory): issue the\n"
+     "month, take in the members' scores, send the standings",
+     LeagueMerge},
 };
 
 constexpr std::string_view kBbsUsage =

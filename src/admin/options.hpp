@@ -13,8 +13,8 @@ namespace zandor::admin {
 // first word starts with "--".
 bool AsksOwnOption(const std::vector<std::string>& args);
 // Runs the option the arguments name; the process's exit code. None of the
-// options opens a port, writes TESSLY.ERR or touches a game file of the
-// current directory.
+// options opens a port, or writes TESSLY.ERR or a game file of the current
+// directory, but --league-merge in the door directory it is given.
 int RunOwnOption(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace zandor::admin

@@ -54,6 +54,32 @@ Packet MergeScores(const std::vector<Packet>& scores, const Packet& header) {
   return merged;
 }
 
+Packet WithBoardScores(const Packet& standings, const Packet& scores) {
+  Packet out = standings;
+  std::erase_if(out.players, [&](const PlayerScore& p) { return p.board == scores.board; });
+  for (const PlayerScore& p : scores.players) out.players.push_back(p);
+  std::sort(out.players.begin(), out.players.end(), PlayerFirst);
+  if (out.players.size() > kMaxPlayers) out.players.resize(kMaxPlayers);
+  const bool listed = std::any_of(out.members.begin(), out.members.end(),
+                                  [&](const BoardEntry& m) { return m.id == scores.board; });
+  if (!listed && out.members.size() < kMaxBoards) {
+    out.members.push_back({scores.board, scores.boardName});
+  }
+  out.days |= scores.days;
+  for (const DayChampion& c : scores.champions) {
+    const auto same = std::find_if(out.champions.begin(), out.champions.end(),
+                                   [&](const DayChampion& o) { return o.day == c.day; });
+    if (same == out.champions.end()) {
+      out.champions.push_back(c);
+    } else if (c.score > same->score) {
+      *same = c;
+    }
+  }
+  std::sort(out.champions.begin(), out.champions.end(),
+            [](const DayChampion& a, const DayChampion& b) { return a.day < b.day; });
+  return out;
+}
+
 Standings StandingsOf(const Packet& standings, const DaySet& ownLeagueDays,
                       std::string_view ownBoard) {
   Standings out;

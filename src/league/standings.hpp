@@ -62,6 +62,11 @@ struct Standings {
 // a packet's bounds (the best players stay).
 Packet MergeScores(const std::vector<Packet>& scores, const Packet& header);
 
+// The standings with one board's newer score packet in place of what they
+// held of that board: a board sees its own callers' newest totals before
+// the hub's next merge comes back.
+Packet WithBoardScores(const Packet& standings, const Packet& scores);
+
 // A standings packet as the screens read it.
 Standings StandingsOf(const Packet& standings, const DaySet& ownLeagueDays,
                       std::string_view ownBoard);

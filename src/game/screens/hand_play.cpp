@@ -187,11 +187,11 @@ int PrepareDeckOf(DayTable& table, bool resume) {
   DeckTables& deck = table.deck;
   if (state.currentDeck == 0) state.currentDeck = 1;
   const std::int16_t deckLoaded = state.currentDeck;
-  std::optional<DeckCards> cards = table.store.LoadDeck(state.chosenDay, state.currentDeck);
+  std::optional<DeckCards> cards = table.store.LoadDayDeck(state.chosenDay, state.currentDeck);
   if (resume) LoadSavedGame(table.store, state, table.days);
   // The saved game is of another deck: play that deck's cards.
   if (state.currentDeck != deckLoaded) {
-    cards = table.store.LoadDeck(state.chosenDay, state.currentDeck);
+    cards = table.store.LoadDayDeck(state.chosenDay, state.currentDeck);
   }
   deck.deckFromFile = cards.has_value();
   if (cards) TakeCards(deck, *cards);

@@ -226,7 +226,11 @@ void Game::ComputeDateValues() {
   state.daysInMonth = date.daysInMonth;
 }
 
-void Game::PrepareScoreFiles() { state.monthName = store.PrepareScoreFiles(); }
+void Game::PrepareScoreFiles() {
+  state.monthName = store.PrepareScoreFiles();
+  // A league board takes in what its mailer brought before the first deal.
+  store.ImportLeague();
+}
 
 void Game::LoadDailyChampions() { champions = store.LoadDailyChampions(); }
 

@@ -17,6 +17,8 @@
 #include "game/rules/champions.hpp"
 #include "game/rules/days.hpp"
 #include "game/rules/top_ten.hpp"
+#include "league/league_config.hpp"
+#include "league/standings.hpp"
 #include "platform/clock.hpp"
 #include "platform/files.hpp"
 #include "platform/shell.hpp"
@@ -152,6 +154,21 @@ class GameStore {
   // The plain bulletin's lines; one of fewer than 14 is a DoorError.
   std::vector<std::string> ReadBulletin(std::string_view bulletinName);
 
+  // ---- The league (league.cfg in the door directory) ----
+  // Without league.cfg none of these touches a file, and the board plays as
+  // it does alone. None of them ends a call: what goes wrong is warned of.
+  // The deck of a day and deck as this board deals it: with the league's
+  // month packet held and the day not dealt by the board itself, the
+  // league's deal (written as the deck file, the day recorded as a league
+  // day); else as LoadDeck reads it, and the day recorded as the board's own.
+  std::optional<DeckCards> LoadDayDeck(int day, int deck);
+  // What reached the inbound folder taken in, under the lock (on the hub,
+  // the month packet issued when the month has none).
+  void ImportLeague();
+  // ImportLeague, then the standings as this board holds them; nothing
+  // without a usable league.cfg.
+  std::optional<league::Standings> LeagueStandings();
+
  private:
   void Warn(const std::string& warning) const {
     if (warn_) warn_(warning);
@@ -165,6 +182,12 @@ class GameStore {
   // The plain bulletin, the data file, the ANSI bulletin and the web page;
   // under UpdateTopTen's lock.
   void WriteTopTen(const TopTenTable& table, std::string_view doorTitle);
+  // league.cfg as read once for the call; nullptr without a usable one.
+  const league::Config* League();
+  int LeagueMonth() const;
+  // This board's score packet, under the caller's lock, when its figures
+  // changed; a failure is warned of.
+  void WriteLeagueScores();
 
   files::LockWaiter& lockWaiter_;
   Clock& clock_;
@@ -174,6 +197,8 @@ class GameStore {
   // The month of daily.fil as PrepareScoreFiles left it; nothing before.
   std::optional<double> callMonth_;
   std::string callDate_;
+  std::optional<league::Config> league_;
+  bool leagueRead_ = false;
 };
 
 }  // namespace zandor

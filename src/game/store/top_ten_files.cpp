@@ -27,6 +27,8 @@ TopTenTable GameStore::UpdateTopTen(std::string_view playerName, std::int32_t to
   TopTenTable table = LoadTopTen();
   EnterTotal(table, playerName, total);
   WriteTopTen(table, doorTitle);
+  // Every call that played ends here: the league hears of it.
+  WriteLeagueScores();
   return table;
 }
 

@@ -264,3 +264,47 @@ TEST(DoctorMounts, NetworkMountsThatLockOnlyLocally) {
 
 }  // namespace
 }  // namespace zandor::admin
+
+namespace zandor::admin {
+namespace {
+
+TEST(DoctorLeague, LeagueCfgIsCheckedWithoutShowingItsKey) {
+  Installation install;
+  const fs::path cfg = install.door / "league.cfg";
+  const std::string key = "never-shown-league-secret";
+  const auto write = [&](const std::string& text) {
+    TempDir::Write(cfg.string(), text);
+    fs::permissions(cfg, fs::perms::owner_read | fs::perms::owner_write);
+  };
+  const std::string member = "league = L\nboard = anchor\nname = Anchor\nrole = member\nhub = central\n"
+                             "inbound = in\noutbound = /no/such/out\nkey = " + key + "\n";
+  write(member);
+  fs::create_directory(install.door / "in");
+  Installation::Run run = install.Doctor();
+  EXPECT_TRUE(HasLine(run.output, "ok ", "league.cfg: board anchor (Anchor) in the league L, member "
+                                         "of hub central")) << run.output;
+  EXPECT_TRUE(HasLine(run.output, "ok ", "league inbound folder " + (install.door / "in").string()));
+  EXPECT_TRUE(HasLine(run.output, "WARN", "league outbound folder /no/such/out does not exist"));
+  EXPECT_EQ(run.exitCode, 1);
+
+  fs::permissions(cfg, fs::perms::others_read, fs::perm_options::add);
+  run = install.Doctor();
+  EXPECT_TRUE(HasLine(run.output, "WARN", "league.cfg can be read by other users")) << run.output;
+
+  write("league = L\nrole = spoke\nkey = " + key + "\n");
+  run = install.Doctor();
+  EXPECT_TRUE(HasLine(run.output, "WARN", "league.cfg line 2: role is neither hub nor member"));
+  EXPECT_TRUE(HasLine(run.output, "WARN", "the board plays outside the league"));
+  EXPECT_EQ(run.output.find("never-shown"), std::string::npos) << run.output;
+
+  write("league = L\nboard = central\nname = C\nrole = hub\nmember = anchor\ninbound = in\n"
+        "outbound = in\nkey = " + key + "\n");
+  run = install.Doctor();
+  EXPECT_TRUE(HasLine(run.output, "ok ", "its hub, members anchor")) << run.output;
+  EXPECT_TRUE(HasLine(run.output, "ok ", "box of anchor")) << run.output;
+  EXPECT_EQ(run.output.find("WARN"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("never-shown"), std::string::npos) << run.output;
+}
+
+}  // namespace
+}  // namespace zandor::admin

@@ -49,7 +49,7 @@ TEST(OwnOptions, EachAnswersOnItsOwnStreamWithItsExitCode) {
        0,
        {"Usage: zandor CFG [LOCAL] [/FD] [/RAW] [/UTF8 | /CP437] [/n | *]", "\n  LOCAL ", "\n  /FD ",
         "\n  /RAW ", "\n  /UTF8 ", "\n  /CP437 ", "\n  /n or * ", "\n  --version ", "\n  --doctor CFG...",
-        "\n  --setup DIR --bbs PACKAGE --nodes N"},
+        "\n  --setup DIR --bbs PACKAGE --nodes N", "\n  --league-merge DIR"},
        ""},
       {{"--version"}, 0, {"Zandor Cards " ZANDOR_VERSION "\n"}, ""},
       {{"--bogus"}, 2, {}, "zandor: unknown option --bogus\nTry 'zandor --help'"},
@@ -57,6 +57,7 @@ TEST(OwnOptions, EachAnswersOnItsOwnStreamWithItsExitCode) {
       {{"--help", "now"}, 2, {}, "zandor: --help takes nothing after it: now\n"},
       {{"--doctor"}, 2, {}, "zandor: --doctor needs the configuration files to check\n"},
       {{"--setup"}, 2, {}, "zandor: --setup needs the door directory first\n"},
+      {{"--league-merge"}, 2, {}, "zandor: --league-merge needs the hub's door directory"},
   };
   for (const Case& t : cases) {
     const support::TempDir dir;

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/store/game_store.hpp"
+#include "game/store/league_board.hpp"
+#include "league/packet.hpp"
+#include "support/temp_dir.hpp"
+#include "unit/game/store/store_rig.hpp"
+
+namespace zandor {
+namespace {
+
+namespace fs = std::filesystem;
+using support::StoreRig;
+using support::TempDir;
+
+constexpr int kMonth = 199403;  // the month of StoreRig's clock
+constexpr const char* kKey = "a key the league shares";
+
+// The door works in its directory: a board's store runs inside it.
+class InDir {
+ public:
+  explicit InDir(const fs::path& dir) : previous_(fs::current_path()) { fs::current_path(dir); }
+  ~InDir() { fs::current_path(previous_); }
+
+ private:
+  fs::path previous_;
+};
+
+void MakeBoard(const std::string& dir, const std::string& config) {
+  fs::create_directories(dir + "/in");
+  fs::create_directories(dir + "/out");
+  TempDir::Write(dir + "/league.cfg", config + "league = Test League\ninbound = in\noutbound = out\nkey = " +
+                                           kKey + "\n");
+}
+
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// What the mailers do: every file of one box into another board's inbound.
+void Carry(const std::string& box, const std::string& inbound) {
+  for (const auto& entry : fs::directory_iterator(box)) {
+    fs::copy_file(entry.path(), inbound + "/" + entry.path().filename().string(),
+                  fs::copy_options::overwrite_existing);
+    fs::remove(entry.path());
+  }
+}
+
+struct League : ::testing::Test {
+  League() {
+    MakeBoard("hub", "board = central\nname = Central\nrole = hub\nmember = anchor\nmember = harbour\n");
+    MakeBoard("anchor", "board = anchor\nname = The Anchor\nrole = member\nhub = central\n");
+    MakeBoard("harbour", "board = harbour\nname = Harbour\nrole = member\nhub = central\n");
+  }
+  LeagueMergeResult Merge() {
+    return RunLeagueMerge("hub", hubWaiter, kMonth, [this](std::string_view w) { hubWarnings.emplace_back(w); });
+  }
+  // One call on a board: the mailer's packets in, a day played, the top ten.
+  std::optional<DeckCards> Play(const std::string& board, const char* name, std::int16_t credits,
+                                std::vector<std::string>* warnings = nullptr) {
+    InDir in(board);
+    StoreRig rig;
+    rig.PrepareScoreFiles();
+    rig.store.CreateRegisterIfMissing();
+    rig.store.ImportLeague();
+    const std::optional<DeckCards> deck = rig.store.LoadDayDeck(12, 1);
+    const PlayerClaim claim = rig.store.ClaimPlayer(name);
+    MonthDays days{};
+    days[11] = {1, 9, 5, credits};
+    days[2] = {1, 3, 1, 1000};  // day 3: played before the league, the board's own
+    rig.store.SavePlayerFile(claim.playerNumber, days);
+    rig.store.RecordDailyHigh(12, name, credits);
+    rig.store.UpdateTopTen(name, credits + 1000, "Zandor Cards");
+    if (warnings) *warnings = rig.warnings;
+    return deck;
+  }
+  std::optional<league::Standings> StandingsOn(const std::string& board,
+                                               std::vector<std::string>* warnings = nullptr) {
+    InDir in(board);
+    StoreRig rig;
+    rig.PrepareScoreFiles();
+    auto standings = rig.store.LeagueStandings();
+    if (warnings) *warnings = rig.warnings;
+    return standings;
+  }
+  TempDir root;
+  support::PlainWait hubWaiter;
+  std::vector<std::string> hubWarnings;
+};
+
+TEST_F(League, BoardsHoldingTheMonthPacketDealTheSameDecksAndTheHubMergesTheirScores) {
+  // Day 3 dealt on each member before the hub issued the month.
+  for (const char* board : {"anchor", "harbour"}) {
+    InDir in(board);
+    StoreRig rig;
+    rig.PrepareScoreFiles();
+    EXPECT_FALSE(rig.store.LoadDayDeck(3, 1)) << "no month packet: the board deals its own";
+  }
+  const LeagueMergeResult first = Merge();
+  EXPECT_TRUE(first.issued);
+  EXPECT_TRUE(first.wrote);
+  EXPECT_EQ(Names("hub/out/anchor"), (std::vector<std::string>{"zl199403.mon", "zl199403.std"}));
+  Carry("hub/out/anchor", "anchor/in");
+  Carry("hub/out/harbour", "harbour/in");
+
+  std::vector<std::string> warnings;
+  const std::optional<DeckCards> anchorDeck = Play("anchor", "ANNA", 500, &warnings);
+  EXPECT_TRUE(warnings.empty()) << warnings[0];
+  const std::optional<DeckCards> harbourDeck = Play("harbour", "BO", 700);
+  ASSERT_TRUE(anchorDeck && harbourDeck);
+  EXPECT_EQ(anchorDeck->deckCard, harbourDeck->deckCard);
+  EXPECT_EQ(TempDir::Read("anchor/deck12.1"), TempDir::Read("harbour/deck12.1"));
+  EXPECT_TRUE(Names("anchor/in").empty()) << "taken in and removed";
+  EXPECT_EQ(TempDir::Read("anchor/zldays.199403"), "3 own\r\n12 league\r\n");
+
+  Carry("anchor/out", "hub/in");
+  Carry("harbour/out", "hub/in");
+  const LeagueMergeResult second = Merge();
+  EXPECT_EQ(second.intake.taken, 2);
+  EXPECT_EQ(second.intake.refused, 0);
+  EXPECT_TRUE(second.wrote);
+  EXPECT_TRUE(hubWarnings.empty()) << hubWarnings[0];
+  const std::string standings = TempDir::Read("hub/out/anchor/zl199403.std");
+
+  // Run again with nothing new: nothing changes.
+  const LeagueMergeResult third = Merge();
+  EXPECT_FALSE(third.issued);
+  EXPECT_FALSE(third.wrote);
+  EXPECT_EQ(TempDir::Read("hub/out/anchor/zl199403.std"), standings);
+
+  Carry("hub/out/anchor", "anchor/in");
+  const std::optional<league::Standings> held = StandingsOn("anchor");
+  ASSERT_TRUE(held);
+  EXPECT_TRUE(held->fromHub);
+  EXPECT_EQ(held->league, "Test League");
+  ASSERT_EQ(held->players.size(), 2u);
+  // Month totals over league days only: day 3 was each board's own.
+  EXPECT_EQ(held->players[0], (league::RankedPlayer{"BO", "harbour", "Harbour", 700}));
+  EXPECT_EQ(held->players[1], (league::RankedPlayer{"ANNA", "anchor", "The Anchor", 500}));
+  EXPECT_EQ(held->OwnBoardRank(), 2u);
+  ASSERT_TRUE(held->champions[12]);
+  EXPECT_EQ(held->champions[12]->name, "BO");
+  EXPECT_FALSE(held->champions[3]);
+  EXPECT_EQ(held->leagueDays, league::DaySet().set(12));
+}
+
+TEST_F(League, ImportKeepsTheNewestAndARefusalLeavesWhatIsHeld) {
+  Merge();
+  Carry("hub/out/anchor", "anchor/in");
+  Play("anchor", "ANNA", 500);
+  Carry("anchor/out", "hub/in");
+  Merge();
+  const std::string older = TempDir::Read("hub/out/anchor/zl199403.std");
+  Carry("hub/out/anchor", "anchor/in");
+  // The member's second call brings the hub its newer figures.
+  Play("anchor", "ANNA", 800);
+  Carry("anchor/out", "hub/in");
+  Merge();
+  const std::string newer = TempDir::Read("hub/out/anchor/zl199403.std");
+  ASSERT_NE(newer, older);
+  fs::copy_file("hub/out/anchor/zl199403.std", "anchor/in/zl199403.std");
+  std::vector<std::string> warnings;
+  ASSERT_TRUE(StandingsOn("anchor", &warnings));
+  EXPECT_TRUE(warnings.empty());
+  EXPECT_EQ(TempDir::Read("anchor/zlstand.199403"), newer);
+  // The same packet again changes nothing; an older one, another key's and
+  // a cut one are refused, one warning each, and leave the newest held.
+  std::string forged = newer;
+  forged.replace(forged.find("ANNA"), 4, "EVIL");
+  fs::copy_file("hub/out/anchor/zl199403.std", "anchor/in/zl199403.std");
+  const std::pair<const char*, std::string> refused[] = {
+      {"older than the one held", older},
+      {"signature is wrong", forged},
+      {"not signed", newer.substr(0, newer.size() / 2)},
+  };
+  for (const auto& [why, bytes] : refused) {
+    TempDir::Write("anchor/in/zl199403.std", bytes);
+    TempDir::Write("anchor/in/zl199403.std.hr", bytes);  // a mailer's, half received
+    const std::optional<league::Standings> held = StandingsOn("anchor", &warnings);
+    ASSERT_TRUE(held);
+    ASSERT_EQ(warnings.size(), 1u) << why;
+    EXPECT_NE(warnings[0].find("league packet zl199403.std refused:"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find(why), std::string::npos) << warnings[0];
+    EXPECT_EQ(TempDir::Read("anchor/zlstand.199403"), newer);
+    EXPECT_EQ(held->players.at(0).total, 800);
+    EXPECT_EQ(Names("anchor/in"), std::vector<std::string>{"zl199403.std.hr"});
+  }
+}
+
+TEST_F(League, WithoutLeagueCfgNothingOfTheLeagueHappens) {
+  fs::create_directories("alone");
+  InDir in("alone");
+  StoreRig rig;
+  rig.PrepareScoreFiles();
+  rig.store.CreateRegisterIfMissing();
+  rig.store.ImportLeague();
+  EXPECT_FALSE(rig.store.LoadDayDeck(12, 1));
+  EXPECT_FALSE(rig.store.LeagueStandings());
+  rig.store.UpdateTopTen("ANNA", 10, "Zandor Cards");
+  for (const std::string& name : Names(".")) EXPECT_FALSE(name.starts_with("zl")) << name;
+  EXPECT_TRUE(rig.warnings.empty());
+}
+
+TEST_F(League, ABrokenLeagueCfgIsWarnedOfAndTheBoardPlaysAlone) {
+  TempDir::Write("anchor/league.cfg", "league = L\nrole = spoke\nkey = " + std::string(kKey) + "\n");
+  InDir in("anchor");
+  StoreRig rig;
+  rig.PrepareScoreFiles();
+  rig.store.ImportLeague();
+  EXPECT_FALSE(rig.store.LoadDayDeck(12, 1));
+  EXPECT_FALSE(rig.store.LeagueStandings());
+  ASSERT_FALSE(rig.warnings.empty());
+  for (const std::string& w : rig.warnings) EXPECT_EQ(w.find(kKey), std::string::npos) << w;
+  EXPECT_EQ(rig.warnings.back(), "league.cfg cannot be used: the board plays outside the league");
+}
+
+}  // namespace
+}  // namespace zandor
