@@ -11,7 +11,6 @@ Every binkd is in a process group of its own and dies with the test; a
 Network's close() (its `with` block's end) ends them whatever happened.
 """
 
-import os
 import re
 import signal
 import sys
@@ -41,10 +40,12 @@ class Mailer:
         for sub in ("outb", "unsecure"):
             (self.root / sub).mkdir(parents=True, exist_ok=True)
 
-    def link(self, other, password, obox, ibox):
+    def link(self, other, password, obox, ibox, hold=False):
         """A password-protected link to another Mailer: what lies in obox goes
-        to it, what it sends lands in ibox."""
-        self.links.append((other, password, Path(obox), Path(ibox)))
+        to it, what it sends lands in ibox. A held box waits for a poll of
+        that link: binkd calls nobody else for it (a one-shot poll otherwise
+        calls every link whose box holds something)."""
+        self.links.append((other, password, Path(obox), Path(ibox), "h" if hold else "-"))
 
     def write_config(self):
         r = self.root
@@ -61,8 +62,9 @@ class Mailer:
             # A newer league packet replaces one the door has not read yet.
             "overwrite zs*.zls zl*.mon zl*.std",
         ]
-        for other, password, obox, ibox in self.links:
-            lines.append(f"node {other.address} 127.0.0.1:{other.port} {password} - {obox} {ibox}")
+        for other, password, obox, ibox, flavour in self.links:
+            lines.append(f"node {other.address} 127.0.0.1:{other.port} {password} {flavour} "
+                         f"{obox} {ibox}")
         self.cfg.write_text("\n".join(lines) + "\n")
 
     def start(self, timeout=5):
@@ -85,7 +87,7 @@ class Mailer:
         before, answered = len(self.log_text()), len(other.log_text())
         run = subprocess.run(["binkd", "-p", "-P", other.address, str(self.cfg)],
                              stdin=subprocess.DEVNULL, capture_output=True, timeout=timeout,
-                             start_new_session=True)
+                             start_new_session=True, preexec_fn=C._die_with_parent)
         session = self.log_text()[before:]
         ok = re.search(rf"done \(to {re.escape(other.address)}, OK", session)
         assert run.returncode == 0 and ok, \
