@@ -8,19 +8,19 @@ it receives from the link into the link's inbound folder. Polls are one-shot
 `binkd -p -P <address>` runs, so the test says when mail moves.
 
 Every binkd is in a process group of its own and dies with the test; a
-Network's close() (its `with` block's end) ends them whatever happened.
+Network's close() ends them all, and left_running() says whether any of
+their processes outlived it.
 """
 
 import re
 import signal
-import sys
 import subprocess
 import time
 from pathlib import Path
 
 import caller as C
 
-ZONE = 77           # a zone no public network uses
+ZONE = 77           # the test network's own zone and domain
 DOMAIN = "zandornet"
 
 
@@ -160,11 +160,3 @@ class Network:
 
     def diagnose(self):
         return "\n".join(m.diagnose() for m in self.mailers.values())
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, kind, value, trace):
-        if kind is not None:
-            print(self.diagnose(), file=sys.stderr)
-        self.close()

@@ -138,8 +138,7 @@ def play_a_deal(board):
 
 
 def visit_top_ten(board):
-    """A call that goes from the calendar to the top ten and leaves; returns
-    the top ten as the caller saw it."""
+    """A call that goes from the calendar to the top ten and leaves."""
     door, line = board.call()
     play.to_calendar(line, timeout=15)
     line.type_line("q")
@@ -148,11 +147,9 @@ def visit_top_ten(board):
     sent = time.monotonic()
     line.wait_for(r"Zandor Cards Top Ten Scores", row=1)
     line.wait_for(r"Press \(ENTER\) to Continue")
-    page = line.screen.text()
     play.enter_after_key(line, sent)
     line.wait_for(r"Thank you for using Zandor Cards")
     assert door.wait(timeout=10) == 0, f"{board.id}: the door did not end cleanly"
-    return page
 
 
 def standings_players(packet):
@@ -242,6 +239,7 @@ def main():
         warnings = hub.warnings()
         assert len(warnings) == 1 and f"zs{MONTH}-beacon.zls" in warnings[0], warnings
         assert (hub.game / f"zlstand.{MONTH}").read_bytes() == held
+        assert not members["beacon"].warnings(), members["beacon"].warnings()
         print("ok: a packet signed with another key is refused by a member and by the hub")
 
         for board in boards:
