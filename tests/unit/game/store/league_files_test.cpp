@@ -116,8 +116,11 @@ TEST_F(League, BoardsHoldingTheMonthPacketDealTheSameDecksAndTheHubMergesTheirSc
   const std::optional<DeckCards> anchorDeck = Play("anchor", "ANNA", 500, &warnings);
   EXPECT_TRUE(warnings.empty()) << warnings[0];
   const std::optional<DeckCards> harbourDeck = Play("harbour", "BO", 700);
-  ASSERT_TRUE(anchorDeck && harbourDeck);
+  // The hub's own board plays too, as a member of itself.
+  const std::optional<DeckCards> hubDeck = Play("hub", "CY", 600);
+  ASSERT_TRUE(anchorDeck && harbourDeck && hubDeck);
   EXPECT_EQ(anchorDeck->deckCard, harbourDeck->deckCard);
+  EXPECT_EQ(hubDeck->deckCard, harbourDeck->deckCard);
   EXPECT_EQ(TempDir::Read("anchor/deck12.1"), TempDir::Read("harbour/deck12.1"));
   EXPECT_TRUE(Names("anchor/in").empty()) << "taken in and removed";
   EXPECT_EQ(TempDir::Read("anchor/zldays.199403"), "3 own\r\n12 league\r\n");
@@ -142,11 +145,13 @@ TEST_F(League, BoardsHoldingTheMonthPacketDealTheSameDecksAndTheHubMergesTheirSc
   ASSERT_TRUE(held);
   EXPECT_TRUE(held->fromHub);
   EXPECT_EQ(held->league, "Test League");
-  ASSERT_EQ(held->players.size(), 2u);
+  ASSERT_EQ(held->players.size(), 3u);
   // Month totals over league days only: day 3 was each board's own.
   EXPECT_EQ(held->players[0], (league::RankedPlayer{"BO", "harbour", "Harbour", 700}));
-  EXPECT_EQ(held->players[1], (league::RankedPlayer{"ANNA", "anchor", "The Anchor", 500}));
-  EXPECT_EQ(held->OwnBoardRank(), 2u);
+  EXPECT_EQ(held->players[1], (league::RankedPlayer{"CY", "central", "Central", 600}));
+  EXPECT_EQ(held->players[2], (league::RankedPlayer{"ANNA", "anchor", "The Anchor", 500}));
+  EXPECT_EQ(held->OwnBoardRank(), 3u);
+  EXPECT_TRUE(Names("hub/in").empty());
   ASSERT_TRUE(held->champions[12]);
   EXPECT_EQ(held->champions[12]->name, "BO");
   EXPECT_FALSE(held->champions[3]);
