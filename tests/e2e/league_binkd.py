@@ -9,7 +9,9 @@ The hub issues the month packet and the members fetch it; a caller plays on
 each member, on the same deal; the score packets travel to the hub, which
 merges them; the standings travel back, and both members, at their next call,
 take in the same league top ten, which holds each board's player with the
-total of that board's own top ten. A packet signed with another key, dropped
+total of that board's own top ten; where the door shows a league page in its
+top ten and writes LEAGUE.BUL, both show those places. A packet signed with
+another key, dropped
 into a member's inbound and into the hub's, is refused with one warning and
 changes nothing. The league key is in no file but league.cfg.
 
@@ -119,11 +121,20 @@ def forge(packet):
     ])
 
 
+def to_calendar(line):
+    """From the opening screen past the instructions to the calendar, whose
+    days may bear the league's marks."""
+    play.opening(line, timeout=15)
+    play.skip_instructions(line)
+    line.wait_for(rf"Daily Champions for:{play.MONTH}", row=1)
+    line.wait_for(r"Select the day you wish to play:", row=22)
+
+
 def play_a_deal(board):
     """A call that plays two hands of today's deal and leaves; returns the
     first hand's two cards as the screen showed them."""
     door, line = board.call()
-    play.to_calendar(line, timeout=15)
+    to_calendar(line)
     play.choose_day(line, TODAY)
     cards = [line.screen.row(r)[:45] for r in range(2, 13)]
     for wager in board.wagers:
@@ -138,18 +149,63 @@ def play_a_deal(board):
 
 
 def visit_top_ten(board):
-    """A call that goes from the calendar to the top ten and leaves."""
+    """A call that goes from the calendar through every page of the top ten
+    and leaves; returns each page's rows as the caller saw them."""
     door, line = board.call()
-    play.to_calendar(line, timeout=15)
+    to_calendar(line)
     line.type_line("q")
     line.wait_for(r"Would you like to see the Top Ten List\? \[Y/n\]")
     line.key("y")
     sent = time.monotonic()
-    line.wait_for(r"Zandor Cards Top Ten Scores", row=1)
-    line.wait_for(r"Press \(ENTER\) to Continue")
-    play.enter_after_key(line, sent)
-    line.wait_for(r"Thank you for using Zandor Cards")
+    line.wait_for(r"Top Ten Scores", row=1)
+    pages = []
+    while True:
+        line.wait_for(r"Press \(ENTER\) to Continue", row=23)
+        pages.append(line.screen.rows())
+        if len(pages) == 1:
+            play.enter_after_key(line, sent)
+        else:
+            line.send(line.enter)
+
+        def turned():
+            s = line.screen
+            return bool(s.find(r"Thank you for using Zandor Cards")) or (
+                s.row(1) != pages[-1][0] and "Press (ENTER) to Continue" in s.row(23))
+        line.wait("the next page or the goodbye", turned, 10)
+        if line.screen.find(r"Thank you for using Zandor Cards"):
+            break
     assert door.wait(timeout=10) == 0, f"{board.id}: the door did not end cleanly"
+    return pages
+
+
+def ruled_rows(rows):
+    """The rows between the first two rules of a top ten: its places."""
+    rules = [i for i, row in enumerate(rows) if row.startswith("=" * 40)]
+    assert len(rules) >= 2, "no ruled table:\n" + "\n".join(rows)
+    return [row.rstrip() for row in rows[rules[0] + 1:rules[1]]]
+
+
+def check_league_top_ten(members, shown):
+    """The league's page of the top ten (shown: each member's pages as its
+    caller saw them) and LEAGUE.BUL, where the door has them: the same places
+    on both members, each player with the board's name and the total of that
+    board's own top ten, best first. Returns what was checked."""
+    ranked = sorted(((*members[m].own_top(), MEMBERS[m][0]) for m in MEMBERS), reverse=True)
+    want = [rf"^ +{n}\. {re.escape(name)} +{re.escape(board)} +{total}$"
+            for n, (total, name, board) in enumerate(ranked, 1)]
+    tables = {}
+    for m, pages in shown.items():
+        league = [page for page in pages if LEAGUE in page[0]]
+        bulletin = members[m].game / "LEAGUE.BUL"
+        if league:
+            tables[f"{m}'s league page"] = ruled_rows(league[0])
+        if bulletin.exists():
+            lines = bulletin.read_bytes().decode("cp437").split("\r\n")
+            tables[f"{m}'s LEAGUE.BUL"] = ruled_rows(lines)
+    for what, rows in tables.items():
+        assert len(rows) == len(want) and all(re.match(w, r) for w, r in zip(want, rows)), \
+            f"{what}:\n" + "\n".join(rows) + "\nwanted:\n" + "\n".join(want)
+    return sorted(tables)
 
 
 def standings_players(packet):
@@ -216,21 +272,25 @@ def main():
             f"standings {standings_players(standings)}, the boards' own top tens {want}"
         print("ok: the score packets reached the hub, its standings both members", flush=True)
 
-        # Both members take the standings in and hold the same league top ten.
+        # Both members take the standings in and show the same league top ten.
+        shown = {}
         for m, board in members.items():
-            visit_top_ten(board)
+            shown[m] = visit_top_ten(board)
             assert not names(board.inbound), f"{m} left {names(board.inbound)} in its inbound"
             held = (board.game / f"zlstand.{MONTH}").read_bytes()
             assert held == standings, f"{m} holds other standings:\n{held.decode()}"
-        print("ok: both members took in the same league standings", flush=True)
+        checked = check_league_top_ten(members, shown)
+        print("ok: both members took in the same league standings; the same league top ten "
+              f"in {', '.join(checked) or 'no page or bulletin: the door shows none'}", flush=True)
 
         # Packets signed with another key, straight into an inbound.
         held = (members["anchor"].game / f"zlstand.{MONTH}").read_bytes()
         (members["anchor"].inbound / f"zl{MONTH}.std").write_bytes(forge(standings))
-        visit_top_ten(members["anchor"])
+        after = visit_top_ten(members["anchor"])
         warnings = members["anchor"].warnings()
         assert len(warnings) == 1 and f"zl{MONTH}.std" in warnings[0], warnings
         assert (members["anchor"].game / f"zlstand.{MONTH}").read_bytes() == held
+        check_league_top_ten(members, {"anchor": after})
         assert not names(members["anchor"].inbound), names(members["anchor"].inbound)
 
         held = (hub.game / f"zlstand.{MONTH}").read_bytes()
