@@ -11,9 +11,9 @@ merges them; the standings travel back, and both members, at their next call,
 take in the same league top ten, which holds each board's player with the
 total of that board's own top ten; where the door shows a league page in its
 top ten and writes LEAGUE.BUL, both show those places. A packet signed with
-another key, dropped
-into a member's inbound and into the hub's, is refused with one warning and
-changes nothing. The league key is in no file but league.cfg.
+another key, dropped into a member's inbound and into the hub's, is refused
+with one warning and changes nothing. The league key is in no file but
+league.cfg.
 
     league_binkd.py <zandor>
 """
