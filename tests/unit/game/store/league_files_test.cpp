@@ -187,8 +187,16 @@ TEST_F(League, ImportKeepsTheNewestAndARefusalLeavesWhatIsHeld) {
       {"signature is wrong", forged},
       {"not signed", newer.substr(0, newer.size() / 2)},
   };
+  // Cut short and just written: perhaps still arriving, so left alone.
+  TempDir::Write("anchor/in/zl199403.std", older.substr(0, older.size() / 2));
+  ASSERT_TRUE(StandingsOn("anchor", &warnings));
+  EXPECT_TRUE(warnings.empty()) << warnings[0];
+  EXPECT_TRUE(fs::exists("anchor/in/zl199403.std"));
   for (const auto& [why, bytes] : refused) {
     TempDir::Write("anchor/in/zl199403.std", bytes);
+    // Written a while ago: whole, as far as the mailer goes.
+    fs::last_write_time("anchor/in/zl199403.std",
+                        fs::file_time_type::clock::now() - std::chrono::minutes(5));
     TempDir::Write("anchor/in/zl199403.std.hr", bytes);  // a mailer's, half received
     const std::optional<league::Standings> held = StandingsOn("anchor", &warnings);
     ASSERT_TRUE(held);
@@ -199,6 +207,23 @@ TEST_F(League, ImportKeepsTheNewestAndARefusalLeavesWhatIsHeld) {
     EXPECT_EQ(held->players.at(0).total, 800);
     EXPECT_EQ(Names("anchor/in"), std::vector<std::string>{"zl199403.std.hr"});
   }
+}
+
+TEST_F(League, AScorePacketThatCouldNotBeSentIsSentAfterTheNextCall) {
+  Merge();
+  Carry("hub/out/anchor", "anchor/in");
+  fs::remove("anchor/out");
+  TempDir::Write("anchor/out", "");  // a file where the box should be
+  std::vector<std::string> warnings;
+  Play("anchor", "ANNA", 500, &warnings);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_TRUE(warnings[0].starts_with("league score packet not written: ")) << warnings[0];
+  fs::remove("anchor/out");
+  fs::create_directory("anchor/out");
+  // The same figures again: still never sent, so sent now.
+  Play("anchor", "ANNA", 500, &warnings);
+  EXPECT_TRUE(warnings.empty()) << warnings[0];
+  EXPECT_EQ(Names("anchor/out"), std::vector<std::string>{"zs199403-anchor.zls"});
 }
 
 TEST_F(League, WithoutLeagueCfgNothingOfTheLeagueHappens) {
