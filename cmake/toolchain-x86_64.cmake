@@ -5,3 +5,5 @@ set(ZANDOR_TRIPLET x86_64-linux-gnu)
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_CXX_COMPILER ${ZANDOR_TRIPLET}-g++)
+# Where Debian keeps the architecture's libraries (libsodium's archive).
+set(ZANDOR_MULTIARCH ${ZANDOR_TRIPLET})

@@ -9,6 +9,8 @@ where it was built for another machine.
     check_packages.py <dist folder> [arch ...]
 """
 import gzip
+import hashlib
+import hmac
 import re
 import subprocess
 import sys
@@ -139,6 +141,8 @@ def check_deb(dist, arch, door, work):
         check(re.search(rf"^{field}: {re.escape(value)}$", fields, re.M),
               f"{deb}: {field} is not {value}:\n{fields}")
     check(re.search(r"^Maintainer: .+ <.+@.+>$", fields, re.M), f"{deb}: no Maintainer")
+    # The door is static: it needs no package at run time, libsodium's included.
+    check(not re.search(r"^(Pre-)?Depends:", fields, re.M), f"{deb}: depends on packages:\n{fields}")
     check(re.search(r"^Description: \S.*\n \S", fields, re.M), f"{deb}: no long Description")
     # The layout from the package's own listing: root owns everything, the
     # door is the one program, every other file is plain data.
@@ -221,6 +225,34 @@ def check_own_options(label, door, game, emulator, work):
           f"{label}: --setup wrote no node2.cfg for Synchronet's second node")
 
 
+def check_league_signing(label, door, emulator, work):
+    """The door signs with the libsodium it was linked with: a hub's merge
+    under the emulator issues a month packet whose signature is the
+    HMAC-SHA256 of its text under the league key, and whose seed came from
+    the machine's random source."""
+    key = "the-key-of-a-release-check"
+    hub = work / ("league-" + re.sub(r"[^A-Za-z0-9]+", "-", label))
+    (hub / "league" / "in").mkdir(parents=True)
+    (hub / "league" / "out" / "anchor").mkdir(parents=True)
+    (hub / "league.cfg").write_text(
+        "league = Release Check\nboard = central\nname = Central\nrole = hub\n"
+        f"member = anchor\ninbound = league/in\noutbound = league/out\nkey = {key}\n")
+    (hub / "league.cfg").chmod(0o600)
+    merge = subprocess.run([*emulator, str(door), "--league-merge", str(hub)],
+                           capture_output=True, text=True, timeout=120)
+    packets = sorted((hub / "league" / "out" / "anchor").glob("zl*.mon"))
+    if not check(merge.returncode == 0 and len(packets) == 1,
+                 f"{label}: --league-merge exit {merge.returncode}, month packets {packets}: "
+                 f"{merge.stdout}{merge.stderr}"):
+        return
+    text = packets[0].read_bytes()
+    body, _, sig = text.rpartition(b"sig: ")
+    want = hmac.new(key.encode(), body, hashlib.sha256).hexdigest().encode()
+    check(sig == want + b"\n", f"{label}: the month packet's signature is not its HMAC:\n{text!r}")
+    seed = re.search(rb"^seed: ([0-9a-f]{64})$", body, re.M)
+    check(seed and len(set(seed.group(1))) > 4, f"{label}: no random seed in {text!r}")
+
+
 def main():
     dist = Path(sys.argv[1]).resolve()
     arches = sys.argv[2:] or list(ARCHES)
@@ -234,6 +266,7 @@ def main():
                 check_deb(dist, arch, top / "zandor", work)
                 emulator = ARCHES[arch][3]
                 check_own_options(f"{arch} archive", top / "zandor", top / "game", emulator, work)
+                check_league_signing(f"{arch} archive", top / "zandor", emulator, work)
                 deb_root = work / "deb"
                 if (deb_root / "usr/games/zandor").exists():
                     check_own_options(f"{arch} package", deb_root / "usr/games/zandor",
