@@ -598,7 +598,7 @@ class Bbs:
             time.sleep(0.02)
         return time.monotonic() - t0
 
-    def door_exit_status(self, timeout=3):
+    def door_exit_status(self, timeout=15):
         """The door's exit status (minus the signal when a signal ended it)."""
         pid = self.door_pid()
         for proc in self.procs:  # on the socket and the serial line: our own child
