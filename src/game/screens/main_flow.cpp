@@ -243,7 +243,8 @@ void Game::ShowCalendar() {
   state.startCredits = Int16OfText(settingsLines[3]);
   ReadPlayerFile();
   LoadDailyChampions();
-  ShowDailyChampions(term_, state, players.days, champions);
+  const std::optional<GameStore::LeagueDays> league = store.LeagueCalendar();
+  ShowDailyChampions(term_, state, players.days, champions, league ? &*league : nullptr);
 }
 
 DayTable Game::Table() {

@@ -16,6 +16,7 @@
 #include "game/rules/cards.hpp"
 #include "game/rules/champions.hpp"
 #include "game/rules/days.hpp"
+#include "game/rules/league_top_ten.hpp"
 #include "game/rules/top_ten.hpp"
 #include "league/league_config.hpp"
 #include "league/standings.hpp"
@@ -24,6 +25,8 @@
 #include "platform/shell.hpp"
 
 namespace zandor {
+
+class LeagueBoard;
 
 inline constexpr std::string_view kOpenCounterFile = "open.fil";
 inline constexpr std::string_view kUserFile = "user.zdr";
@@ -168,6 +171,18 @@ class GameStore {
   // ImportLeague, then the standings as this board holds them; nothing
   // without a usable league.cfg.
   std::optional<league::Standings> LeagueStandings();
+  // The league's top ten for the caller's page, taken in as LeagueStandings
+  // takes it; nothing until the board holds the hub's standings.
+  std::optional<LeagueTopTen> LeagueTopTenNow();
+  // The days the calendar marks as the league's: those dealt from the
+  // league seed and, while the month packet is held, those not dealt yet
+  // (their first deal will be the league's). Nothing without a usable
+  // league.cfg.
+  struct LeagueDays {
+    std::string league;
+    league::DaySet days;
+  };
+  std::optional<LeagueDays> LeagueCalendar();
 
  private:
   void Warn(const std::string& warning) const {
@@ -188,6 +203,9 @@ class GameStore {
   // This board's score packet, under the caller's lock, when its figures
   // changed; a failure is warned of.
   void WriteLeagueScores();
+  // The league bulletins brought up to date with what the board holds,
+  // under the caller's lock; a failure is warned of.
+  void RefreshLeagueBulletins(const LeagueBoard& board);
 
   files::LockWaiter& lockWaiter_;
   Clock& clock_;
