@@ -43,6 +43,15 @@ for v in 1400 1500; do
   seed users_sys_fuzz "$v" "$d/USERS.SYS" "$d/PCBOARD.SYS" "$d/PCBOARD.DAT" "$d/main/users"
 done
 
+# League packet bodies, as a board writes them (the harness signs them).
+mkdir -p "$build/corpus/league_packet_fuzz"
+printf 'ZANDOR-LEAGUE 1\nkind: scores\nleague: Zandor League\nmonth: 2027-01\nboard: anchor\nname: The Anchor\nserial: 17\ndays: 1 2\nplayer: anchor 400 Anna\nchampion: 2 anchor 90 Anna\n' \
+  >"$build/corpus/league_packet_fuzz/scores"
+printf 'ZANDOR-LEAGUE 1\nkind: standings\nleague: Zandor League\nmonth: 2027-01\nboard: central\nname: Central\nserial: 18\ndays: 2\nmember: anchor The Anchor\nplayer: anchor 400 Anna\nchampion: 2 anchor 90 Anna\n' \
+  >"$build/corpus/league_packet_fuzz/standings"
+printf 'ZANDOR-LEAGUE 1\nkind: month\nleague: Zandor League\nmonth: 2027-01\nboard: central\nname: Central\nserial: 1\nseed: 000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f\n' \
+  >"$build/corpus/league_packet_fuzz/month"
+
 # The caller's byte stream, as caller_stream_fuzz.cpp reads its input: a
 # flags byte, then steps. A read's bytes are given in printf's form.
 stream() {  # stream <seed name> <flags>: starts a seed
@@ -98,7 +107,7 @@ mkdir -p "$build/crashes"
 failed=""
 rates=""
 for target in door_sys callinfo dorinfo sfdoors tribbs gtuser door32 userinfo pcboard_sys users_sys \
-    caller_stream; do
+    caller_stream league_packet; do
   t=${target}_fuzz
   echo "== $t: $seconds s"
   # -entropic=0: the entropic schedule's bookkeeping on every input grows with

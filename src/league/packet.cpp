@@ -14,7 +14,6 @@ namespace zandor::league {
 namespace {
 
 constexpr std::string_view kSigTag = "sig: ";
-constexpr std::size_t kHexBytes = 32;
 
 std::string_view KindWord(Kind kind) {
   switch (kind) {
@@ -160,12 +159,13 @@ std::string DaysText(const DaySet& days) {
   return out.empty() ? "-" : out;
 }
 
-// A name as every file keeps it: the register's width, control bytes blank,
-// no blanks at its end.
+// A name as every file keeps it: at most the register's width, and
+// through the same filter (control bytes would be blanks, and no name ends
+// in one), so a name taken in is written back byte for byte.
 bool TakeName(std::string_view text, std::string& name) {
+  if (text.empty() || text.size() > kNameWidth || text.back() == ' ') return false;
   name = FitName(text, kNameWidth);
-  while (!name.empty() && name.back() == ' ') name.pop_back();
-  return !name.empty() && text.size() <= kNameWidth;
+  return name == text;
 }
 
 struct Body {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 
@@ -38,14 +39,25 @@ bool SameContent(Packet a, const Packet& b) {
   return a == b;
 }
 
-void WriteIntoBox(const std::string& box, const std::string& name, const std::string& text) {
+// The mailer sends whatever stands in a box, perhaps the moment it appears:
+// a packet is written whole in the door directory and renamed into the box,
+// so the box never shows a packet half written, nor a temporary of one. A
+// box on another file system gets its packet as every file is written.
+void WriteIntoBox(const std::string& doorDirectory, const std::string& box,
+                  const std::string& name, const std::string& text) {
   std::error_code ignored;
   // A new member's box: the mailer's set-up names it, the door makes it.
   std::filesystem::create_directories(box, ignored);
-  files::WriteFileAtomic(league::FolderPath(box, name), text);
+  const std::string target = league::FolderPath(box, name);
+  const std::string staged = Join(doorDirectory, "zlbox.pkt");
+  files::WriteFileAtomic(staged, text);
+  if (std::rename(staged.c_str(), target.c_str()) == 0) return;
+  files::RemoveIfExists(staged);
+  files::WriteFileAtomic(target, text);
 }
 
 std::string MonthSuffix(int month) { return "." + std::to_string(month); }
+std::string DaysFile(int month) { return "zldays" + MonthSuffix(month); }
 std::string MonthFile(int month) { return "zlmonth" + MonthSuffix(month); }
 std::string StandingsFile(int month) { return "zlstand" + MonthSuffix(month); }
 std::string OwnFile(int month) { return "zlscore" + MonthSuffix(month); }
@@ -105,18 +117,20 @@ std::string LeagueBoard::Box(std::string_view member) const {
 
 LeagueBoard::DayRecord LeagueBoard::ReadDays() const {
   DayRecord days{};
-  const std::string name = In("zldays" + MonthSuffix(month_));
+  const std::string name = In(DaysFile(month_));
   if (!files::Exists(name)) return days;
   for (const std::string& line : files::ReadLines(name)) {
     // "<day> league" or "<day> own"; anything else a damaged line, passed over.
     const std::size_t blank = line.find(' ');
     if (blank == std::string::npos || blank == 0 || blank > 2) continue;
     int day = 0;
-    for (const char c : line.substr(0, blank)) day = day * 10 + (c - '0');
-    const std::string word = line.substr(blank + 1);
-    if (day < 1 || day > league::kMonthDays || !std::isdigit(static_cast<unsigned char>(line[0]))) {
-      continue;
+    bool digits = true;
+    for (const char c : line.substr(0, blank)) {
+      digits = digits && c >= '0' && c <= '9';
+      day = day * 10 + (c - '0');
     }
+    const std::string word = line.substr(blank + 1);
+    if (!digits || day < 1 || day > league::kMonthDays) continue;
     if (word == "league") days[static_cast<std::size_t>(day)] = Dealt::kLeague;
     if (word == "own") days[static_cast<std::size_t>(day)] = Dealt::kOwn;
   }
@@ -132,7 +146,7 @@ void LeagueBoard::MarkDay(int day, Dealt dealt) {
     const Dealt how = days[static_cast<std::size_t>(d)];
     if (how != Dealt::kNotYet) lines.push_back(std::to_string(d) + (how == Dealt::kLeague ? " league" : " own"));
   }
-  files::WriteLinesAtomic(In("zldays" + MonthSuffix(month_)), lines);
+  files::WriteLinesAtomic(In(DaysFile(month_)), lines);
 }
 
 league::DaySet LeagueBoard::LeagueDays() const {
@@ -313,7 +327,7 @@ bool LeagueBoard::WriteOwnScores() {
   const std::string text = league::Encode(own, config_.key);
   files::WriteFileAtomic(In(OwnFile(month_)), text);
   if (config_.role == league::Role::kMember) {
-    WriteIntoBox(In(config_.outbound), league::ScorePacketName(month_, config_.board), text);
+    WriteIntoBox(directory_, In(config_.outbound), league::ScorePacketName(month_, config_.board), text);
   }
   return true;
 }
@@ -334,8 +348,8 @@ bool LeagueBoard::WriteStandings(bool force) {
   const std::optional<Packet> month = MonthPacket();
   const std::string monthText = month ? files::ReadAll(In(MonthFile(month_))) : std::string();
   for (const std::string& member : config_.members) {
-    if (!monthText.empty()) WriteIntoBox(Box(member), league::MonthPacketName(month_), monthText);
-    WriteIntoBox(Box(member), league::StandingsPacketName(month_), text);
+    if (!monthText.empty()) WriteIntoBox(directory_, Box(member), league::MonthPacketName(month_), monthText);
+    WriteIntoBox(directory_, Box(member), league::StandingsPacketName(month_), text);
   }
   // Held last: a merge that failed on a box writes every box again next run.
   files::WriteFileAtomic(In(StandingsFile(month_)), text);

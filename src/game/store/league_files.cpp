@@ -85,6 +85,8 @@ std::optional<league::Standings> GameStore::LeagueStandings() {
     return LeagueBoard(".", *config, month, warn_).Standings();
   } catch (const DoorError& e) {
     Warn("league standings not read: " + WhyFailed(e));
+  } catch (const std::exception& e) {
+    Warn(std::string("league standings not read: ") + e.what());
   }
   league::Standings none;
   none.league = config->league;
@@ -104,6 +106,8 @@ void GameStore::WriteLeagueScores() {
     RefreshLeagueBulletins(board);
   } catch (const DoorError& e) {
     Warn("league score packet not written: " + WhyFailed(e));
+  } catch (const std::exception& e) {
+    Warn(std::string("league score packet not written: ") + e.what());
   }
 }
 

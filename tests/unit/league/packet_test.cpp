@@ -140,6 +140,8 @@ TEST(LeaguePacket, SignedButMalformedBodiesAreRefused) {
       "days: -\nplayer: anchor 99999999999 Cy\n",
       "days: -\nplayer: anchor 10 Cy\nplayer: anchor 11 Cy\n",
       "days: -\nplayer: anchor 10 A name much too long for it\n",
+      "days: -\nplayer: anchor 10 Cy \n",        // a blank the name filter would drop
+      "days: -\nplayer: anchor 10 C\x1by\n",     // a control byte it would make a blank
       "days: 3\nchampion: 4 anchor 10 Cy\n",     // not a league day
       "days: 3\nchampion: 3 anchor 40000 Cy\n",
       "days: 3\nchampion: 3 anchor 1 Cy\nchampion: 3 anchor 2 Di\n",

@@ -106,7 +106,9 @@ TEST_F(League, BoardsHoldingTheMonthPacketDealTheSameDecksAndTheHubMergesTheirSc
   const LeagueMergeResult first = Merge();
   EXPECT_TRUE(first.issued);
   EXPECT_TRUE(first.wrote);
+  // Whole packets renamed into the box: nothing staged is left behind.
   EXPECT_EQ(Names("hub/out/anchor"), (std::vector<std::string>{"zl199403.mon", "zl199403.std"}));
+  EXPECT_FALSE(fs::exists("hub/zlbox.pkt"));
   Carry("hub/out/anchor", "anchor/in");
   Carry("hub/out/harbour", "harbour/in");
 
