@@ -58,6 +58,8 @@ int RunLeagueMergeOption(const std::string& directory, std::ostream& out, std::o
                            warn);
     } catch (const DoorError& e) {
       warn("league bulletins not written: " + WhyFailed(e));
+    } catch (const std::exception& e) {
+      warn(std::string("league bulletins not written: ") + e.what());
     }
   } catch (const DoorError& e) {
     err << "zandor --league-merge: " << WhyFailed(e) << "\n";

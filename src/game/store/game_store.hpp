@@ -217,6 +217,8 @@ class GameStore {
   std::string callDate_;
   std::optional<league::Config> league_;
   bool leagueRead_ = false;
+  // A bulletin folder that cannot be written is told of once a call.
+  bool leagueBulletinsWarned_ = false;
 };
 
 }  // namespace zandor

@@ -1,6 +1,8 @@
 #include "game/store/league_bulletins.hpp"
 
+#include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/rules/door_identity.hpp"
@@ -97,10 +99,16 @@ bool WriteLeagueBulletins(std::string_view directory, files::LockWaiter& waiter,
 namespace zandor {
 
 void GameStore::RefreshLeagueBulletins(const LeagueBoard& board) {
+  std::string why;
   try {
     WriteLeagueBulletins(".", board, clock_.Now());
   } catch (const DoorError& e) {
-    Warn("league bulletins not written: " + WhyFailed(e));
+    why = WhyFailed(e);
+  } catch (const std::exception& e) {
+    why = e.what();
+  }
+  if (!why.empty() && !std::exchange(leagueBulletinsWarned_, true)) {
+    Warn("league bulletins not written: " + why);
   }
 }
 
@@ -128,6 +136,8 @@ std::optional<GameStore::LeagueDays> GameStore::LeagueCalendar() {
     }
   } catch (const DoorError& e) {
     Warn("league days not read: " + WhyFailed(e));
+  } catch (const std::exception& e) {
+    Warn(std::string("league days not read: ") + e.what());
   }
   return shown;
 }

@@ -181,6 +181,23 @@ TEST(LeagueBulletins, WrittenBesideTheBulletinWhenTheStandingsChange) {
   expectOnDisk(afterTheCall, "the board's own call");
 }
 
+TEST(LeagueBulletins, AFolderThatIsNotThereIsWarnedOfAndTheCallGoesOn) {
+  TempDir dir;
+  std::vector<std::string> data{"gone/TOP.BLT"};
+  for (int i = 0; i < 10; ++i) data.push_back(" 0 ,NO NAME");
+  files::WriteLinesAtomic("ZDR.BUL", data);
+  MakeMemberBoard();
+  SendStandings({{"harbour", 900, "CY DEE"}}, 1);
+  GameRig rig;
+  rig.game.PrepareScoreFiles();
+  rig.game.store.ImportLeague();  // the top ten's look: once a call is enough
+  const std::string log = TempDir::Read("TESSLY.ERR");
+  EXPECT_NE(log.find("WARNING league bulletins not written: "), std::string::npos) << log;
+  EXPECT_EQ(log.find('\n'), log.size() - 1) << "one line";
+  EXPECT_TRUE(fs::is_empty("in")) << "the standings were taken in all the same";
+  EXPECT_TRUE(LeagueFiles().empty());
+}
+
 TEST(LeagueCalendar, MarksTheDaysTheLeagueDeals) {
   struct Case {
     bool monthPacket;
