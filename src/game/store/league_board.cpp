@@ -1,8 +1,6 @@
 // The league's files of a door directory.
 #include "game/store/league_board.hpp"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -64,6 +62,16 @@ std::string OwnFile(int month) { return "zlscore" + MonthSuffix(month); }
 std::string HeldScoresFile(std::string_view board, int month) {
   return "zlheld-" + std::string(board) + MonthSuffix(month);
 }
+// A file changed in the last kSettleSeconds.
+constexpr int kSettleSeconds = 120;
+bool StillArriving(const std::string& path) {
+  std::error_code error;
+  const auto written = std::filesystem::last_write_time(path, error);
+  if (error) return false;
+  return std::filesystem::file_time_type::clock::now() - written <
+         std::chrono::seconds(kSettleSeconds);
+}
+
 // The board whose month packets and standings a board takes: the hub's.
 std::string HubOf(const league::Config& config) {
   return config.role == league::Role::kHub ? config.board : config.hub;
@@ -237,6 +245,12 @@ LeagueBoard::Intake LeagueBoard::TakeInbound() {
       expect.boards = {config_.hub};
     }
     league::Judged judged = league::Judge(bytes, expect);
+    // A packet cut short has no signature line yet. A mailer that writes
+    // under the packet's own name may still be writing it: a young one is
+    // left for the next look rather than refused and taken from under it.
+    if (!judged.packet && judged.refusal == league::Refusal::kUnsigned && StillArriving(path)) {
+      continue;
+    }
     std::string heldFile;
     if (judged.packet) {
       const Packet& p = *judged.packet;
@@ -325,10 +339,13 @@ bool LeagueBoard::WriteOwnScores() {
   if (!held && own.players.empty() && own.champions.empty() && own.days.none()) return false;
   own.serial = NextSerial(held);
   const std::string text = league::Encode(own, config_.key);
-  files::WriteFileAtomic(In(OwnFile(month_)), text);
   if (config_.role == league::Role::kMember) {
-    WriteIntoBox(directory_, In(config_.outbound), league::ScorePacketName(month_, config_.board), text);
+    WriteIntoBox(directory_, In(config_.outbound), league::ScorePacketName(month_, config_.board),
+                 text);
   }
+  // Held once it is in the box: a box that could not be written is written
+  // again after the next call, changed or not.
+  files::WriteFileAtomic(In(OwnFile(month_)), text);
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <sstream>
 
@@ -42,6 +43,9 @@ TEST(LeagueMergeOption, MergesInTheHubsDirectoryAndWarnsOfEachRefusal) {
                  "league = L\nboard = central\nname = Central\nrole = hub\nmember = anchor\n"
                  "inbound = in\noutbound = out\nkey = 0123456789abcdef\n");
   TempDir::Write("hub/in/zs202701-anchor.zls", "ZANDOR-LEAGUE 1\nkind: scores\n");
+  // Long since received: no mailer is still writing it.
+  fs::last_write_time("hub/in/zs202701-anchor.zls",
+                      fs::file_time_type::clock::now() - std::chrono::hours(1));
   const Merged first = Merge("hub");
   EXPECT_EQ(first.code, 0) << first.err;
   EXPECT_NE(first.out.find("month packet issued"), std::string::npos) << first.out;

@@ -8,14 +8,19 @@ namespace {
 
 constexpr std::string_view kKey = "the league's shared secret";
 
-Packet Scores() {
+Packet Issued(Kind kind, int month, std::string board, std::string name, std::uint64_t serial) {
   Packet p;
-  p.kind = Kind::kScores;
+  p.kind = kind;
   p.league = "Zandor League";
-  p.month = 202701;
-  p.board = "anchor";
-  p.boardName = "The Rusty Anchor";
-  p.serial = 1798958260123;
+  p.month = month;
+  p.board = std::move(board);
+  p.boardName = std::move(name);
+  p.serial = serial;
+  return p;
+}
+
+Packet Scores() {
+  Packet p = Issued(Kind::kScores, 202701, "anchor", "The Rusty Anchor", 1798958260123);
   p.days.set(1).set(2).set(31);
   p.players = {{"anchor", 4120, "Anna O'Hara"}, {"anchor", 0, "Bo"}};
   p.champions = {{2, "anchor", 1200, "Anna O'Hara"}, {31, "anchor", -5, "Bo"}};
@@ -23,13 +28,7 @@ Packet Scores() {
 }
 
 Packet Month() {
-  Packet p;
-  p.kind = Kind::kMonth;
-  p.league = "Zandor League";
-  p.month = 202712;
-  p.board = "central";
-  p.boardName = "Central";
-  p.serial = 7;
+  Packet p = Issued(Kind::kMonth, 202712, "central", "Central", 7);
   for (std::size_t i = 0; i < p.seed.size(); ++i) p.seed[i] = static_cast<unsigned char>(i * 37);
   return p;
 }
@@ -70,8 +69,8 @@ TEST(LeaguePacket, TheTextIsTheDocumentedFormat) {
   EXPECT_EQ(text.size(), body.size() + 65);
 }
 
-// One field changed in the signed text: what every change of each kind is
-// refused as.
+// A good packet changed on the way, or judged by a board that expects
+// another: each refusal with its reason.
 TEST(LeaguePacket, EachRefusalHasItsReason) {
   const std::string good = Encode(Scores(), kKey);
   const auto replaced = [&good](std::string_view from, std::string_view to) {
@@ -190,6 +189,25 @@ TEST(LeaguePacket, TheBoundsHoldForTheLargestStandings) {
   const Judged judged = Judge(text, expect);
   ASSERT_TRUE(judged.packet) << RefusalLine("p", judged);
   EXPECT_EQ(*judged.packet, merged);
+
+  // One more player, or one more board, than a packet holds: refused, even
+  // signed and within the bytes.
+  const std::string body = text.substr(0, text.rfind("sig: "));
+  const std::size_t firstPlayer = body.find("\nplayer: ") + 1;
+  const std::string onePlayer = body.substr(firstPlayer, body.find('\n', firstPlayer) - firstPlayer + 1);
+  std::string morePlayers = body;
+  morePlayers.insert(firstPlayer, std::string(onePlayer).replace(onePlayer.rfind(' ') + 1, 1, "Z"));
+  std::string moreBoards = body;
+  moreBoards.insert(moreBoards.find("\nmember: ") + 1, "member: extra Extra\n");
+  for (const auto& [over, why] : {std::pair{morePlayers, "more players than a packet holds"},
+                                   std::pair{moreBoards, ": member"}}) {
+    const std::string signedOver = Signed(over, kKey);
+    ASSERT_LE(signedOver.size(), kMaxPacketBytes);
+    const Judged refused = Judge(signedOver, expect);
+    EXPECT_FALSE(refused.packet);
+    EXPECT_EQ(refused.refusal, Refusal::kMalformed) << RefusalLine("p", refused);
+    EXPECT_NE(refused.detail.find(why), std::string::npos) << refused.detail;
+  }
 }
 
 TEST(LeaguePacket, InboundNamesAreThePacketsOfTheRoleAndNothingElse) {

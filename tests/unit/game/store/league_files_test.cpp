@@ -116,8 +116,11 @@ TEST_F(League, BoardsHoldingTheMonthPacketDealTheSameDecksAndTheHubMergesTheirSc
   const std::optional<DeckCards> anchorDeck = Play("anchor", "ANNA", 500, &warnings);
   EXPECT_TRUE(warnings.empty()) << warnings[0];
   const std::optional<DeckCards> harbourDeck = Play("harbour", "BO", 700);
-  ASSERT_TRUE(anchorDeck && harbourDeck);
+  // The hub's own board plays too, as a member of itself.
+  const std::optional<DeckCards> hubDeck = Play("hub", "CY", 600);
+  ASSERT_TRUE(anchorDeck && harbourDeck && hubDeck);
   EXPECT_EQ(anchorDeck->deckCard, harbourDeck->deckCard);
+  EXPECT_EQ(hubDeck->deckCard, harbourDeck->deckCard);
   EXPECT_EQ(TempDir::Read("anchor/deck12.1"), TempDir::Read("harbour/deck12.1"));
   EXPECT_TRUE(Names("anchor/in").empty()) << "taken in and removed";
   EXPECT_EQ(TempDir::Read("anchor/zldays.199403"), "3 own\r\n12 league\r\n");
@@ -142,11 +145,13 @@ TEST_F(League, BoardsHoldingTheMonthPacketDealTheSameDecksAndTheHubMergesTheirSc
   ASSERT_TRUE(held);
   EXPECT_TRUE(held->fromHub);
   EXPECT_EQ(held->league, "Test League");
-  ASSERT_EQ(held->players.size(), 2u);
+  ASSERT_EQ(held->players.size(), 3u);
   // Month totals over league days only: day 3 was each board's own.
   EXPECT_EQ(held->players[0], (league::RankedPlayer{"BO", "harbour", "Harbour", 700}));
-  EXPECT_EQ(held->players[1], (league::RankedPlayer{"ANNA", "anchor", "The Anchor", 500}));
-  EXPECT_EQ(held->OwnBoardRank(), 2u);
+  EXPECT_EQ(held->players[1], (league::RankedPlayer{"CY", "central", "Central", 600}));
+  EXPECT_EQ(held->players[2], (league::RankedPlayer{"ANNA", "anchor", "The Anchor", 500}));
+  EXPECT_EQ(held->OwnBoardRank(), 3u);
+  EXPECT_TRUE(Names("hub/in").empty());
   ASSERT_TRUE(held->champions[12]);
   EXPECT_EQ(held->champions[12]->name, "BO");
   EXPECT_FALSE(held->champions[3]);
@@ -182,8 +187,16 @@ TEST_F(League, ImportKeepsTheNewestAndARefusalLeavesWhatIsHeld) {
       {"signature is wrong", forged},
       {"not signed", newer.substr(0, newer.size() / 2)},
   };
+  // Cut short and just written: perhaps still arriving, so left alone.
+  TempDir::Write("anchor/in/zl199403.std", older.substr(0, older.size() / 2));
+  ASSERT_TRUE(StandingsOn("anchor", &warnings));
+  EXPECT_TRUE(warnings.empty()) << warnings[0];
+  EXPECT_TRUE(fs::exists("anchor/in/zl199403.std"));
   for (const auto& [why, bytes] : refused) {
     TempDir::Write("anchor/in/zl199403.std", bytes);
+    // Written a while ago: whole, as far as the mailer goes.
+    fs::last_write_time("anchor/in/zl199403.std",
+                        fs::file_time_type::clock::now() - std::chrono::minutes(5));
     TempDir::Write("anchor/in/zl199403.std.hr", bytes);  // a mailer's, half received
     const std::optional<league::Standings> held = StandingsOn("anchor", &warnings);
     ASSERT_TRUE(held);
@@ -194,6 +207,23 @@ TEST_F(League, ImportKeepsTheNewestAndARefusalLeavesWhatIsHeld) {
     EXPECT_EQ(held->players.at(0).total, 800);
     EXPECT_EQ(Names("anchor/in"), std::vector<std::string>{"zl199403.std.hr"});
   }
+}
+
+TEST_F(League, AScorePacketThatCouldNotBeSentIsSentAfterTheNextCall) {
+  Merge();
+  Carry("hub/out/anchor", "anchor/in");
+  fs::remove("anchor/out");
+  TempDir::Write("anchor/out", "");  // a file where the box should be
+  std::vector<std::string> warnings;
+  Play("anchor", "ANNA", 500, &warnings);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_TRUE(warnings[0].starts_with("league score packet not written: ")) << warnings[0];
+  fs::remove("anchor/out");
+  fs::create_directory("anchor/out");
+  // The same figures again: still never sent, so sent now.
+  Play("anchor", "ANNA", 500, &warnings);
+  EXPECT_TRUE(warnings.empty()) << warnings[0];
+  EXPECT_EQ(Names("anchor/out"), std::vector<std::string>{"zs199403-anchor.zls"});
 }
 
 TEST_F(League, WithoutLeagueCfgNothingOfTheLeagueHappens) {
