@@ -86,6 +86,7 @@ TEST(GameLeagueCall, TheCallerMeetsTheLeagueOnTheCalendarAndAfterTheTopTen) {
   MakeMemberBoard();
   SendMonth();
   SendStandings({{"harbour", 900, "CY DEE"}}, 1);
+  fs::remove("deck12.1");  // day 12 not dealt yet: its deal is the league's
   std::vector<std::string> keys = kHandAndLeave;
   keys.push_back("\r");  // after the league's page
   const Call call = PlayAHand(keys);

@@ -176,8 +176,8 @@ class GameStore {
   std::optional<LeagueTopTen> LeagueTopTenNow();
   // The days the calendar marks as the league's: those dealt from the
   // league seed and, while the month packet is held, those not dealt yet
-  // (their first deal will be the league's). Nothing without a usable
-  // league.cfg.
+  // (their first deal will be the league's; a day with a deck on the disk
+  // is dealt already). Nothing without a usable league.cfg.
   struct LeagueDays {
     std::string league;
     league::DaySet days;

@@ -130,7 +130,11 @@ std::optional<GameStore::LeagueDays> GameStore::LeagueCalendar() {
     const bool monthHeld = board.MonthPacket().has_value();
     for (int d = 1; d <= league::kMonthDays; ++d) {
       const LeagueBoard::Dealt how = days[static_cast<std::size_t>(d)];
-      if (how == LeagueBoard::Dealt::kLeague || (how == LeagueBoard::Dealt::kNotYet && monthHeld)) {
+      // A day whose first deck is on the disk already was met with the
+      // board's own cards, before the board took part in the league.
+      const bool comesFromTheSeed =
+          how == LeagueBoard::Dealt::kNotYet && monthHeld && !files::Exists(DeckFileName(d, 1));
+      if (how == LeagueBoard::Dealt::kLeague || comesFromTheSeed) {
         shown.days.set(static_cast<std::size_t>(d));
       }
     }

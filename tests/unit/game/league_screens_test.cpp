@@ -203,17 +203,19 @@ TEST(LeagueCalendar, MarksTheDaysTheLeagueDeals) {
     bool monthPacket;
     std::vector<int> marked;
   };
-  // Day 3 was dealt by the board itself, day 12 from the league seed; with
-  // the month packet every day not dealt yet will be the league's.
+  // Day 3 was dealt by the board itself, day 12 from the league seed, and
+  // day 5 before the board joined the league; with the month packet every
+  // day not dealt yet will be the league's.
   const Case cases[] = {
       {false, {12}},
-      {true, {1, 2, 4, 5, 12, 30, 31}},
+      {true, {1, 2, 4, 6, 12, 30, 31}},
   };
   for (const Case& c : cases) {
     TempDir dir;
     MakeMemberBoard();
     if (c.monthPacket) SendMonth();
     TempDir::Write("zldays.199403", "3 own\r\n12 league\r\n");
+    fs::copy_file(std::string(ZANDOR_FIXTURES_DIR) + "/game/call/deck12.1", "deck5.1");
     GameRig rig;
     rig.game.PrepareScoreFiles();
     rig.game.ShowCalendar();
@@ -222,7 +224,7 @@ TEST(LeagueCalendar, MarksTheDaysTheLeagueDeals) {
       const int row = (d + 1) / 2 + 3;
       const int col = d % 2 == 1 ? 1 : 40;
       const bool marked = std::find(c.marked.begin(), c.marked.end(), d) != c.marked.end();
-      if (!marked && d != 3 && c.monthPacket) continue;  // the rest of the month as day 1
+      if (!marked && d != 3 && d != 5 && c.monthPacket) continue;  // the rest as day 1
       EXPECT_EQ(cells.Text(row, col + 3, 3), marked ? ".\xfe " : ".  ") << "day " << d;
       if (marked) {
         EXPECT_EQ(cells.Foreground(row, col + 4), 14) << "day " << d;
