@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/rules/bulletin_text.hpp"
+#include "game/rules/champions.hpp"
 #include "game/rules/names.hpp"
 #include "platform/files.hpp"
 #include "record/name_fit.hpp"
@@ -48,6 +49,7 @@ std::string Padded(std::string text, std::size_t width) {
 struct Shown {
   explicit Shown(const LeagueTopTen& table)
       : league(Trimmed(FitName(table.league, kLeagueNameWidth))),
+        month(table.month),
         ownBoard(Trimmed(FitName(table.ownBoard, kBoardNameWidth))) {
     const std::size_t count = std::min(table.places.size(), kLeaguePlaces);
     for (std::size_t p = 0; p < count; ++p) {
@@ -56,8 +58,14 @@ struct Shown {
                         Trimmed(FitName(place.board, kBoardNameWidth)), place.total});
     }
   }
-  std::string Title() const { return league + " Top Ten Scores"; }
+  std::string Title() const {
+    const int number = month % 100;
+    if (number < 1 || number > 12) return league + " Top Ten Scores";
+    return league + " Top Ten Scores, " + std::string(MonthName(number)) + " " +
+           std::to_string(month / 100);
+  }
   std::string league;
+  int month;
   std::string ownBoard;
   std::vector<LeagueTopTen::Place> places;
 };

@@ -29,6 +29,7 @@ struct LeagueTopTen {
     std::int32_t total = 0;
   };
   std::string league;
+  int month = 0;              // yyyymm: the title names it, so last month's stay told apart
   std::vector<Place> places;  // best first; those past the tenth are not shown
   std::string ownBoard;       // this board's display name
   std::size_t ownRank = 0;    // this board's place among the boards; 0 when it has none

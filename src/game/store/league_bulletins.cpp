@@ -46,6 +46,7 @@ std::vector<std::string> WithoutStamp(std::string_view text) {
 LeagueTopTen LeagueTopTenOf(const league::Standings& standings) {
   LeagueTopTen table;
   table.league = standings.league;
+  table.month = standings.month;
   for (const league::RankedPlayer& player : standings.players) {
     if (table.places.size() == kLeaguePlaces) break;
     table.places.push_back(

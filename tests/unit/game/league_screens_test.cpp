@@ -80,8 +80,8 @@ TEST(LeaguePage, FollowsTheBoardsOwnListWithTheStandingsTakenInForIt) {
   EXPECT_NE(sent.find("ENTER", league), std::string::npos) << "the league page pauses too";
 
   const ScreenCells& cells = rig.console.Cells();
-  EXPECT_EQ(cells.Text(1, 28, 26), "Test League Top Ten Scores");
-  EXPECT_EQ(cells.Foreground(1, 28), 15);
+  EXPECT_EQ(cells.Text(1, 22, 38), "Test League Top Ten Scores, March 1994");
+  EXPECT_EQ(cells.Foreground(1, 22), 15);
   EXPECT_EQ(cells.Text(2, 23, 35), "Last updated on 03-12-1994 at 14:05");
   EXPECT_EQ(cells.Foreground(2, 23), 10);
   EXPECT_EQ(cells.Foreground(3, 1), 14);
@@ -141,7 +141,7 @@ TEST(LeagueBulletins, WrittenBesideTheBulletinWhenTheStandingsChange) {
   GameStore& store = rig.game.store;
   rig.game.PrepareScoreFiles();  // the door's start takes in what came
 
-  LeagueTopTen expected{"Test League", {{"CY DEE", "Harbour", 900}, {"ANNA", "The Anchor", 500}},
+  LeagueTopTen expected{"Test League", kMonth, {{"CY DEE", "Harbour", 900}, {"ANNA", "The Anchor", 500}},
                         "The Anchor", 2, 3};
   const auto expectOnDisk = [&](const LocalTime& stamp, const char* when) {
     EXPECT_EQ(TempDir::Read("pcb/gen/LEAGUE.BUL"), LeaguePlainText(expected, stamp)) << when;

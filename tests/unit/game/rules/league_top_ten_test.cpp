@@ -22,6 +22,7 @@ std::string AnsiRule() { return "\x1b[1;33;40m" + std::string(79, '\xcd'); }
 LeagueTopTen TwoPlaces() {
   LeagueTopTen t;
   t.league = "Test League";
+  t.month = 199403;
   t.places = {{"ANNA O'HARA", "The Rusty Anchor", 4120}, {"bo", "Harbour", -5}};
   t.ownBoard = "Harbour";
   t.ownRank = 2;
@@ -39,7 +40,7 @@ TEST(LeagueBulletinPath, BesideThePlainTopTenBulletin) {
 }
 
 TEST(LeagueBulletin, PlainAndAnsiByteForByte) {
-  const std::string plain = B(27) + "Test League Top Ten Scores\r\n" + B(22) +
+  const std::string plain = B(21) + "Test League Top Ten Scores, March 1994\r\n" + B(22) +
                             "Last updated on 03-12-1994 at 14:05\r\n" + std::string(79, '=') +
                             "\r\n" + B(10) + " 1. Anna O'Hara" + B(11) + "The Rusty Anchor" + B(14) +
                             "      4120\r\n" + B(10) + " 2. Bo" + B(20) + "Harbour" + B(23) +
@@ -47,7 +48,7 @@ TEST(LeagueBulletin, PlainAndAnsiByteForByte) {
                             "Harbour is 2nd of 3 boards in the league.\r\n";
   EXPECT_EQ(LeaguePlainText(TwoPlaces(), kStamp), plain);
   const std::string ansi =
-      "\x1b[1;37;40m\x1b[27CTest League Top Ten Scores\r\n"
+      "\x1b[1;37;40m\x1b[21CTest League Top Ten Scores, March 1994\r\n"
       "\x1b[1;32;40m\x1b[22CLast updated on 03-12-1994 at 14:05\r\n" +
       AnsiRule() +
       "\r\n"
@@ -101,6 +102,17 @@ TEST(LeagueBulletin, TheBoardsRankInWords) {
   }
 }
 
+TEST(LeagueBulletin, TheTitleNamesTheMonthWhenThereIsOne) {
+  LeagueTopTen t = TwoPlaces();
+  for (const auto& [month, title] : {std::pair{202712, "Test League Top Ten Scores, December 2027"},
+                                     std::pair{0, "Test League Top Ten Scores"},
+                                     std::pair{202713, "Test League Top Ten Scores"}}) {
+    t.month = month;
+    const std::string first = LeagueBulletinLines(t, kStamp).front();
+    EXPECT_EQ(first.substr(first.find_first_not_of(' ')), title) << month;
+  }
+}
+
 TEST(LeagueBulletin, NoScoresYetSaysSo) {
   LeagueTopTen t = TwoPlaces();
   t.places.clear();
@@ -136,7 +148,7 @@ TEST(LeagueBulletin, NamesFromPacketsAreTextEverywhere) {
   EXPECT_EQ(html.find("<script"), std::string::npos);
   EXPECT_EQ(html.find("<b>"), std::string::npos);
   EXPECT_EQ(html.find('\x1b'), std::string::npos);
-  EXPECT_NE(html.find("<title>L [2J Top Ten Scores</title>"), std::string::npos);
+  EXPECT_NE(html.find("<title>L [2J Top Ten Scores, March 1994</title>"), std::string::npos);
   static const std::regex row("<tr[^>]*><td>(.*?)</td><td>(.*?)</td><td>(.*?)</td><td>(.*?)</td></tr>");
   std::vector<std::array<std::string, 4>> rows;
   for (auto it = std::sregex_iterator(html.begin(), html.end(), row); it != std::sregex_iterator();
