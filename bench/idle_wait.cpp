@@ -78,19 +78,18 @@ int main(int argc, char** argv) {
   HeadlessConsole console;
   // The real link, on a socket the "BBS" hands over as the caller's line.
   SystemLink link(nullptr);
-  std::int16_t irq = 0;
   if (!link.Adopt(HandleKind::kSerial, line[0])) {
     std::printf("the link refused the socket\n");
     return 1;
   }
-  link.Open(1, irq, 0, 0, 0, 3, false);
+  link.Open({.fossil = false});
   Platform platform{clock, console, link, nullptr};
   CallerInfo caller;
   caller.localMode = false;
   caller.localDisplay = true;
   caller.ansi = true;
   caller.colour = true;
-  caller.baudRate = "38400";
+  caller.baudRate = LineRate::Speed("38400");
   caller.keyboardTimeout = static_cast<std::int16_t>(std::min(32767, std::max(240, seconds + 60)));
   caller.timeLeft = 32000;
   const LocalTime now = clock.Now();
@@ -102,23 +101,24 @@ int main(int argc, char** argv) {
     term.StatusLine();
     const double cpu0 = CpuSeconds();
     const double wall0 = WallSeconds();
-    term.GetInput({.maxLen = 1,
-                   .timeout = seconds,
-                   .echoFg = 14,
-                   .echoBg = 5,
-                   .prompt = "Waiting: ",
-                   .promptFg = 15,
-                   .promptBg = 5,
-                   .row = 22,
-                   .col = 1});
+    const Answer answer = term.GetInput({.maxLen = 1,
+                                         .timeout = seconds,
+                                         .echoFg = 14,
+                                         .echoBg = 5,
+                                         .prompt = "Waiting: ",
+                                         .promptFg = 15,
+                                         .promptBg = 5,
+                                         .row = 22,
+                                         .col = 1});
     const double cpu = CpuSeconds() - cpu0;
     const double wall = WallSeconds() - wall0;
-    std::printf("idle wait at a prompt: %.1f s, CPU %.4f s = %.3f %% of one core (answer \"%s\")\n",
-                wall, cpu, 100.0 * cpu / wall, term.inputAnswer.c_str());
+    const std::string outcome = answer.TimedOut() ? "timed out" : "answer \"" + answer.text + "\"";
+    std::printf("idle wait at a prompt: %.1f s, CPU %.4f s = %.3f %% of one core (%s)\n", wall, cpu,
+                100.0 * cpu / wall, outcome.c_str());
 
     std::vector<double> latencies;
     std::thread typist([&] { latencies = TypeAndTimeEchoes(line[1], line[1], keys); });
-    term.GetInput();
+    (void)term.GetInput();
     typist.join();
     if (latencies.empty()) {
       std::printf("key-to-echo: no echo came back\n");

@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
   SystemShell shell({&stopSignals, link.HangupWatch()});
   SystemScriptRunner scripts;
   Platform platform{clock, console, link, &stopSignals, terminal ? &shell : nullptr, &scripts};
-  Door door(platform, tail);
+  // The game's files are in the directory the BBS starts the door in.
+  Door door(platform, tail, ".");
   // Every failure ends inside the door with its log line; returning from here
   // lets the console put the sysop's terminal back.
   return door.Run();

@@ -88,10 +88,10 @@ std::string LineToCaller(const CallerInfo& c) {
                                                            "input/output)"
                                                          : "");
   }
-  if (c.baudRate == "LOCAL") {
+  if (c.baudRate.IsLocal()) {
     return "local logon (with /FD the door plays on standard input/output)";
   }
-  return "COM" + std::to_string(c.comPort) + " at " + c.baudRate +
+  return "COM" + std::to_string(c.comPort) + " at " + c.baudRate.Text() +
          " (with /FD standard input/output instead)";
 }
 

@@ -100,7 +100,7 @@ class BbsLink {
   // Right after DetectAnsi: whether the caller's terminal shows UTF-8 (as
   // the sysop says, or as its cursor tells), switched on for the link.
   void DetectUtf8();
-  [[noreturn]] void DoorExit(std::string_view mode);
+  [[noreturn]] void DoorExit(ExitMode mode);
   // shown: plain words that say what to put right (DoorError::shown), on the
   // sysop's screen and in the log; the caller reads forCaller, or when that
   // is empty shown with every path cut to its file name.

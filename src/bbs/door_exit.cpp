@@ -19,7 +19,7 @@ int PlainIndent(std::string_view measured) {
 
 }  // namespace
 
-void BbsLink::DoorExit(std::string_view mode) {
+void BbsLink::DoorExit(ExitMode mode) {
   // Anything that fails on the way out must not start a second exit.
   if (exiting_) throw DoorEnd{};
   exiting_ = true;
@@ -36,7 +36,7 @@ void BbsLink::DoorExit(std::string_view mode) {
     console.LineEnd();
   } else {
     try {
-      if (mode == "Y" || mode == "y") {
+      if (mode == ExitMode::kGoodbye) {
         term_.NewLines(1);
         const std::string thanks = "Thank you for using ^" + c.doorTitle + "^";
         if (c.ansi) {

@@ -60,7 +60,7 @@ BbsLink::BbsLink(Terminal& terminal, std::string commandTail)
   // The first word as written: the switches are upper case, the path is not.
   configPath_ = TrimBlanks(LeadingBlanksRemoved(commandTail));
   configPath_.erase(std::min(configPath_.find(' '), configPath_.size()));
-  term_.exitHandler = [this](std::string_view mode) { DoorExit(mode); };
+  term_.exitHandler = [this](ExitMode mode) { DoorExit(mode); };
 }
 
 bool BbsLink::LocalRequested() const { return TailAsksLocal(commandTail_); }
@@ -103,7 +103,7 @@ void BbsLink::StartUpBanner(std::string_view message) {
 
 void BbsLink::ShowFailure(std::string_view message, std::string_view detail) {
   Console& console = term_.platform().console;
-  console.SetWindow(1, 25);
+  console.SetWindow(1, kScreenRows);
   console.SetColour(7, 0);
   console.ClearWindow();
   console.Beep();
@@ -156,8 +156,8 @@ void BbsLink::SetLocalModeValues() {
   c.logonMinute = static_cast<std::int16_t>(now.hour * 60 + now.minute);
   const std::string date = DateText(now);  // mm-dd-yyyy
   c.lastCallDate = date.substr(0, 2) + date.substr(3, 2) + date.substr(8, 2);
-  c.baudRate = "LOCAL";
-  c.lockedRate = "LOCAL";
+  c.baudRate = LineRate::Local();
+  c.lockedRate = LineRate::Local();
   c.ansi = true;
   c.colour = true;
 }
@@ -231,7 +231,7 @@ void BbsLink::ChooseDoor32Link() {
   }
   if (!adopted && !c.useFossil) {
     // No line to the caller that the door could use: the sysop plays locally.
-    c.baudRate = "LOCAL";
+    c.baudRate = LineRate::Local();
     c.comPort = 0;
     return;
   }
@@ -240,18 +240,14 @@ void BbsLink::ChooseDoor32Link() {
   c.comPort = 1;
   // A remote call shown as LOCAL (or as 0 baud) would be taken for a local
   // one: the status line gets a speed any connection of today reaches.
-  if (ValueOfText(c.baudRate) == 0.0) c.baudRate = "38400";
+  if (ValueOfText(c.baudRate.Text()) == 0.0) c.baudRate = LineRate::Speed("38400");
 }
 
 void BbsLink::OpenPort(bool localLogon) {
   CallerInfo& c = caller_;
   Link& link = term_.platform().link;
   try {
-    if (c.useFossil) {
-      link.Open(c.comPort, c.fossilStatus, 0, 0, 0, 3, true);
-    } else {
-      link.Open(c.comPort, c.irq, 0, 0, 0, 3, false);
-    }
+    c.fossilStatus = link.Open({.port = c.comPort, .fossil = c.useFossil, .irq = c.irq});
   } catch (const DoorError& e) {
     // The sysop needs to know it was the line to the caller, and why, before
     // the error screen replaces it.
@@ -274,7 +270,7 @@ void BbsLink::OpenPort(bool localLogon) {
     StartUpDelay(5);
     AppendErrorLog(kErrNoCallerLine, kPlacePort,
                    "standard input/output is no connection to a caller");
-    DoorExit("Y");
+    DoorExit(ExitMode::kGoodbye);
   }
   lineOpen_ = true;
   link.SetCarrierHandler([this] { term_.CarrierLost(); });
@@ -315,7 +311,7 @@ void BbsLink::DoorStart() {
       const auto space = c.fullName.find(' ');
       if (space != std::string::npos) c.firstName = c.fullName.substr(0, space);
     }
-    c.localMode = c.baudRate == "LOCAL";
+    c.localMode = c.baudRate.IsLocal();
     // "/FD" puts the caller on standard input/output whatever port the drop
     // file names. One that says local logon (port 0) is how a BBS on Linux
     // starts the door for the sysop at its own terminal, and how some write
@@ -327,7 +323,7 @@ void BbsLink::DoorStart() {
     if (localLogon) c.localMode = false;
     term_.StatusLine();
     const ScreenCells& cells = term_.platform().console.Cells();
-    term_.cursorRow = static_cast<std::int16_t>(cells.CursorRow() > 23 ? 23 : cells.CursorRow());
+    term_.cursorRow = static_cast<std::int16_t>(std::min(cells.CursorRow(), kOutputRows));
     term_.cursorCol = static_cast<std::int16_t>(cells.CursorCol());
     place = kPlacePort;
     if (!c.localMode) OpenPort(localLogon);
@@ -355,11 +351,11 @@ void BbsLink::DetectAnsi() {
     const std::int64_t end = clock.MonotonicMs() + Terminal::DelayMs(2);
     CursorReportReader answer;
     while (!answer.SequenceEnded() && term_.WaitForCaller(end - clock.MonotonicMs())) {
-      while (link.CharWaiting() != 0 && !answer.SequenceEnded()) {
+      while (link.CharWaiting() && !answer.SequenceEnded()) {
         answer.Feed(static_cast<unsigned char>(link.ReadChar()));
       }
     }
-    while (!answer.SequenceEnded() && link.CharWaiting() != 0) {
+    while (!answer.SequenceEnded() && link.CharWaiting()) {
       answer.Feed(static_cast<unsigned char>(link.ReadChar()));
     }
     // A terminal whose answer was cut short still began one.

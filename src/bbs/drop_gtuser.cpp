@@ -63,15 +63,17 @@ void ReadGtuser(const DropStorage& storage, CallerInfo& c, const DropFileContext
   if (comma != std::string::npos) {
     const std::string before = speed.substr(0, comma);
     const auto first = before.find_first_not_of(' ');
-    c.lockedRate = first == std::string::npos ? std::string() : before.substr(first);
+    c.lockedRate =
+        LineRate::OfText(first == std::string::npos ? std::string() : before.substr(first));
     const std::string after = speed.substr(comma + 1);
     const auto last = after.find_last_not_of(' ');
-    c.baudRate = last == std::string::npos ? std::string() : after.substr(0, last + 1);
+    c.baudRate =
+        LineRate::OfText(last == std::string::npos ? std::string() : after.substr(0, last + 1));
   } else {
-    c.baudRate = speed;
+    c.baudRate = LineRate::OfText(speed);
   }
   if (speed.find("LOCAL") != std::string::npos) {
-    c.baudRate = "LOCAL";
+    c.baudRate = LineRate::Local();
     c.localMode = true;
   }
   c.colour = field(5) == "ANSI";

@@ -77,8 +77,6 @@ void EndWithoutSpeed(C& c, const CellValue&) {
   if (c.baudRate.empty()) throw DoorEnd{};
 }
 
-void GraphicsOfColour(C& c, const CellValue&) { c.graphicsMode = c.colour ? "Y" : "N"; }
-
 // Kilobytes in the record, bytes in the door; the fraction of a kilobyte is
 // dropped on the way back.
 void BytesOfKilobytes(C& c, const CellValue& v) {
@@ -102,18 +100,13 @@ constexpr FieldSpec kPcboardSysFields[] = {
     {6, kSwitchCell, &C::callerAlarm, kByBoth, kByBoth},
     {8, TextCell(1), &C::sysopFlag, kByBoth, kByBoth, drop::kTrimOnRead},
     {9, kSwitchCell, &C::errorCorrected, kByBoth, kNobody},
-    {11, TextCell(1), &C::colour, kByBoth, kByBoth, 0, GraphicsOfColour, nullptr,
-     &C::graphicsMode},
-    {12, TextCell(1), &C::nodeChatStatus, kByBoth, kByBoth},
+    {11, TextCell(1), &C::colour, kByBoth, kByBoth},  // Y or N back
     {23, kWordCell, &C::userRecord, kByBoth, kNobody},
     {25, TextCell(15), &C::firstName, kByBoth, kNobody, drop::kTrimOnRead},
-    {40, TextCell(12), &C::password, kByPcboardSys, kNobody, drop::kTrimOnRead},
     {52, kWordCell, &C::logonMinute, kByBoth, kNobody},
     {54, kWordCell, &C::minutesUsed, kByPcboardSys, kByBoth},
     {56, TextCell(5), &C::logonTime, kByBoth, kNobody},
-    {61, kWordCell, &C::timeAllowed, kByBoth, kNobody},
     {63, kWordCell, {}, kByBoth, kByBoth, 0, BytesOfKilobytes, KilobytesOfBytes},
-    {65, TextCell(1), &C::conference, kByBoth, kNobody},
     // USERS.SYS names the language itself.
     {80, TextCell(4), &C::languageExt, kByPcboardSys, kByPcboardSys, drop::kTrimOnWrite},
     {84, TextCell(25), &C::fullName, kByPcboardSys, kNobody, drop::kTrimOnRead},
@@ -186,7 +179,7 @@ void AliasUnlessZero(C& c, const CellValue& v) {
 }
 
 CellValue One(const C&, const LocalTime&) { return {{}, 1}; }
-CellValue TimeNow(const C&, const LocalTime& now) { return {drop::HhMm(now)}; }
+CellValue TimeNow(const C&, const LocalTime& now) { return {HoursMinutesText(now)}; }
 CellValue Elapsed(const C& c, const LocalTime&) {
   return {{}, static_cast<long long>(c.elapsedMinutes) + c.timeAdjust};
 }
@@ -201,13 +194,12 @@ constexpr std::int16_t kUsersSysLongFrom = 1500;
 // Zero bytes pad some of its text.
 constexpr unsigned kNulTrim = drop::kNulAsBlankOnRead | drop::kTrimOnRead;
 
-// Version 1400 ends at 258; 1500 adds the alias.
+// Version 1400 ends at 258; 1500 adds the alias. The caller's totals and
+// flags between them are the BBS's, kept in the record as read.
 constexpr FieldSpec kUsersSysFields[] = {
-    {0, kWordCell, &C::usersSysVersion, kByUsersSys, kNobody},
     {39, kByteCell, {}, kNobody, kByUsersSys, 0, nullptr, One},
     {40, TextCell(26), &C::fullName, kByUsersSys, kNobody, kNulTrim},
     {66, TextCell(25), &C::city, kByUsersSys, kNobody, kNulTrim},
-    {91, TextCell(13), &C::password, kByUsersSys, kNobody, kNulTrim},
     {104, TextCell(14), &C::dataPhone, kByUsersSys, kNobody, drop::kTrimOnRead},
     {118, TextCell(14), &C::homePhone, kByUsersSys, kNobody, drop::kTrimOnRead},
     {134, TextCell(6), {}, kNobody, kByUsersSys, 0, nullptr, TimeNow},
@@ -218,16 +210,9 @@ constexpr FieldSpec kUsersSysFields[] = {
     {149, kByteCell, &C::pageLength, kByUsersSys, kByUsersSys},
     {150, kWordCell, &C::uploads, kByUsersSys, kByUsersSys},
     {152, kWordCell, &C::downloads, kByUsersSys, kByUsersSys},
-    {154, kLongCell, &C::dailyDownloadBytes, kByUsersSys, kByUsersSys},
     {158, TextCell(31), &C::comment, kByUsersSys, kNobody, kNulTrim},
     {220, kWordCell, &C::elapsedMinutes, kByUsersSys, kByUsersSys, 0, nullptr, Elapsed},
     {222, kWordCell, {}, kNobody, kByUsersSys, 0, nullptr, ExpirationDay},
-    {226, kWordCell, &C::lastConference, kByUsersSys, kByUsersSys},
-    {228, kLongCell, &C::downloadBytesTotal, kByUsersSys, kByUsersSys},
-    {232, kLongCell, &C::uploadBytesTotal, kByUsersSys, kByUsersSys},
-    {236, kByteCell, &C::deleteFlag, kByUsersSys, kByUsersSys},
-    {250, kLongCell, &C::messagesRead, kByUsersSys, kByUsersSys},
-    {254, kLongCell, &C::messagesLeft, kByUsersSys, kByUsersSys},
     // 1500 on: the alias, none when a 0 comes before it.
     {259, TextCell(26), &C::alias, kByUsersSys, kByUsersSys, kNulTrim},
     {258, TextCell(1), {}, kByUsersSys, kNobody, 0, AliasUnlessZero},

@@ -28,6 +28,7 @@ void Store(CallerInfo& c, const FieldRef& field, std::string text) {
                  [&](std::int16_t CallerInfo::*f) { c.*f = Int16OfText(text); },
                  [&](std::int32_t CallerInfo::*f) { c.*f = Int32OfText(text); },
                  [&](bool CallerInfo::*f) { c.*f = text == "Y"; },
+                 [&](LineRate CallerInfo::*f) { c.*f = LineRate::OfText(text); },
              },
              field);
 }
@@ -45,13 +46,9 @@ std::string Form(const CallerInfo& c, const FieldRef& field, unsigned options) {
                           return (options & kSigned) != 0 && c.*f >= 0 ? " " + digits : digits;
                         },
                         [&](bool CallerInfo::*f) { return std::string(c.*f ? "Y" : "N"); },
+                        [&](LineRate CallerInfo::*f) { return (c.*f).Text(); },
                     },
                     field);
-}
-
-std::string LeftTrimmed(const std::string& s) {
-  const auto first = s.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : s.substr(first);
 }
 
 void StoreNumber(CallerInfo& c, const FieldRef& field, long long number) {
@@ -61,6 +58,7 @@ void StoreNumber(CallerInfo& c, const FieldRef& field, long long number) {
                  [&](std::int16_t CallerInfo::*f) { c.*f = static_cast<std::int16_t>(number); },
                  [&](std::int32_t CallerInfo::*f) { c.*f = static_cast<std::int32_t>(number); },
                  [&](bool CallerInfo::*f) { c.*f = number != 0; },
+                 [&](LineRate CallerInfo::*f) { c.*f = LineRate::Speed(std::to_string(number)); },
              },
              field);
 }
@@ -74,6 +72,9 @@ long long NumberOf(const CallerInfo& c, const FieldRef& field) {
                         [&](std::int16_t CallerInfo::*f) { return static_cast<long long>(c.*f); },
                         [&](std::int32_t CallerInfo::*f) { return static_cast<long long>(c.*f); },
                         [&](bool CallerInfo::*f) { return c.*f ? 1LL : 0LL; },
+                        [&](LineRate CallerInfo::*f) {
+                          return static_cast<long long>(Int32OfText((c.*f).Text()));
+                        },
                     },
                     field);
 }
@@ -229,11 +230,37 @@ FirstLines::FirstLines(const DropStorage& storage, std::string_view path, std::s
   }
 }
 
+std::string_view LineRead(const DropLines& read, int n) {
+  return n >= 1 && static_cast<std::size_t>(n) <= read.lines.size()
+             ? std::string_view(read.lines[static_cast<std::size_t>(n - 1)])
+             : std::string_view();
+}
+
+namespace {
+
+// The text of a line as the format reads it.
+std::string ReadText(const TextFormat& format, const LineSpec* entry, std::string_view line) {
+  const unsigned options = entry != nullptr ? entry->options : 0;
+  std::string text = format.trimLines || (options & kTrimOnRead) != 0 ? TrimBlanks(line)
+                                                                      : std::string(line);
+  if ((options & kUpperOnRead) != 0) text = UpperCase(text);
+  return text;
+}
+
+// A number line's digits; a value too large for it throws.
+std::string NumberLine(unsigned options, const std::string& text) {
+  if ((options & kInt16Line) != 0) return TextOfNumber(Int16OfText(text));
+  if ((options & kInt32Line) != 0) return TextOfNumber(Int32OfText(text));
+  return text;
+}
+
+}  // namespace
+
 void ReadTextFormat(const TextFormat& format, const DropStorage& storage, CallerInfo& c,
-                    const DropFileContext& context) {
+                    const DropFileContext& context, DropLines& read) {
   c.dropFileType = format.type;
   CheckDropFile(storage, c.dropFilePath, format.place);
-  const std::size_t tableLines = format.lines.size();
+  const auto tableLines = static_cast<std::size_t>(format.lineCount);
   const std::size_t kept = format.WrittenBack() ? kTailLinesKept : 0;
   const FirstLines first(storage, c.dropFilePath, tableLines + kept);
   std::vector<std::string_view> lines = first.lines();
@@ -250,18 +277,14 @@ void ReadTextFormat(const TextFormat& format, const DropStorage& storage, Caller
                     std::string(format.name) + " has " + std::to_string(lines.size()) + " of its " +
                         std::to_string(tableLines) + " lines"};
   }
-  c.dropFileLines = static_cast<std::int16_t>(std::min(lines.size(), tableLines));
-  c.dropFileLfEnds = first.lfEnds();
-  c.dropFileTail.assign(lines.begin() + static_cast<std::ptrdiff_t>(c.dropFileLines), lines.end());
+  read.lines.assign(lines.begin(), lines.end());
+  read.lfEnds = first.lfEnds();
   lines.resize(tableLines);
-  if (format.beforeRead != nullptr) format.beforeRead(c, context);
+  if (format.beforeRead != nullptr) format.beforeRead(c, context, lines);
   for (const LineSpec& entry : format.lines) {
-    const std::string_view line = lines[static_cast<std::size_t>(entry.line - 1)];
-    std::string text = format.trimLines || (entry.options & kTrimOnRead) != 0
-                           ? TrimBlanks(line)
-                           : std::string(line);
-    if ((entry.options & kUpperOnRead) != 0) text = UpperCase(text);
+    std::string text = ReadText(format, &entry, lines[static_cast<std::size_t>(entry.line - 1)]);
     if ((entry.options & kReadIfNotEmpty) != 0 && text.empty()) continue;
+    NumberLine(entry.options, text);  // a number too large ends the read, as in a field
     if (entry.onRead == nullptr) {
       Store(c, entry.field, std::move(text));
     } else {
@@ -269,37 +292,42 @@ void ReadTextFormat(const TextFormat& format, const DropStorage& storage, Caller
       entry.onRead(c, text);
     }
   }
-  if (format.afterRead != nullptr) format.afterRead(c, context);
+  if (format.afterRead != nullptr) format.afterRead(c, context, lines);
 }
 
-std::string WriteTextFormat(const TextFormat& format, const CallerInfo& c) {
-  // Lines after the table's go back, so every line before them must too.
-  const int count = !c.dropFileTail.empty() || format.linesToWrite == nullptr
-                        ? static_cast<int>(format.lines.size())
-                        : std::max(format.linesToWrite(c), static_cast<int>(c.dropFileLines));
-  const std::string_view lineEnd = c.dropFileLfEnds ? "\n" : "\r\n";
+std::string WriteTextFormat(const TextFormat& format, const CallerInfo& c, const DropLines& read) {
+  const int own = static_cast<int>(std::min(read.lines.size(),
+                                            static_cast<std::size_t>(format.lineCount)));
+  const bool tail = read.lines.size() > static_cast<std::size_t>(format.lineCount);
+  // Lines after the format's go back, so every line before them must too.
+  const int count = tail || format.linesToWrite == nullptr
+                        ? format.lineCount
+                        : std::min(std::max(format.linesToWrite(read), own), format.lineCount);
+  const std::string_view lineEnd = read.lfEnds ? "\n" : "\r\n";
   std::string out;
-  for (const LineSpec& entry : format.lines) {
-    if (entry.line > count) break;
+  auto entry = format.lines.begin();
+  for (int n = 1; n <= count; ++n) {
+    while (entry != format.lines.end() && entry->line < n) ++entry;
+    const LineSpec* spec = entry != format.lines.end() && entry->line == n ? &*entry : nullptr;
+    const std::string kept = ReadText(format, spec, LineRead(read, n));
     std::string text;
-    if (entry.onWrite != nullptr) {
-      text = entry.onWrite(c);
-    } else if (!std::holds_alternative<std::monostate>(entry.writeFrom)) {
-      text = Form(c, entry.writeFrom, entry.options);
+    if (spec == nullptr) {
+      text = kept;
+    } else if (spec->onWrite != nullptr) {
+      text = spec->onWrite(c, kept);
+    } else if (!std::holds_alternative<std::monostate>(spec->writeFrom)) {
+      text = Form(c, spec->writeFrom, spec->options);
+    } else if (!std::holds_alternative<std::monostate>(spec->field)) {
+      text = Form(c, spec->field, spec->options);
     } else {
-      text = Form(c, entry.field, entry.options);
+      text = NumberLine(spec->options, kept);
     }
-    if ((entry.options & kTrimOnWrite) != 0) text = TrimBlanks(text);
-    if ((entry.options & kLeftTrimOnWrite) != 0) text = LeftTrimmed(text);
-    // A line the BBS wrote empty is kept; one it never wrote is not added.
-    if ((entry.options & kWriteIfNotEmpty) != 0 && text.empty() && entry.line > c.dropFileLines) {
-      continue;
-    }
+    if (spec != nullptr && (spec->options & kTrimOnWrite) != 0) text = TrimBlanks(text);
     out += text;
     out += lineEnd;
   }
-  for (const std::string& line : c.dropFileTail) {
-    out += line;
+  for (std::size_t i = static_cast<std::size_t>(format.lineCount); i < read.lines.size(); ++i) {
+    out += read.lines[i];
     out += lineEnd;
   }
   return out;
@@ -313,7 +341,7 @@ void ApplyPortRule(CallerInfo& c, const std::string& portText) {
   if (c.comPort < 1 || c.comPort > 15) {
     c.comPort = 0;
     c.localMode = true;
-    c.baudRate = "LOCAL";
+    c.baudRate = LineRate::Local();
   }
 }
 
@@ -324,10 +352,9 @@ void ApplyLogonTimeRule(CallerInfo& c) {
   c.logonMinute = RoundToInt16(minute);
 }
 
-std::string HhMm(const LocalTime& now) { return TimeText(now).substr(0, 5); }
 
 void SetLogonTimeNow(CallerInfo& c, const LocalTime& now) {
-  c.logonTime = HhMm(now);
+  c.logonTime = HoursMinutesText(now);
   ApplyLogonTimeRule(c);
 }
 

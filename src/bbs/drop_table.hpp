@@ -1,7 +1,10 @@
 // The engine behind the drop files: a text format is a table of lines, a
 // binary record a table of fields at byte offsets, each naming the caller
 // field it fills and is written from, walked by one reader and one writer.
-// What a line or a field does beyond a plain copy is a small hook.
+// What a line or a field does beyond a plain copy is a small hook. A text
+// format's table names only the lines the door reads or changes; the others
+// go back as they were read, and a binary record is kept whole, so neither
+// needs a caller field to carry what is the BBS's alone.
 #pragma once
 
 #include <cstddef>
@@ -13,35 +16,43 @@
 #include <variant>
 #include <vector>
 
-#include "bbs/drop_files.hpp"
+#include "bbs/drop_types.hpp"
 #include "bbs/drop_storage.hpp"
 #include "platform/clock.hpp"
 #include "platform/files.hpp"
 #include "record/caller_info.hpp"
+#include "record/line_rate.hpp"
 
 namespace zandor::drop {
 
-using FieldRef = std::variant<std::monostate, std::string CallerInfo::*, std::int16_t CallerInfo::*,
-                              std::int32_t CallerInfo::*, bool CallerInfo::*>;
+using FieldRef =
+    std::variant<std::monostate, std::string CallerInfo::*, std::int16_t CallerInfo::*,
+                 std::int32_t CallerInfo::*, bool CallerInfo::*, LineRate CallerInfo::*>;
 
 // Line options; the text options also apply to the text fields of records.
 enum : unsigned {
-  kReadIfNotEmpty = 1u << 0,   // an empty line leaves the field as it was
-  kWriteIfNotEmpty = 1u << 1,  // no line at all when the field is empty
-  kSigned = 1u << 2,           // a number gets a leading blank when not negative
-  kTrimOnRead = 1u << 3,       // for formats whose lines are not trimmed as a whole
-  kUpperOnRead = 1u << 4,
-  kTrimOnWrite = 1u << 5,
-  kLeftTrimOnWrite = 1u << 6,
-  kNulAsBlankOnRead = 1u << 7,  // zero bytes in a record's text read as blanks
+  kReadIfNotEmpty = 1u << 0,  // an empty line leaves the field as it was
+  kSigned = 1u << 1,          // a number gets a leading blank when not negative
+  kTrimOnRead = 1u << 2,      // for formats whose lines are not trimmed as a whole
+  kUpperOnRead = 1u << 3,
+  kTrimOnWrite = 1u << 4,
+  kNulAsBlankOnRead = 1u << 5,  // zero bytes in a record's text read as blanks
+  // A line of no field that holds a number of 16 or 32 bits: a value too
+  // large is error 6 on reading, and it goes back as its plain digits.
+  kInt16Line = 1u << 6,
+  kInt32Line = 1u << 7,
 };
 
 // Runs after the line was stored in its field (or instead, when the line has
 // no field): the conversions that set other fields too.
 using ReadHook = void (*)(CallerInfo& c, const std::string& line);
-// Gives the written text in place of the field's own form.
-using WriteHook = std::string (*)(const CallerInfo& c);
-using FormatHook = void (*)(CallerInfo& c, const DropFileContext& context);
+// Gives the written text in place of the field's own; kept is the line as
+// it was read (after the format's trimming and the line's read options).
+using WriteHook = std::string (*)(const CallerInfo& c, std::string_view kept);
+// The format's lines 1 to its count as read, ends removed and nothing else
+// (empty past the end of a short file).
+using FormatLines = std::span<const std::string_view>;
+using FormatHook = void (*)(CallerInfo& c, const DropFileContext& context, FormatLines lines);
 
 // Format options.
 enum : unsigned {
@@ -49,6 +60,8 @@ enum : unsigned {
   kEveryLineNeeded = 1u << 1,  // a file shorter than its table is error 5, not empty lines
 };
 
+// A line the door reads, or writes otherwise than it was read. Every other
+// line of the format goes back as read.
 struct LineSpec {
   constexpr LineSpec(int line, FieldRef field, unsigned options = 0, ReadHook onRead = nullptr,
                      WriteHook onWrite = nullptr, FieldRef writeFrom = {})
@@ -69,14 +82,15 @@ struct LineSpec {
 
 struct TextFormat {
   constexpr TextFormat(std::string_view name, std::int16_t type, std::int16_t place, bool trimLines,
-                       std::span<const LineSpec> lines, FormatHook beforeRead = nullptr,
-                       FormatHook afterRead = nullptr,
-                       int (*linesToWrite)(const CallerInfo&) = nullptr, unsigned traits = 0,
+                       int lineCount, std::span<const LineSpec> lines,
+                       FormatHook beforeRead = nullptr, FormatHook afterRead = nullptr,
+                       int (*linesToWrite)(const DropLines&) = nullptr, unsigned traits = 0,
                        std::size_t fewestLines = 0)
       : name(name),
         type(type),
         place(place),
         trimLines(trimLines),
+        lineCount(lineCount),
         lines(lines),
         beforeRead(beforeRead),
         afterRead(afterRead),
@@ -88,12 +102,13 @@ struct TextFormat {
   std::int16_t type = 0;
   std::int16_t place = 0;  // reported when the file is missing
   bool trimLines = true;
-  std::span<const LineSpec> lines;  // lines 1 to N, in order
+  int lineCount = 0;                // the format's lines; those after them are the BBS's
+  std::span<const LineSpec> lines;  // in order of their line numbers
   FormatHook beforeRead = nullptr;
   FormatHook afterRead = nullptr;
-  // Lines written back, when that depends on the caller (default: all); never
-  // fewer than the file had when it was read.
-  int (*linesToWrite)(const CallerInfo& c) = nullptr;
+  // Lines written back, when that depends on what was read (default: all);
+  // never fewer than the file had when it was read.
+  int (*linesToWrite)(const DropLines& read) = nullptr;
   unsigned traits = 0;  // format options above
   // Lines that every BBS writes: a file with fewer is short (cut off, or no
   // file of this format), error 62, rather than a caller with no time left.
@@ -101,6 +116,19 @@ struct TextFormat {
 
   bool WrittenBack() const { return (traits & kNotWrittenBack) == 0; }
 };
+
+// The table's lines lie in 1 to lineCount, in order and none twice, and a
+// number line has no field.
+constexpr bool FormatIsSound(const TextFormat& format) {
+  int last = 0;
+  for (const LineSpec& entry : format.lines) {
+    if (entry.line <= last || entry.line > format.lineCount) return false;
+    const bool numberLine = (entry.options & (kInt16Line | kInt32Line)) != 0;
+    if (numberLine && !std::holds_alternative<std::monostate>(entry.field)) return false;
+    last = entry.line;
+  }
+  return true;
+}
 
 // The text formats, each described once.
 const TextFormat& DoorSysFormat();
@@ -220,11 +248,13 @@ void WriteRecordFields(const RecordLayout& layout, files::Record& record, const 
 
 // ---- text formats, read and written --------------------------------------
 
-// Fills the caller from c.dropFilePath by the format (sets dropFileType first).
+// Fills the caller from c.dropFilePath by the format (sets dropFileType
+// first), and read from the lines as they were read.
 void ReadTextFormat(const TextFormat& format, const DropStorage& storage, CallerInfo& c,
-                    const DropFileContext& context);
-// The file's new content, CR LF after every line (LF when it was read so).
-std::string WriteTextFormat(const TextFormat& format, const CallerInfo& c);
+                    const DropFileContext& context, DropLines& read);
+// The file's new content from the caller and the lines read, CR LF after
+// every line (LF when it was read so).
+std::string WriteTextFormat(const TextFormat& format, const CallerInfo& c, const DropLines& read);
 void ReadGtuser(const DropStorage& storage, CallerInfo& c, const DropFileContext& context);
 
 // Throws DropFileUnreadable(place) unless path names a file that can be opened.
@@ -250,6 +280,8 @@ inline constexpr std::size_t kLongestLine = 32767;
 // Lines after a format's own that are kept for the write-back; a file longer
 // still is no drop file a BBS writes, and the rest of it is not carried.
 inline constexpr std::size_t kTailLinesKept = 64;
+// Line n (from 1) as it was read, empty past the end of the file.
+std::string_view LineRead(const DropLines& read, int n);
 
 // Shared conversions.
 // comPort from a port text such as COM2: (error 5 when the text is shorter
@@ -260,7 +292,6 @@ void ApplyLogonTimeRule(CallerInfo& c);
 void SetLogonTimeNow(CallerInfo& c, const LocalTime& now);
 // Formats without a logon time or last-call date.
 void ApplyTodayRule(CallerInfo& c, const LocalTime& now);
-std::string HhMm(const LocalTime& now);
 bool SameIgnoringCase(std::string_view a, std::string_view b);
 
 }  // namespace zandor::drop

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "bbs/drop_names.hpp"
 #include "bbs/drop_table.hpp"
 #include "record/number_text.hpp"
 
@@ -16,7 +17,12 @@ bool Contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
 }
 
-std::string LocalAsZero(const std::string& rate) { return rate == "LOCAL" ? "0" : rate; }
+std::string LocalAsZero(const LineRate& rate) { return rate.IsLocal() ? "0" : rate.Text(); }
+
+// Line n (from 1) of a format whose lines are read trimmed.
+std::string Line(FormatLines lines, int n) {
+  return TrimBlanks(lines[static_cast<std::size_t>(n - 1)]);
+}
 
 // ---- DOOR.SYS --------------------------------------------------------------
 
@@ -24,10 +30,7 @@ std::string LocalAsZero(const std::string& rate) { return rate == "LOCAL" ? "0" 
 // is damaged (overwritten, another format under the name) and would
 // otherwise pass for a local caller with no time left.
 void DoorSysPort(C& c, const std::string& line) {
-  if (SameIgnoringCase(line, "LOCAL")) {
-    c.comPortName = "COM0:";
-    return;
-  }
+  if (SameIgnoringCase(line, "LOCAL")) return;
   if (!UpperCase(line).starts_with("COM")) {
     const std::string rest = " is damaged: line 1 is no port (COMn: or LOCAL)";
     throw DoorError{err::kIllegalFunctionCall, 0, c.dropFilePath + rest, c.dropFilePath + rest,
@@ -35,11 +38,11 @@ void DoorSysPort(C& c, const std::string& line) {
   }
 }
 
-// The speed comes first so that a local port can still replace it.
-void DoorSysRate(C& c, const std::string& line) {
-  c.baudRate = line;
-  ApplyPortRule(c, c.comPortName);
+// A local port is port 0, as the other formats write it, and goes back so.
+std::string DoorSysPortName(std::string_view port) {
+  return SameIgnoringCase(port, "LOCAL") ? "COM0:" : std::string(port);
 }
+std::string DoorSysPortOut(const C&, std::string_view kept) { return DoorSysPortName(kept); }
 
 // Any separators become "-", and a four-digit year keeps its last two digits.
 // A line that is no date ("Never." for a first-time caller) goes back as read.
@@ -55,33 +58,35 @@ void DoorSysDate(C& c, const std::string& line) {
   c.lastCallDate = line.substr(0, 2) + "-" + line.substr(3, 2) + "-" + line.substr(line.size() - 2);
 }
 
-void DoorSysGraphics(C& c, const std::string&) {
-  c.colour = c.graphicsMode == "GR" || c.graphicsMode == "RIP";
-}
+void DoorSysGraphics(C& c, const std::string& line) { c.colour = line == "GR" || line == "RIP"; }
 
 void LogonTimeRule(C& c, const std::string&) { ApplyLogonTimeRule(c); }
 
-void DoorSysAfter(C& c, const DropFileContext& context) {
+void DoorSysAfter(C& c, const DropFileContext& context, FormatLines lines) {
+  // The speed is taken first, so that a local port can still replace it.
+  c.baudRate = LineRate::OfText(Line(lines, 2));
+  ApplyPortRule(c, DoorSysPortName(Line(lines, 1)));
   if (c.logonTime.empty()) SetLogonTimeNow(c, context.now);
 }
 
 // The old short form has no directories; its writer keeps it short. A file
 // the BBS wrote longer keeps its length (the engine takes the larger count),
 // however its directory lines are filled.
-int DoorSysLines(const C& c) {
-  if (c.mainDir.empty()) return 32;
-  if (c.genDir.empty()) return 33;
+int DoorSysLines(const DropLines& read) {
+  if (TrimBlanks(LineRead(read, 33)).empty()) return 32;
+  if (TrimBlanks(LineRead(read, 34)).empty()) return 33;
   return 52;
 }
 
 // The seconds go with the minutes of line 19, so a BBS that reads either
 // finds the time now left.
-std::string DoorSysSeconds(const C& c) { return TextOfNumber(c.minutesLeft * 60LL); }
+std::string DoorSysSeconds(const C& c, std::string_view) {
+  return TextOfNumber(c.minutesLeft * 60LL);
+}
 
 constexpr LineSpec kDoorSys[] = {
-    {1, &C::comPortName, 0, DoorSysPort},
-    {2, &C::doorSysRate, 0, DoorSysRate},
-    {3, &C::dataBits},
+    {1, {}, 0, DoorSysPort, DoorSysPortOut},
+    {3, {}, kInt16Line},
     {4, &C::nodeNumber},
     {5, &C::lockedRate},
     {6, &C::localDisplay},
@@ -89,48 +94,28 @@ constexpr LineSpec kDoorSys[] = {
     {8, &C::pageBell},
     {9, &C::callerAlarm},
     {10, &C::fullName},
-    {11, &C::city},
-    {12, &C::homePhone},
-    {13, &C::dataPhone},
-    {14, &C::password},
     {15, &C::securityLevel},
     {16, &C::timesOn},
     {17, &C::lastCallDate, 0, DoorSysDate},
-    {18, &C::secondsLeft, 0, nullptr, DoorSysSeconds},
+    {18, {}, 0, nullptr, DoorSysSeconds},
     {19, &C::timeLeft, 0, nullptr, nullptr, &C::minutesLeft},
-    {20, &C::graphicsMode, kUpperOnRead, DoorSysGraphics},
+    {20, {}, kUpperOnRead, DoorSysGraphics},
     {21, &C::pageLength},
-    {22, &C::expertMode},
-    {23, &C::conferences},
-    {24, &C::conference, kLeftTrimOnWrite},
-    {25, &C::expirationDate},
     {26, &C::userRecord},
-    {27, &C::protocol},
     {28, &C::uploads},
     {29, &C::downloads},
-    {30, &C::downloadKToday},
-    {31, &C::downloadKLimit},
-    {32, &C::birthDate},
-    {33, &C::mainDir},
-    {34, &C::genDir},
-    {35, &C::dropSysopName},
-    {36, &C::alias},
-    {37, &C::eventTime},
+    {30, {}, kInt32Line},
+    {31, {}, kInt32Line},
     {38, &C::errorCorrected},
-    {39, &C::ansiText},
-    {40, &C::recordLocking},
-    {41, &C::defaultColour},
-    {42, &C::timeCredits},
-    {43, &C::lastScanDate},
+    {41, {}, kInt16Line},
+    {42, {}, kInt16Line},
     {44, &C::logonTime, 0, LogonTimeRule},
-    {45, &C::lastCallTime},
-    {46, &C::filesLimit},
-    {47, &C::filesToday},
-    {48, &C::uploadKTotal},
-    {49, &C::downloadKTotal},
-    {50, &C::comment},
-    {51, &C::doorsOpened},
-    {52, &C::messagesLeft},
+    {46, {}, kInt32Line},
+    {47, {}, kInt32Line},
+    {48, {}, kInt32Line},
+    {49, {}, kInt32Line},
+    {51, {}, kInt16Line},
+    {52, {}, kInt32Line},
 };
 
 // ---- CALLINFO.BBS ----------------------------------------------------------
@@ -140,21 +125,27 @@ struct SpeedCode {
   std::string_view speed;
 };
 constexpr SpeedCode kSpeedCodes[] = {
-    {"0", "2400"}, {"1", "300"}, {"2", "1200"}, {"3", "9600"}, {"4", "19200"}, {"5", "LOCAL"},
+    {"0", "2400"}, {"1", "300"}, {"2", "1200"}, {"3", "9600"}, {"4", "19200"},
 };
+constexpr std::string_view kLocalCode = "5";
 
 void CallinfoSpeed(C& c, const std::string& line) {
   for (const SpeedCode& s : kSpeedCodes) {
-    if (line == s.code) c.baudRate = std::string(s.speed);
+    if (line == s.code) c.baudRate = LineRate::Speed(std::string(s.speed));
   }
-  if (line == "5") c.localMode = true;
+  if (line == kLocalCode) {
+    c.baudRate = LineRate::Local();
+    c.localMode = true;
+  }
 }
 
-std::string CallinfoSpeedCode(const C& c) {
+std::string CallinfoSpeedCode(const C& c, std::string_view) {
+  if (c.baudRate.IsLocal()) return std::string(kLocalCode);
+  const std::string speed = c.baudRate.Text();
   for (const SpeedCode& s : kSpeedCodes) {
-    if (c.baudRate == s.speed) return std::string(s.code);
+    if (speed == s.speed) return std::string(s.code);
   }
-  return c.baudRate;
+  return speed;
 }
 
 void CallinfoGraphics(C& c, const std::string& line) { c.colour = line == "COLOR"; }
@@ -175,7 +166,7 @@ void CallinfoLastCall(C& c, const std::string& line) {
 
 void CallinfoLine28(C& c, const std::string& line) {
   if (SameIgnoringCase(line, "LOCAL")) {
-    c.baudRate = "LOCAL";
+    c.baudRate = LineRate::Local();
     c.localMode = true;
   }
 }
@@ -188,52 +179,39 @@ void CallinfoMnp(C& c, const std::string& line) {
 void NodeAtLeastOne(C& c, const std::string&) {
   if (c.nodeNumber <= 0) c.nodeNumber = 1;
 }
-void LocalDisplayOn(C& c, const DropFileContext&) { c.localDisplay = true; }
+void LocalDisplayOn(C& c, const DropFileContext&, FormatLines) { c.localDisplay = true; }
 
 constexpr LineSpec kCallinfo[] = {
     {1, &C::fullName},
     {2, &C::baudRate, 0, CallinfoSpeed, CallinfoSpeedCode},
-    {3, &C::city},
     {4, &C::securityLevel},
     {5, &C::timeLeft, 0, nullptr, nullptr, &C::minutesLeft},
-    {6, &C::graphicsMode, 0, CallinfoGraphics},
-    {7, &C::password},
+    {6, {}, 0, CallinfoGraphics},
     {8, &C::userRecord},
     {9, &C::minutesUsed},
-    {10, &C::callinfoLine10},
-    {11, &C::callinfoLine11, 0, LogonFromLineStart},
-    {12, &C::conferences},
-    {13, &C::filesToday},
-    {14, &C::downloadKLimit},
-    {15, &C::downloadKToday},
-    {16, &C::callinfoLine16},
-    {17, &C::homePhone},
-    {18, &C::callinfoLine18, 0, CallinfoLastCall},
-    {19, &C::expertMode},
-    {20, &C::protocol},
-    {21, &C::lastScanDate},
+    {11, {}, 0, LogonFromLineStart},
+    {13, {}, kInt32Line},
+    {14, {}, kInt32Line},
+    {15, {}, kInt32Line},
+    {16, {}, kInt32Line},
+    {18, {}, 0, CallinfoLastCall},
     {22, &C::timesOn},
     {23, &C::pageLength},
-    {24, &C::callinfoLine24},
     {25, &C::uploads},
     {26, &C::downloads},
-    {27, &C::callinfoLine27},
-    {28, &C::callinfoLine28, 0, CallinfoLine28},
-    {29, &C::comPortName, 0, PortRule},
-    {30, &C::birthDate, 0, NodeOne},
+    {28, {}, 0, CallinfoLine28},
+    {29, {}, 0, PortRule},
+    {30, {}, 0, NodeOne},
     {31, &C::lockedRate, kReadIfNotEmpty},
-    {32, &C::callinfoLine32, kReadIfNotEmpty},
-    {33, &C::callinfoLine33, kReadIfNotEmpty, CallinfoMnp},
-    {34, &C::callinfoLine34, kReadIfNotEmpty},
+    {33, {}, kReadIfNotEmpty, CallinfoMnp},
     {35, &C::nodeNumber, kReadIfNotEmpty, NodeAtLeastOne},
-    {36, &C::callinfoLine36, kReadIfNotEmpty},
 };
 
 // ---- DORINFOx.DEF ----------------------------------------------------------
 
 void DorinfoRate(C& c, const std::string& line) {
   const auto blank = line.find(' ');
-  if (blank != std::string::npos) c.baudRate = line.substr(0, blank);
+  if (blank != std::string::npos) c.baudRate = LineRate::OfText(line.substr(0, blank));
 }
 
 // A package that knows one user name writes it as first and last name both.
@@ -243,10 +221,12 @@ void DorinfoFullName(C& c, const std::string&) {
 }
 void DorinfoGraphics(C& c, const std::string& line) { c.colour = line != "0"; }
 
-std::string DorinfoPort(const C& c) { return c.localMode ? "COM0" : c.comPortName; }
+std::string DorinfoPort(const C& c, std::string_view kept) {
+  return c.localMode ? "COM0" : std::string(kept);
+}
 
-void DorinfoAfter(C& c, const DropFileContext& context) {
-  ApplyPortRule(c, c.comPortName);
+void DorinfoAfter(C& c, const DropFileContext& context, FormatLines lines) {
+  ApplyPortRule(c, Line(lines, 4));
   if (c.comPort != 0) c.localMode = false;
   c.nodeNumber = DorinfoNodeOfPath(c.dropFilePath);
   c.localDisplay = true;
@@ -255,24 +235,22 @@ void DorinfoAfter(C& c, const DropFileContext& context) {
 }
 
 constexpr LineSpec kDorinfo[] = {
-    {1, &C::dropBbsName, kTrimOnWrite},
-    {2, &C::dropSysopFirst},
-    {3, &C::dropSysopLast},
-    {4, &C::comPortName, 0, nullptr, DorinfoPort},
-    {5, &C::dorinfoRate, 0, DorinfoRate},
-    {6, &C::recordLocking},
+    {4, {}, 0, nullptr, DorinfoPort},
+    {5, {}, 0, DorinfoRate},
     {7, &C::firstName},
     {8, &C::lastName, 0, DorinfoFullName},
-    {9, &C::city},
-    {10, &C::graphicsMode, 0, DorinfoGraphics},
+    {10, {}, 0, DorinfoGraphics},
     {11, &C::securityLevel, kSigned},
     {12, &C::timeLeft, kSigned, nullptr, nullptr, &C::minutesLeft},
-    {13, &C::sfdoorsLine33, kWriteIfNotEmpty},
 };
+
+// Line 13 is the caller's, and only some packages write it: a file without
+// it gets none.
+int DorinfoLines(const DropLines&) { return 12; }
 
 // ---- SFDOORS.DAT -----------------------------------------------------------
 
-void SfdoorsBefore(C& c, const DropFileContext& context) {
+void SfdoorsBefore(C& c, const DropFileContext& context, FormatLines) {
   c.localDisplay = true;
   const std::string date = DateText(context.now);  // mm-dd-yyyy
   c.lastCallDate = date.substr(0, 6) + date.substr(8, 2);
@@ -281,10 +259,10 @@ void SfdoorsBefore(C& c, const DropFileContext& context) {
 }
 
 void SfdoorsSpeed(C& c, const std::string& line) {
-  if (ValueOfText(line) == 0.0) c.baudRate = "LOCAL";
+  if (ValueOfText(line) == 0.0) c.baudRate = LineRate::Local();
 }
 
-std::string SfdoorsSpeedOut(const C& c) { return LocalAsZero(c.baudRate); }
+std::string SfdoorsSpeedOut(const C& c, std::string_view) { return LocalAsZero(c.baudRate); }
 
 void SfdoorsAnsi(C& c, const std::string& line) {
   if (SameIgnoringCase(line, "TRUE")) {
@@ -294,8 +272,8 @@ void SfdoorsAnsi(C& c, const std::string& line) {
 }
 
 // h:m without leading zeros, as SFDOORS.DAT itself counts the logon.
-void SfdoorsLogon(C& c, const std::string&) {
-  const std::int32_t s = c.sfdoorsLogonSeconds;
+void SfdoorsLogon(C& c, const std::string& line) {
+  const std::int32_t s = Int32OfText(line);
   c.logonTime = TextOfNumber(s / 3600) + ":" + TextOfNumber((s % 3600) / 60);
 }
 
@@ -303,43 +281,36 @@ void SfdoorsErrorCorrected(C& c, const std::string& line) {
   c.errorCorrected = SameIgnoringCase(line, "TRUE");
 }
 
-std::string TrueFalse(const C& c) { return c.errorCorrected ? "TRUE" : "FALSE"; }
+std::string TrueFalse(const C& c, std::string_view) { return c.errorCorrected ? "TRUE" : "FALSE"; }
 
 constexpr LineSpec kSfdoors[] = {
     {1, &C::userRecord},
     {2, &C::fullName},
-    {3, &C::password},
     {4, &C::firstName},
     {5, &C::baudRate, 0, SfdoorsSpeed, SfdoorsSpeedOut},
     {6, &C::comPort},
     {7, &C::timeLeft, 0, nullptr, nullptr, &C::minutesLeft},
-    {8, &C::sfdoorsLine8},
-    {9, &C::sfdoorsLine9},
-    {10, &C::sfdoorsLine10, 0, SfdoorsAnsi},
+    {8, {}, kInt32Line},
+    {10, {}, 0, SfdoorsAnsi},
     {11, &C::securityLevel},
     {12, &C::uploads},
     {13, &C::downloads},
-    {14, &C::timeAllowed},
-    {15, &C::sfdoorsLogonSeconds, 0, SfdoorsLogon},
-    {16, &C::sfdoorsLine16},
-    {17, &C::sfdoorsLine17},
-    {18, &C::sfdoorsLine18},
-    {19, &C::sfdoorsLine19},
-    {20, &C::sfdoorsLine20},
+    {14, {}, kInt16Line},
+    {15, {}, kInt32Line, SfdoorsLogon},
+    {16, {}, kInt32Line},
     {21, {}, 0, SfdoorsErrorCorrected, TrueFalse},
-    {22, &C::sfdoorsLine22},
-    {23, &C::sfdoorsLine23},
     {24, &C::nodeNumber},
-    {25, &C::sfdoorsLine25},
-    {26, &C::filesToday},
-    {27, &C::downloadKLimit},
-    {28, &C::downloadKToday},
-    {29, &C::uploadKTotal},
-    {30, &C::downloadKTotal},
-    {31, &C::homePhone},
-    {32, &C::city},
-    {33, &C::sfdoorsLine33, kReadIfNotEmpty | kWriteIfNotEmpty},
+    {25, {}, kInt32Line},
+    {26, {}, kInt32Line},
+    {27, {}, kInt32Line},
+    {28, {}, kInt32Line},
+    {29, {}, kInt32Line},
+    {30, {}, kInt32Line},
 };
+
+// Spitfire writes 32 lines and gets 32 back; line 33 goes back only to a
+// package that wrote it.
+int SfdoorsLines(const DropLines&) { return 32; }
 
 // ---- TRIBBS.SYS (lines are not trimmed as a whole) -------------------------
 
@@ -349,15 +320,15 @@ void FirstNameOfFull(C& c, const std::string& line) {
 }
 
 void TribbsSpeed(C& c, const std::string& line) {
-  if (line == "0") c.baudRate = "LOCAL";
+  if (line == "0") c.baudRate = LineRate::Local();
 }
 
 void TribbsLockedRate(C& c, const std::string& line) {
   if (line == "0") c.lockedRate = c.baudRate;
 }
 
-std::string TribbsSpeedOut(const C& c) { return LocalAsZero(c.baudRate); }
-std::string TribbsLockedOut(const C& c) { return LocalAsZero(c.lockedRate); }
+std::string TribbsSpeedOut(const C& c, std::string_view) { return LocalAsZero(c.baudRate); }
+std::string TribbsLockedOut(const C& c, std::string_view) { return LocalAsZero(c.lockedRate); }
 
 void TribbsSysop(C& c, const std::string& line) {
   const auto blank = line.find(' ');
@@ -367,7 +338,7 @@ void TribbsSysop(C& c, const std::string& line) {
   }
 }
 
-void TribbsAfter(C& c, const DropFileContext& context) {
+void TribbsAfter(C& c, const DropFileContext& context, FormatLines) {
   c.localDisplay = true;
   ApplyTodayRule(c, context.now);
 }
@@ -375,21 +346,15 @@ void TribbsAfter(C& c, const DropFileContext& context) {
 constexpr LineSpec kTribbs[] = {
     {1, &C::userRecord},
     {2, &C::fullName, 0, FirstNameOfFull},
-    {3, &C::password},
     {4, &C::securityLevel},
-    {5, &C::expertMode, kTrimOnRead},
+    {5, {}, kTrimOnRead},
     {6, &C::ansi, kTrimOnRead},
     {7, &C::timeLeft, 0, nullptr, nullptr, &C::minutesLeft},
-    {8, &C::homePhone},
-    {9, &C::city},
-    {10, &C::birthDate},
     {11, &C::nodeNumber},
     {12, &C::comPort},
     {13, &C::baudRate, 0, TribbsSpeed, TribbsSpeedOut},
     {14, &C::lockedRate, 0, TribbsLockedRate, TribbsLockedOut},
-    {15, &C::tribbsLine15},
     {16, &C::errorCorrected, kTrimOnRead},
-    {17, &C::dropBbsName},
     {18, &C::sysopName, kTrimOnRead, TribbsSysop},
 };
 
@@ -398,23 +363,14 @@ constexpr LineSpec kTribbs[] = {
 constexpr LineSpec kUserinfo[] = {
     {1, &C::fullName},
     {2, &C::baudRate},
-    {3, &C::callinfoLine27},
-    {4, &C::ansiText},
     {5, &C::errorCorrected},
-    {6, &C::callinfoLine11, 0, LogonFromLineStart},
-    {7, &C::callinfoLine10},
+    {6, {}, 0, LogonFromLineStart},
     {8, &C::timeLeft, 0, nullptr, nullptr, &C::minutesLeft},
-    {9, &C::userinfoLine9},
-    {10, &C::lastConference},
-    {11, &C::userinfoLine11},
-    {12, &C::userinfoLine12},
-    {13, &C::userinfoLine13},
-    {14, &C::callinfoLine36},
-    {15, &C::alias},
-    {16, &C::userinfoLine16},
-    {17, &C::userinfoLine17},
-    {18, &C::userinfoLine18},
-    {19, &C::lastScanDate, kTrimOnWrite},
+    {10, {}, kInt16Line},
+    {11, {}, kInt16Line},
+    {13, {}, kInt16Line},
+    {17, {}, kInt32Line},
+    {18, {}, kInt32Line},
 };
 
 // ---- DOOR32.SYS (read only) -----------------------------------------------
@@ -436,7 +392,7 @@ void Door32Emulation(C& c, const std::string& line) {
 }
 
 // No logon time and no call count: the call counts from the door's start.
-void Door32After(C& c, const DropFileContext& context) {
+void Door32After(C& c, const DropFileContext& context, FormatLines) {
   c.localDisplay = true;
   ApplyTodayRule(c, context.now);
 }
@@ -448,58 +404,46 @@ constexpr LineSpec kDoor32[] = {
     {4, &C::bbsSoftware},
     {5, &C::userRecord},
     {6, &C::fullName, 0, RealName},
-    {7, &C::alias},
     {8, &C::securityLevel},
     {9, &C::timeLeft},
-    {10, &C::graphicsMode, 0, Door32Emulation},
+    {10, {}, 0, Door32Emulation},
     {11, &C::nodeNumber},
 };
 
+// ---- the formats -----------------------------------------------------------
+
+constexpr std::size_t kDoorSysFewestLines = 31;  // the old short form
+constexpr TextFormat kDoorSysFormat{"DOOR.SYS", kDropDoorSys, kPlaceDoorSys, true,         52,
+                                    kDoorSys,   nullptr,      DoorSysAfter,  DoorSysLines, 0,
+                                    kDoorSysFewestLines};
+constexpr TextFormat kCallinfoFormat{"CALLINFO.BBS", kDropCallinfoBbs, kPlaceCallinfo, true, 36,
+                                     kCallinfo,      nullptr,          LocalDisplayOn};
+constexpr TextFormat kDorinfoFormat{"DORINFOx.DEF", kDropDorinfoDef, kPlaceDorinfo, true, 13,
+                                    kDorinfo,       nullptr,         DorinfoAfter,  DorinfoLines};
+constexpr TextFormat kSfdoorsFormat{"SFDOORS.DAT", kDropSfdoorsDat, kPlaceSfdoors, true, 33,
+                                    kSfdoors,      SfdoorsBefore,   nullptr,       SfdoorsLines};
+constexpr TextFormat kTribbsFormat{"TRIBBS.SYS", kDropTribbsSys, kPlaceTribbs, false, 18,
+                                   kTribbs,      nullptr,        TribbsAfter};
+constexpr TextFormat kUserinfoFormat{"USERINFO.DAT", kDropUserinfoDat, kPlaceUserinfo, true, 19,
+                                     kUserinfo};
+constexpr TextFormat kDoor32Format{"DOOR32.SYS", kDropDoor32Sys, kPlaceDoor32, true,
+                                   11,           kDoor32,        nullptr,      Door32After,
+                                   nullptr,      kNotWrittenBack | kEveryLineNeeded};
+
+static_assert(FormatIsSound(kDoorSysFormat) && FormatIsSound(kCallinfoFormat) &&
+              FormatIsSound(kDorinfoFormat) && FormatIsSound(kSfdoorsFormat) &&
+              FormatIsSound(kTribbsFormat) && FormatIsSound(kUserinfoFormat) &&
+              FormatIsSound(kDoor32Format));
+
 }  // namespace
 
-const TextFormat& DoorSysFormat() {
-  static constexpr std::size_t kFewestLines = 31;  // the old short form
-  static constexpr TextFormat f{"DOOR.SYS",   kDropDoorSys, kPlaceDoorSys, true,
-                                kDoorSys,     nullptr,      DoorSysAfter,  DoorSysLines,
-                                0,            kFewestLines};
-  return f;
-}
-
-const TextFormat& CallinfoFormat() {
-  static constexpr TextFormat f{"CALLINFO.BBS", kDropCallinfoBbs, kPlaceCallinfo, true,
-                                kCallinfo,      nullptr,          LocalDisplayOn};
-  return f;
-}
-
-const TextFormat& DorinfoFormat() {
-  static constexpr TextFormat f{"DORINFOx.DEF", kDropDorinfoDef, kPlaceDorinfo, true,
-                                kDorinfo,       nullptr,         DorinfoAfter};
-  return f;
-}
-
-const TextFormat& SfdoorsFormat() {
-  static constexpr TextFormat f{"SFDOORS.DAT", kDropSfdoorsDat, kPlaceSfdoors,
-                                true,          kSfdoors,        SfdoorsBefore};
-  return f;
-}
-
-const TextFormat& TribbsFormat() {
-  static constexpr TextFormat f{"TRIBBS.SYS", kDropTribbsSys, kPlaceTribbs, false,
-                                kTribbs,      nullptr,        TribbsAfter};
-  return f;
-}
-
-const TextFormat& UserinfoFormat() {
-  static constexpr TextFormat f{"USERINFO.DAT", kDropUserinfoDat, kPlaceUserinfo, true, kUserinfo};
-  return f;
-}
-
-const TextFormat& Door32Format() {
-  static constexpr TextFormat f{"DOOR32.SYS", kDropDoor32Sys, kPlaceDoor32,
-                                true,         kDoor32,        nullptr,
-                                Door32After,  nullptr,        kNotWrittenBack | kEveryLineNeeded};
-  return f;
-}
+const TextFormat& DoorSysFormat() { return kDoorSysFormat; }
+const TextFormat& CallinfoFormat() { return kCallinfoFormat; }
+const TextFormat& DorinfoFormat() { return kDorinfoFormat; }
+const TextFormat& SfdoorsFormat() { return kSfdoorsFormat; }
+const TextFormat& TribbsFormat() { return kTribbsFormat; }
+const TextFormat& UserinfoFormat() { return kUserinfoFormat; }
+const TextFormat& Door32Format() { return kDoor32Format; }
 
 const TextFormat* TextFormatOfType(std::int16_t type) {
   switch (type) {

@@ -105,7 +105,9 @@ void BbsLink::DrawBigText(std::string_view text, std::string_view dot, int row, 
         if ((glyph[r] & (0x80 >> c)) == 0) continue;
         const int screenRow = row + r;
         const int screenCol = col + 8 * static_cast<int>(i) + c;
-        if (screenRow < 1 || screenRow > 25 || screenCol < 1 || screenCol > 80) continue;
+        if (screenRow < 1 || screenRow > kScreenRows || screenCol < 1 || screenCol > kScreenCols) {
+          continue;
+        }
         line += "\x1b[" + std::to_string(screenRow) + ";" + std::to_string(screenCol) + "H";
         line += mark;
       }
@@ -116,7 +118,7 @@ void BbsLink::DrawBigText(std::string_view text, std::string_view dot, int row, 
 
 void BbsLink::ErrorBanner() {
   Console& console = term_.platform().console;
-  console.SetWindow(1, 25);
+  console.SetWindow(1, kScreenRows);
   console.SetColour(7, 0);
   console.ClearWindow();
   console.Beep();
@@ -139,13 +141,11 @@ bool BbsLink::CallerLineOpen() {
   // before any drop file has named a port: a failure that early is told
   // there too. A serial port is known only from a drop file read whole.
   if (LocalRequested() || !TailAsksFossil(commandTail_)) return false;
-  std::int16_t status = 0;
   try {
-    term_.platform().link.Open(caller_.comPort, status, 0, 0, 0, 3, true);
+    lineOpen_ = term_.platform().link.Open({.port = caller_.comPort}) == kFossilSignature;
   } catch (const DoorError&) {
     return false;
   }
-  lineOpen_ = status == kFossilSignature;
   return lineOpen_;
 }
 

@@ -61,7 +61,7 @@ void BbsLink::DetectUtf8() {
   const std::int64_t end = clock.MonotonicMs() + Terminal::DelayMs(2);
   CursorReportReader answers;
   while (answers.Reports().size() < 2 && term_.WaitForCaller(end - clock.MonotonicMs())) {
-    while (link.CharWaiting() != 0) answers.Feed(static_cast<unsigned char>(link.ReadChar()));
+    while (link.CharWaiting()) answers.Feed(static_cast<unsigned char>(link.ReadChar()));
   }
   const std::optional<int> moved = ColumnsMoved(answers.Reports());
   // No terminal draws more cells than the character has bytes.

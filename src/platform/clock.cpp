@@ -29,6 +29,10 @@ std::string TimeText(const LocalTime& t) {
   return TwoDigits(t.hour) + ":" + TwoDigits(t.minute) + ":" + TwoDigits(t.second);
 }
 
+std::string HoursMinutesText(const LocalTime& t) {
+  return TwoDigits(t.hour) + ":" + TwoDigits(t.minute);
+}
+
 int DaysInMonth(int year, int month) {
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (month < 1 || month > 12) return 30;

@@ -26,7 +26,8 @@ struct LocalTime {
 };
 
 std::string DateText(const LocalTime& t);  // mm-dd-yyyy
-std::string TimeText(const LocalTime& t);  // hh:mm:ss
+std::string TimeText(const LocalTime& t);          // hh:mm:ss
+std::string HoursMinutesText(const LocalTime& t);  // hh:mm
 int DaysInMonth(int year, int month);
 
 class Clock {

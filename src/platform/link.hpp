@@ -1,4 +1,8 @@
-// The link to the caller: the serial communications kit's eight operations.
+// The link to the caller: sixteen operations. Eight are the serial kit's
+// (open, close, purge input, character waiting, read, carrier lost, send, the
+// carrier-loss notification); eight more are what a line on Linux needs
+// (flush, whether the notification is on, adopting the BBS's descriptor, a
+// plain socket, the hang-up watch, cursor reports, UTF-8 on and its query).
 //
 // Real links (serial device, the BBS's standard input/output, telnet) sit
 // behind the same interface; local mode uses the null link.
@@ -16,6 +20,20 @@ namespace zandor {
 
 inline constexpr std::int16_t kFossilSignature = 6484;  // 0x1954
 
+// How a line is opened. The defaults are what every open of the door asks:
+// the line as the BBS left it, with both kinds of flow control.
+struct LinkOptions {
+  int port = 1;  // 1 = COM1
+  // Through the FOSSIL driver (here: the connection the BBS handed over);
+  // false drives the port itself.
+  bool fossil = true;
+  std::int16_t irq = 0;  // without FOSSIL: the interrupt line, 0 = the port's usual one
+  int dataBits = 0;      // 0 keeps the line's settings, as do parity and speed 0
+  int parity = 0;
+  std::int32_t speed = 0;
+  int flowControl = 3;  // RTS/CTS and XON/XOFF
+};
+
 // What a descriptor handed over by the BBS (named in its drop file) carries.
 enum class HandleKind { kSerial, kTelnet };
 
@@ -25,15 +43,14 @@ enum class HandleKind { kSerial, kTelnet };
 // UTF-8 terminal).
 class Link : public WaitSource {
  public:
-  // statusOrIrq receives kFossilSignature when a FOSSIL-mode open succeeds;
-  // in UART mode it carries the interrupt line in (0 = the port's usual one).
-  virtual void Open(int port, std::int16_t& statusOrIrq, int dataBits, int parity,
-                    std::int32_t speed, int flowControl, bool fossil) = 0;
+  // Returns the driver's status: kFossilSignature when a FOSSIL open found
+  // its line, 0 otherwise (and always 0 without FOSSIL).
+  virtual std::int16_t Open(const LinkOptions& options) = 0;
   virtual void Close() = 0;
   virtual void PurgeInput() = 0;
-  virtual int CharWaiting() = 0;  // 1 when a received byte waits, else 0
-  virtual int ReadChar() = 0;     // next byte 1..255, or 0 at once when none
-  virtual int CarrierLost() = 0;  // nonzero when the carrier is gone
+  virtual bool CharWaiting() = 0;  // whether a received byte waits
+  virtual int ReadChar() = 0;      // next byte 1..255, or 0 at once when none
+  virtual bool CarrierLost() = 0;  // whether the carrier is gone (false while closed)
   // Sends may be gathered and leave together: at the latest at the next
   // Flush, which the door runs whenever it waits, and at Close.
   virtual void Send(std::string_view bytes) = 0;
@@ -86,12 +103,12 @@ class CursorReportListening {
 // Local mode: no caller, nothing is sent, nothing arrives.
 class NullLink : public Link {
  public:
-  void Open(int, std::int16_t&, int, int, std::int32_t, int, bool) override {}
+  std::int16_t Open(const LinkOptions&) override { return 0; }
   void Close() override {}
   void PurgeInput() override {}
-  int CharWaiting() override { return 0; }
+  bool CharWaiting() override { return false; }
   int ReadChar() override { return 0; }
-  int CarrierLost() override { return 0; }
+  bool CarrierLost() override { return false; }
   void Send(std::string_view) override {}
   void Flush() override {}
   void SetCarrierHandler(std::function<void()>) override {}

@@ -164,10 +164,12 @@ int SystemShell::RunInteractive() {
   return status;
 }
 
-bool SystemScriptRunner::Run(std::string_view scriptName) {
-  std::string path = files::Resolve(scriptName);
+bool SystemScriptRunner::Run(std::string_view scriptPath) {
+  std::string path = files::Resolve(scriptPath);
   struct stat st {};
   if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const std::string folder = files::ParentOf(path);
+  const std::string script = "./" + files::FileNameOf(path);
   if (path.front() != '/') path = "./" + path;
 
   // Everything the child needs is ready before the fork: after it, only
@@ -189,7 +191,8 @@ bool SystemScriptRunner::Run(std::string_view scriptName) {
     // The lock file, the port and every other descriptor of the door stay
     // with the door.
     UniqueFd::CloseAllFrom(3, highestFd);
-    execl("/bin/sh", "sh", path.c_str(), static_cast<char*>(nullptr));
+    if (chdir(folder.c_str()) != 0) _exit(127);
+    execl("/bin/sh", "sh", script.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;

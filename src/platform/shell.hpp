@@ -45,14 +45,16 @@ class SystemShell final : public Shell {
 class ScriptRunner {
  public:
   virtual ~ScriptRunner() = default;
-  // Runs a script file of the current directory (its name matched as every
-  // path is, without regard to case) and returns once it has ended. A
-  // missing script, or a name that is no regular file, is not an error:
-  // false, and nothing ran. True when it ran, whatever its exit status.
-  virtual bool Run(std::string_view scriptName) = 0;
+  // Runs a script file (its path matched as every path is, without regard
+  // to case; a bare name is of the current directory) and returns once it
+  // has ended. A missing script, or a name that is no regular file, is not
+  // an error: false, and nothing ran. True when it ran, whatever its exit
+  // status.
+  virtual bool Run(std::string_view scriptPath) = 0;
 };
 
-// The script runs with /bin/sh in the current directory, and the door waits
+// The script runs with /bin/sh in the folder it is in, so that what it
+// names by relative paths is beside it, and the door waits
 // for it without listening to anything else. Its standard handles are
 // /dev/null (the door's may be the caller's line: the script neither reads
 // the caller's keys nor writes to the caller's screen) and it inherits no
@@ -61,7 +63,7 @@ class ScriptRunner {
 // that fails is a DoorError.
 class SystemScriptRunner final : public ScriptRunner {
  public:
-  bool Run(std::string_view scriptName) override;
+  bool Run(std::string_view scriptPath) override;
 };
 
 }  // namespace zandor

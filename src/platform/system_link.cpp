@@ -124,17 +124,18 @@ bool SystemLink::Adopt(HandleKind kind, int fd) {
   return true;
 }
 
-void SystemLink::Open(int port, std::int16_t& statusOrIrq, int, int, std::int32_t, int flowControl,
-                      bool fossil) {
+std::int16_t SystemLink::Open(const LinkOptions& options) {
+  const int port = options.port;
+  const bool fossil = options.fossil;
+  const int flowControl = options.flowControl;
   if (open_) Close();
-  if (fossil) statusOrIrq = 0;
   carrierLost_ = false;
   if (readFd_ < 0) {
     // The first open finds the connection; a re-open keeps it.
     if (adoptedKind_) {
       OpenAdopted();
     } else if (fossil) {
-      if (!OpenStdio()) return;
+      if (!OpenStdio()) return 0;
     } else if (!devicePath_.empty()) {
       // The device went away between the time watch's close and this open
       // (a USB adapter pulled out): the caller is gone, the door is not wrong.
@@ -148,11 +149,11 @@ void SystemLink::Open(int port, std::int16_t& statusOrIrq, int, int, std::int32_
     }
   }
   open_ = true;
-  if (fossil) statusOrIrq = kFossilSignature;
   if (telnet_ && !greeted_) {
     greeted_ = true;
     WriteRaw(telnet_->Greeting(), false);
   }
+  return fossil ? kFossilSignature : 0;
 }
 
 void SystemLink::OpenSerialDevice(int port, int flowControl) {
@@ -368,8 +369,8 @@ bool SystemLink::ModemCarrierGone() const {
   return lines >= 0 && (lines & TIOCM_CAR) == 0;
 }
 
-int SystemLink::CarrierLost() {
-  if (!open_) return 0;
+bool SystemLink::CarrierLost() {
+  if (!open_) return false;
   if (!carrierLost_) {
     pollfd p[2] = {{readFd_, POLLRDHUP, 0}, {writeFd_, 0, 0}};
     const nfds_t count = writeFd_ != readFd_ ? 2 : 1;
@@ -390,7 +391,7 @@ int SystemLink::CarrierLost() {
     }
     if (ModemCarrierGone()) carrierLost_ = true;
   }
-  return carrierLost_ ? 1 : 0;
+  return carrierLost_;
 }
 
 void SystemLink::Raise() {
@@ -415,11 +416,11 @@ void SystemLink::PurgeInput() {
   readPos_ = 0;
 }
 
-int SystemLink::CharWaiting() {
-  if (!open_) return 0;
-  if (handler_ && CarrierLost() != 0) Raise();
+bool SystemLink::CharWaiting() {
+  if (!open_) return false;
+  if (handler_ && CarrierLost()) Raise();
   if (readPos_ == received_.size()) ReadAvailable();
-  return readPos_ < received_.size() ? 1 : 0;
+  return readPos_ < received_.size();
 }
 
 int SystemLink::ReadChar() {

@@ -59,13 +59,12 @@ class SystemLink final : public Link {
   SystemLink(const SystemLink&) = delete;
   SystemLink& operator=(const SystemLink&) = delete;
 
-  void Open(int port, std::int16_t& statusOrIrq, int dataBits, int parity, std::int32_t speed,
-            int flowControl, bool fossil) override;
+  std::int16_t Open(const LinkOptions& options) override;
   void Close() override;
   void PurgeInput() override;
-  int CharWaiting() override;
+  bool CharWaiting() override;
   int ReadChar() override;
-  int CarrierLost() override;
+  bool CarrierLost() override;
   void Send(std::string_view bytes) override;
   void Flush() override;
   void SetCarrierHandler(std::function<void()> handler) override { handler_ = std::move(handler); }

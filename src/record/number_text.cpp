@@ -1,6 +1,8 @@
 #include "record/number_text.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "platform/errors.hpp"
@@ -52,6 +54,9 @@ Int RoundChecked(double value) {
 
 std::int16_t RoundToInt16(double value) { return RoundChecked<std::int16_t>(value); }
 std::int32_t RoundToInt32(double value) { return RoundChecked<std::int32_t>(value); }
+std::int16_t Saturate16(std::int64_t value) {
+  return static_cast<std::int16_t>(std::clamp<std::int64_t>(value, INT16_MIN, INT16_MAX));
+}
 std::int16_t Int16OfText(std::string_view text) { return RoundToInt16(ValueOfText(text)); }
 std::int32_t Int32OfText(std::string_view text) { return RoundToInt32(ValueOfText(text)); }
 

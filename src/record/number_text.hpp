@@ -19,6 +19,9 @@ std::int16_t Int16OfText(std::string_view text);
 std::int32_t Int32OfText(std::string_view text);
 std::int16_t RoundToInt16(double value);
 std::int32_t RoundToInt32(double value);
+// The nearest value a 16-bit field holds: sums of minutes that a sysop or a
+// very long call pushes past it stop at its edge instead of wrapping.
+std::int16_t Saturate16(std::int64_t value);
 
 // Decimal digits, "-" first when negative, no blanks.
 std::string TextOfNumber(long long value);

@@ -198,10 +198,10 @@ std::int16_t Clamped(int value, int low, int high) {
 std::string ComposeLine(Terminal& t, std::string_view text, const TextStyle& style,
                         std::string& visible) {
   const std::string coded = CodedText(t, text, style, visible);
-  t.cursorRow = Clamped(style.row != 0 ? style.row : t.cursorRow, 1, 23);
-  t.cursorCol = Clamped(style.col != 0 ? style.col : t.cursorCol, 1, 80);
-  if (style.centre && visible.size() <= 80) {
-    const int pad = 80 - static_cast<int>(visible.size());
+  t.cursorRow = Clamped(style.row != 0 ? style.row : t.cursorRow, 1, kOutputRows);
+  t.cursorCol = Clamped(style.col != 0 ? style.col : t.cursorCol, 1, kScreenCols);
+  if (style.centre && visible.size() <= kScreenCols) {
+    const int pad = kScreenCols - static_cast<int>(visible.size());
     t.cursorCol = static_cast<std::int16_t>(pad >= 2 ? pad / 2 : 1);
   }
   if (!t.caller().ansi) return visible;
@@ -220,11 +220,11 @@ std::string LineEnds(Terminal& t, int n) {
     toCaller += kCrLf;
     if (t.caller().localDisplay) t.platform().console.LineEnd();
     ++t.cursorRow;
-    if (t.cursorRow > 23) {
+    if (t.cursorRow > kOutputRows) {
       // The caller's screen may be a row taller than ours: one more line end
       // keeps the last line of text off its bottom edge.
       toCaller += kCrLf;
-      t.cursorRow = 23;
+      t.cursorRow = kOutputRows;
     }
   }
   t.cursorCol = 1;
@@ -241,8 +241,9 @@ void Terminal::DisplayText(std::string_view text, const TextStyle& style) {
     platform_.console.MoveCursor(cursorRow, cursorCol);
     LocalWrite(line);
   }
-  const int advanced = cursorCol + static_cast<int>(std::min<std::size_t>(visible.size(), 80));
-  cursorCol = static_cast<std::int16_t>(advanced > 80 ? 80 : advanced);
+  const int advanced =
+      cursorCol + static_cast<int>(std::min<std::size_t>(visible.size(), kScreenCols));
+  cursorCol = static_cast<std::int16_t>(std::min(advanced, kScreenCols));
 
   // The bell is for the caller only; the line and its line end go out in one
   // write.
@@ -257,18 +258,15 @@ void Terminal::NewLines(int n) {
   if (!toCaller.empty()) SendToCaller(toCaller);
 }
 
-void Terminal::ClearScreen(int& bg) {
+int Terminal::ClearBackground(int bg) {
+  if (bg >= 8 && bg <= 31) return bg % 8;
+  return bg > 31 ? 0 : bg;
+}
+
+void Terminal::ClearScreen(int given) {
   cursorRow = 1;
   cursorCol = 1;
-  if (bg >= 8 && bg <= 15) {
-    bg -= 8;
-  } else if (bg >= 16 && bg <= 23) {
-    bg -= 16;
-  } else if (bg >= 24 && bg <= 31) {
-    bg -= 24;
-  } else if (bg > 31) {
-    bg = 0;
-  }
+  const int bg = ClearBackground(given);
   // ANSI.SYS homes the cursor with the clear; a VT-style terminal (any telnet
   // client today) leaves it where it was, so the home is said outright.
   const std::string seq = ColourPrefix(15, bg) + "\x1b[2J\x1b[H";
@@ -288,7 +286,7 @@ void Terminal::ClearScreen(int& bg) {
 }
 
 void Terminal::ClrEol(int row, int col, int bg) {
-  if (row < 1 || row > 23 || col < 1 || col > 80) return;
+  if (row < 1 || row > kOutputRows || col < 1 || col > kScreenCols) return;
   const std::string seq = ColourPrefix(15, bg) + "\x1b[0K";
   // No line end after the erase: on row 23 it would scroll the sysop's copy
   // of the caller's screen, which the caller's own screen never does.

@@ -8,7 +8,7 @@ namespace zandor {
 
 namespace {
 
-constexpr int kNoticeRow = 23;
+constexpr int kNoticeRow = kOutputRows;
 constexpr int kNoticeFg = 15;
 constexpr int kNoticeBg = 0;
 
@@ -17,7 +17,7 @@ constexpr int kNoticeBg = 0;
 bool Terminal::Gone() const {
   const StopSignals* stops = platform_.stopSignals;
   if (stops != nullptr && stops->Pending() != 0) return true;
-  return !caller_.localMode && platform_.link.CarrierLost() != 0;
+  return !caller_.localMode && platform_.link.CarrierLost();
 }
 
 void Terminal::ShowQuietly(std::string_view text, int fg, int row, int col) {

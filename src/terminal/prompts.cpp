@@ -10,51 +10,68 @@
 
 namespace zandor {
 
-void Terminal::PressEnter() {
-  if (cursorRow == 23) NewLines(1);
-  const int keepRow = cursorRow;
-  const int keepCol = cursorCol;
+Terminal::PauseMark Terminal::BeginPause() {
+  if (cursorRow == kOutputRows) NewLines(1);
+  const PauseMark mark{cursorRow, cursorCol};
   if (caller_.ansi) {
-    ClrEol(23, 1);
+    ClrEol(kOutputRows, 1);
     DisplayText(" Press (%}ENTER}) to Continue ",
-                {.fg = 12, .row = 23, .col = 1, .centre = true, .codes = true});
+                {.fg = 12, .row = kOutputRows, .col = 1, .centre = true, .codes = true});
   } else {
-    if (cursorRow < 23) NewLines(1);
+    if (cursorRow < kOutputRows) NewLines(1);
     DisplayText(std::string(27, ' ') + " Press (ENTER) to Continue ");
   }
-  skipLineEnd = true;
-  GetInput({.maxLen = 80, .beepWhenFull = true, .echo = false});
-  if (caller_.ansi) {
-    // Put back first, so the erase leaves both screens' cursors there too.
-    cursorRow = static_cast<std::int16_t>(keepRow);
-    cursorCol = static_cast<std::int16_t>(keepCol);
-    ClrEol(23, 1);
-  }
+  return mark;
 }
 
-void Terminal::ContinueOrExit() {
-  if (cursorRow == 23) {
+void Terminal::EndPause(PauseMark mark) {
+  if (!caller_.ansi) return;
+  // Put back first, so the erase leaves both screens' cursors there too.
+  cursorRow = mark.row;
+  cursorCol = mark.col;
+  ClrEol(kOutputRows, 1);
+}
+
+Answer Terminal::PressEnter() {
+  const PauseMark mark = BeginPause();
+  Answer answer = GetInput(kPauseAnswer);
+  EndPause(mark);
+  return answer;
+}
+
+Answer Terminal::ContinueOrExit() {
+  if (cursorRow == kOutputRows) {
     NewLines(1);
   } else {
-    ClrEol(23, 1);
+    ClrEol(kOutputRows, 1);
   }
-  const int keepRow = cursorRow;
-  const int keepCol = cursorCol;
+  const PauseMark mark{cursorRow, cursorCol};
   if (caller_.ansi) {
     DisplayText(" Press (%}ENTER}) to Continue or (%}E}) to Exit ",
-                {.fg = 12, .row = 23, .col = 1, .centre = true, .codes = true});
+                {.fg = 12, .row = kOutputRows, .col = 1, .centre = true, .codes = true});
   } else {
-    if (cursorRow < 23) NewLines(1);
+    if (cursorRow < kOutputRows) NewLines(1);
     DisplayText(std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit",
                 {.lineEnd = true});
   }
-  skipLineEnd = true;
-  GetInput({.maxLen = 1, .echo = false});
-  if (caller_.ansi) {
-    // Put back first, so the erase leaves both screens' cursors there too.
-    cursorRow = static_cast<std::int16_t>(keepRow);
-    cursorCol = static_cast<std::int16_t>(keepCol);
-    ClrEol(23, 1);
+  Answer answer = GetInput(kPageAnswer);
+  EndPause(mark);
+  return answer;
+}
+
+YesNo Terminal::AskYesNo(const YesNoQuestion& question) {
+  for (;;) {
+    const Answer answer = GetInput(question.style);
+    if (answer.TimedOut()) {
+      if (question.askAgainAfterTimeOut) continue;
+      return YesNo::kTimedOut;
+    }
+    const std::string key = UpperCase(answer.text);
+    if (key == "Y") return YesNo::kYes;
+    if (key == "N") return YesNo::kNo;
+    if (question.onEnter && (key.empty() || question.otherKeysAsEnter)) {
+      return *question.onEnter ? YesNo::kYes : YesNo::kNo;
+    }
   }
 }
 
@@ -97,18 +114,17 @@ void Terminal::ShowAnsiFile(std::string_view fileNameIn, const AnsiFileStyle& st
     SendToCaller(whole + std::string(1, '\0'));
     // The row the screen leaves the cursor on is a guess from its length;
     // a screen taller than the output area leaves it on the last row.
-    cursorRow = static_cast<std::int16_t>(std::min<std::size_t>(lines.size(), 23));
+    cursorRow = static_cast<std::int16_t>(std::min<std::size_t>(lines.size(), kOutputRows));
   } else {
     int pageLines = 1;
     for (const std::string& line : lines) {
       if (caller_.localDisplay) LocalWrite(ColourPrefix(15, 0) + line + std::string(kCrLf));
       SendToCaller(line + std::string(1, '\0') + std::string(kCrLf));
-      // Past row 23 the screen scrolls; the cursor stays on the last row.
-      if (cursorRow < 23) cursorRow = static_cast<std::int16_t>(cursorRow + 1);
+      // Past the last output row the screen scrolls; the cursor stays on the last row.
+      if (cursorRow < kOutputRows) cursorRow = static_cast<std::int16_t>(cursorRow + 1);
       cursorCol = 1;
       if (++pageLines == 22) {
-        ContinueOrExit();
-        if (UpperCase(inputAnswer) == "E") break;
+        if (UpperCase(ContinueOrExit().text) == "E") break;
         pageLines = 1;
         ClearScreen(0);
       }
@@ -125,7 +141,7 @@ void Terminal::SendFile(std::string_view fileNameIn, const SendFileStyle& style)
   }
   const std::string bytes = files::ReadAll(fileName);
   Console& console = platform_.console;
-  console.SetWindow(1, 25);
+  console.SetWindow(1, kScreenRows);
   // Blocks of 256 bytes, the last one up to and including the final byte;
   // between blocks the caller (Q, X or a blank) or the sysop may stop it.
   for (std::size_t pos = 0; pos < bytes.size();) {
@@ -143,7 +159,7 @@ void Terminal::SendFile(std::string_view fileNameIn, const SendFileStyle& style)
     if (!caller_.localMode) platform_.link.Flush();
     pos += length;
   }
-  console.SetWindow(1, 23);
+  console.SetWindow(1, kOutputRows);
   // A screen file may have painted over the status rows; give them back.
   if (caller_.localDisplay) StatusLine();
 }

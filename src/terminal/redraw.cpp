@@ -9,8 +9,6 @@ namespace zandor {
 
 namespace {
 
-constexpr int kOutputRows = 23;
-
 // A terminal without ANSI can only be written from the top: a clear, then
 // the rows down to the cursor, the cursor's own row up to the cursor.
 std::string PlainRepaint(const ScreenCells& saved) {
@@ -21,7 +19,7 @@ std::string PlainRepaint(const ScreenCells& saved) {
     text.erase(text.find_last_not_of(' ') + 1);
     out += text;
     // A full row has wrapped the cursor already.
-    if (text.size() < ScreenCells::kCols) out += kCrLf;
+    if (text.size() < kScreenCols) out += kCrLf;
   }
   out += saved.Text(lastRow, 1, saved.CursorCol() - 1);
   return out;
@@ -32,8 +30,11 @@ std::string PlainRepaint(const ScreenCells& saved) {
 void Terminal::RepaintCaller(const ScreenCells& saved) {
   // One write: the repaint leaves with the next wait like any other output.
   // saved may be the caller's copy itself, which the send then rebuilds.
+  // The clear blanks the caller's whole screen in black, so every row is
+  // painted again, the two below the door's rows too: they keep the colour
+  // of the door's last clear, which a garbled line may have changed.
   if (caller_.ansi) {
-    SendToCaller("\x1b[0m\x1b[2J" + saved.Repaint(kOutputRows));
+    SendToCaller("\x1b[0m\x1b[2J" + saved.Repaint(kScreenRows));
   } else {
     SendToCaller(PlainRepaint(saved));
   }

@@ -22,8 +22,8 @@ std::string At(int row, int col) {
 // scroll the caller's screen away. For the same reason a control byte among
 // them (a line feed, or an Esc that would start a sequence) shows as a blank.
 std::string Put(int row, int col, std::string_view text) {
-  if (col > 80) return {};
-  std::string shown(text.substr(0, static_cast<std::size_t>(81 - col)));
+  if (col > kScreenCols) return {};
+  std::string shown(text.substr(0, static_cast<std::size_t>(kScreenCols + 1 - col)));
   // The bytes the local screen acts on rather than shows.
   static constexpr std::string_view kControls("\0\a\b\t\n\r\x1b", 7);
   for (char& ch : shown) {
@@ -38,6 +38,11 @@ std::string Colour(int fg, int bg, bool blink = false) {
   Terminal::ColourParts(fg, bg, fgPart, bgPart);
   if (blink) fgPart[1] = '5';
   return "\x1b" + fgPart + bgPart;
+}
+
+std::string BlankStatusRows() {
+  const std::string blanks(kScreenCols, ' ');
+  return Colour(0, 7) + At(kStatusRow, 1) + blanks + At(kKeysRow, 1) + blanks;
 }
 
 std::string RightAligned(int value, int width) {
@@ -83,29 +88,23 @@ std::string HelpRows(const CallerInfo& c) {
   }
   const std::string node = NodeText(c.nodeNumber);
   std::string s;
-  s += Colour(0, 7) + At(24, 1) + std::string(80, ' ') + At(25, 1) + std::string(80, ' ');
-  s += Colour(14, 4) + Put(24, 1, node) + Colour(0, 7) +
-       Put(24, 1 + static_cast<int>(node.size()), keys);
+  s += BlankStatusRows();
+  s += Colour(14, 4) + Put(kStatusRow, 1, node) + Colour(0, 7) +
+       Put(kStatusRow, 1 + static_cast<int>(node.size()), keys);
   // Every function key the sysop has must fit in one row of 80: the local
   // display key's label is the short one.
   static constexpr std::string_view kFunctionKeys =
       " F3=Print[ ] F4=Page[ ] F5=Shell F6=Redraw F7=Alarm[ ] F8=Dump F9=Local F10=Chat";
-  static_assert(kFunctionKeys.size() <= 80);
-  s += Put(25, 1, std::string(kFunctionKeys));
+  static_assert(kFunctionKeys.size() <= kScreenCols);
+  s += Put(kKeysRow, 1, std::string(kFunctionKeys));
   // The marks go inside the brackets, in the order of the keys.
   const bool marks[] = {c.printerOn, c.pageBell, c.callerAlarm};
   std::size_t bracket = 0;
   for (bool mark : marks) {
     bracket = kFunctionKeys.find("[ ]", bracket) + 1;
-    s += Put(25, static_cast<int>(bracket) + 1, Mark(mark));
+    s += Put(kKeysRow, static_cast<int>(bracket) + 1, Mark(mark));
   }
   return s;
-}
-
-std::int16_t Clamp16(int v) {
-  if (v > 32767) return 32767;
-  if (v < -32768) return -32768;
-  return static_cast<std::int16_t>(v);
 }
 
 }  // namespace
@@ -113,49 +112,47 @@ std::int16_t Clamp16(int v) {
 std::string Terminal::DrawStatusRows(const LocalTime& now) const {
   const CallerInfo& c = caller_;
   std::string s;
-  s += Colour(0, 7) + At(24, 1) + std::string(80, ' ') + At(25, 1) + std::string(80, ' ');
+  s += BlankStatusRows();
 
   const std::string node = NodeText(c.nodeNumber);
   const std::string speed =
-      "(" + c.baudRate + (!c.localMode && c.errorCorrected ? "E" : "") + ") ";
+      "(" + c.baudRate.Text() + (!c.localMode && c.errorCorrected ? "E" : "") + ") ";
   const std::string title = c.doorTitle + c.doorVersion;
-  int titleCol = (79 - static_cast<int>(title.size())) / 2;
+  int titleCol = (kScreenCols - 1 - static_cast<int>(title.size())) / 2;
   // The name's field ends a blank before the title, and is never wider than
   // the register's.
   const int nameCol = 1 + static_cast<int>(node.size() + speed.size());
   const auto nameRoom = static_cast<std::size_t>(std::max(0, titleCol - 1 - nameCol));
   const std::string who = speed + FitName(c.fullName, std::min(kNameWidth, nameRoom));
-  s += Colour(14, 4) + Put(24, 1, node) + Colour(0, 7) +
-       Put(24, 1 + static_cast<int>(node.size()), who);
+  s += Colour(14, 4) + Put(kStatusRow, 1, node) + Colour(0, 7) +
+       Put(kStatusRow, 1 + static_cast<int>(node.size()), who);
   const int afterWho = 1 + static_cast<int>(node.size() + who.size());
   if (afterWho > titleCol) titleCol = afterWho + 2;
-  s += Put(24, titleCol, title);
+  s += Put(kStatusRow, titleCol, title);
 
   if (c.minutesUsed > 999) {
-    s += Put(24, 70, RightAligned(c.minutesUsed, 4));
+    s += Put(kStatusRow, 70, RightAligned(c.minutesUsed, 4));
   } else {
-    s += Put(24, 71, RightAligned(c.minutesUsed, 3));
+    s += Put(kStatusRow, 71, RightAligned(c.minutesUsed, 3));
   }
   if (c.dropFileType == 1 || c.dropFileType == 2) {
-    s += Colour(0, 7, true) + Put(24, 74, c.sysopFlag.empty() ? " " : c.sysopFlag.substr(0, 1)) +
-         Colour(0, 7);
+    const std::string flag = c.sysopFlag.empty() ? " " : c.sysopFlag.substr(0, 1);
+    s += Colour(0, 7, true) + Put(kStatusRow, 74, flag) + Colour(0, 7);
   }
-  s += Put(24, 75, c.logonTime);
+  s += Put(kStatusRow, 75, c.logonTime);
 
-  s += Put(25, 1, c.ansi ? "G" : "A");
-  s += Put(25, 3, "(" + c.lastCallDate + ")  ");
-  s += Put(25, 15, "Sec(0)=" + std::to_string(c.securityLevel));
-  s += Put(25, 27, "Times On=" + TimesOnText(c.timesOn) + "  Up:Dn=" +
+  s += Put(kKeysRow, 1, c.ansi ? "G" : "A");
+  s += Put(kKeysRow, 3, "(" + c.lastCallDate + ")  ");
+  s += Put(kKeysRow, 15, "Sec(0)=" + std::to_string(c.securityLevel));
+  s += Put(kKeysRow, 27, "Times On=" + TimesOnText(c.timesOn) + "  Up:Dn=" +
                        std::to_string(c.uploads) + ":" + std::to_string(c.downloads));
-  s += Put(25, 60, "HOME=Help");
+  s += Put(kKeysRow, 60, "HOME=Help");
   if (c.minutesLeft > 999) {
-    s += Put(25, 70, RightAligned(c.minutesLeft, 4));
+    s += Put(kKeysRow, 70, RightAligned(c.minutesLeft, 4));
   } else {
-    s += Put(25, 71, RightAligned(c.minutesLeft, 3));
+    s += Put(kKeysRow, 71, RightAligned(c.minutesLeft, 3));
   }
-  char clock[8];
-  std::snprintf(clock, sizeof clock, "%02d:%02d", now.hour % 100, now.minute % 100);
-  s += Put(25, 75, clock);
+  s += Put(kKeysRow, 75, HoursMinutesText(now));
   return s;
 }
 
@@ -170,21 +167,21 @@ void Terminal::StatusLine() {
   } else if (inDoor < 0) {
     inDoor = 0;
   }
-  c.nowMinute = Clamp16(c.startMinute + inDoor);
-  c.minutesInDoor = Clamp16(c.nowMinute - c.startMinute);
+  c.nowMinute = Saturate16(c.startMinute + inDoor);
+  c.minutesInDoor = Saturate16(c.nowMinute - c.startMinute);
   int used = c.nowMinute - c.logonMinute;
   if (used < 0) used += 1440;
-  c.minutesUsed = Clamp16(used);
+  c.minutesUsed = Saturate16(used);
   const int left = c.timeLeft - c.timeAdjust - c.minutesInDoor;
-  c.minutesLeft = Clamp16(left < 1 ? 0 : left);
+  c.minutesLeft = Saturate16(left < 1 ? 0 : left);
 
   if (!c.localDisplay) return;
   Console& console = platform_.console;
   console.ShowCursor(false);
-  console.SetWindow(1, 25);
-  helpLineShown = false;
+  console.SetWindow(1, kScreenRows);
+  helpLineShown_ = false;
   console.Write(DrawStatusRows(now));
-  console.SetWindow(1, 23);
+  console.SetWindow(1, kOutputRows);
   console.SetColour(15, 0);
   console.MoveCursor(cursorRow, cursorCol);
   console.ShowCursor(true);
@@ -193,18 +190,18 @@ void Terminal::StatusLine() {
 void SysopConsole::HelpLine() {
   Terminal& t = term_;
   const CallerInfo& c = t.caller();
-  if (t.helpLineShown) {
-    t.helpLineShown = false;
+  if (t.helpLineShown_) {
+    t.helpLineShown_ = false;
     if (c.localDisplay) t.StatusLine();
     return;
   }
-  t.helpLineShown = true;
+  t.helpLineShown_ = true;
   if (!c.localDisplay) return;
   Console& console = t.platform().console;
-  console.SetWindow(1, 25);
+  console.SetWindow(1, kScreenRows);
   console.ShowCursor(false);
   console.Write(HelpRows(c));
-  console.SetWindow(1, 23);
+  console.SetWindow(1, kOutputRows);
   console.SetColour(15, 0);
   console.MoveCursor(t.cursorRow, t.cursorCol);
   console.ShowCursor(true);

@@ -4,19 +4,19 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/shell.hpp"
+#include "record/number_text.hpp"
 
 namespace zandor {
 namespace {
 
 // The KeyCode of character 0 followed by a scan code.
 constexpr int Extended(int scanCode) { return scanCode * 256; }
-
-std::int16_t Saturate16(int v) {
-  return static_cast<std::int16_t>(std::clamp(v, -32768, 32767));
-}
 
 // Security levels are the BBS's own 32-bit numbers and go back to it.
 std::int32_t Saturate32(std::int64_t v) {
@@ -59,7 +59,7 @@ const SysopConsole::Key SysopConsole::kKeys[] = {
 };
 
 void SysopConsole::OnKey(int keyCode) {
-  // Esc needs nothing here: during a chat GetInput itself ends the chat line.
+  // Esc needs nothing here: a chat looks for it itself.
   for (const Key& key : kKeys) {
     if (key.code == keyCode) {
       (this->*key.action)();
@@ -84,7 +84,7 @@ void SysopConsole::AdjustLevel(int by) {
 
 void SysopConsole::ToggleMark(bool& flag) {
   flag = !flag;
-  term_.helpLineShown = false;
+  term_.helpLineShown_ = false;
   HelpLine();
 }
 
@@ -97,7 +97,7 @@ void SysopConsole::ToggleSysopFlag(char mark) {
   if (c.localDisplay) term_.StatusLine();
 }
 
-void SysopConsole::DropCaller() { term_.EndDoor("Y"); }
+void SysopConsole::DropCaller() { term_.EndDoor(ExitMode::kGoodbye); }
 
 void SysopConsole::ShowAuthorCredit() {
   const CallerInfo& c = term_.caller();
@@ -113,8 +113,8 @@ void SysopConsole::ShowAuthorCredit() {
 ScreenCells SysopConsole::SaveScreen() const { return term_.CallerScreen(); }
 
 void SysopConsole::RestoreScreen(const ScreenCells& saved) {
-  term_.cursorRow = static_cast<std::int16_t>(std::clamp(saved.CursorRow(), 1, 23));
-  term_.cursorCol = static_cast<std::int16_t>(std::clamp(saved.CursorCol(), 1, 80));
+  term_.cursorRow = static_cast<std::int16_t>(std::clamp(saved.CursorRow(), 1, kOutputRows));
+  term_.cursorCol = static_cast<std::int16_t>(std::clamp(saved.CursorCol(), 1, kScreenCols));
   term_.RepaintLocal(saved);
   term_.RepaintCaller(saved);
 }
@@ -123,8 +123,8 @@ void SysopConsole::RedrawScreens() {
   const ScreenCells kept = term_.CallerScreen();
   term_.RepaintLocal(kept);
   term_.RepaintCaller(kept);
-  if (term_.helpLineShown) {
-    term_.helpLineShown = false;
+  if (term_.helpLineShown_) {
+    term_.helpLineShown_ = false;
     HelpLine();
   } else {
     term_.StatusLine();
@@ -132,16 +132,109 @@ void SysopConsole::RedrawScreens() {
 }
 
 SysopConsole::Interrupted SysopConsole::SaveInterrupted() const {
-  return {SaveScreen(), term_.cursorRow, term_.cursorCol, term_.inputAnswer, term_.skipLineEnd};
+  return {SaveScreen(), term_.cursorRow, term_.cursorCol};
 }
 
 void SysopConsole::Resume(const Interrupted& saved) {
+  RestoreScreen(saved.screen);
   term_.cursorRow = saved.cursorRow;
   term_.cursorCol = saved.cursorCol;
   term_.DisplayText("");  // both screens' cursors to the shared cursor
-  term_.inputAnswer = saved.inputAnswer;
-  term_.skipLineEnd = saved.skipLineEnd;
 }
+
+namespace {
+
+int MinuteOf(const LocalTime& t) { return t.hour * 60 + t.minute; }
+
+// A chat (lines from both sides until the sysop's Esc) or none, then the
+// pause, then the interrupted screen back.
+class SysopBreak final : public Interlude {
+ public:
+  // A break that starts at its pause: the shell has run already.
+  SysopBreak(Terminal& term, SysopConsole::Interrupted saved)
+      : term_(term), saved_(std::move(saved)) {
+    BeginPause();
+  }
+  // A chat, with the local display as it was before.
+  SysopBreak(Terminal& term, SysopConsole::Interrupted saved, LocalTime start, bool displayWas)
+      : term_(term),
+        saved_(std::move(saved)),
+        chatting_(true),
+        start_(start),
+        displayWas_(displayWas) {
+    BeginChatLine();
+  }
+
+  bool OnKey(const Event& key) override {
+    if (!editor_->OnKey(key)) return false;
+    editor_->Finish();
+    if (chatting_) {
+      BeginChatLine();
+      return false;
+    }
+    term_.EndPause(mark_);
+    SysopConsole(term_).Resume(saved_);
+    return true;
+  }
+
+  bool AfterSysopKey(const Event& key) override {
+    if (chatting_ && key.Char() == kEsc) EndChat();
+    return false;
+  }
+
+  bool Chatting() const override { return chatting_; }
+
+ private:
+  // Each line of the chat or the pause is an answer of its own: the idle
+  // count starts again with it.
+  void NewAnswer(const AnswerStyle& style) {
+    term_.caller().idleSince = term_.TimeOfDaySeconds();
+    editor_.emplace(term_, style);
+  }
+
+  void BeginChatLine() {
+    term_.platform().console.MoveCursor(term_.cursorRow, term_.cursorCol);
+    NewAnswer({});
+  }
+
+  void BeginPause() {
+    mark_ = term_.BeginPause();
+    NewAnswer(kPauseAnswer);
+  }
+
+  void EndChat() {
+    CallerInfo& c = term_.caller();
+    Console& console = term_.platform().console;
+    console.MoveCursor(term_.cursorRow, term_.cursorCol);
+    term_.NewLines(2);
+    const LocalTime end = term_.platform().clock.Now();
+    term_.DisplayText("Sysop CHAT ended at " + HoursMinutesText(end), {.lineEnd = true});
+    int minutes = MinuteOf(end) - MinuteOf(start_);
+    if (minutes < 0) minutes += 1440;
+    // The caller gets the chat's time back.
+    c.timeAdjust = Saturate16(c.timeAdjust - minutes);
+    term_.StatusLine();
+
+    chatting_ = false;
+    c.localDisplay = displayWas_;
+    if (!c.localDisplay) {
+      console.SetColour(7, 0);
+      console.SetWindow(1, kScreenRows);
+      console.ClearWindow();
+    }
+    BeginPause();
+  }
+
+  Terminal& term_;
+  SysopConsole::Interrupted saved_;
+  bool chatting_ = false;
+  LocalTime start_{};
+  bool displayWas_ = false;
+  Terminal::PauseMark mark_{1, 1};
+  std::optional<LineEditor> editor_;
+};
+
+}  // namespace
 
 // ---- shell ----
 
@@ -149,10 +242,7 @@ void SysopConsole::DosShell() {
   Shell* shell = term_.platform().shell;
   if (shell == nullptr) return;
   Console& console = term_.platform().console;
-  const Interrupted saved = SaveInterrupted();
-  // The prompts on the way back must end their lines whatever the
-  // interrupted question had asked for.
-  term_.skipLineEnd = false;
+  Interrupted saved = SaveInterrupted();
 
   term_.NewLines(1);
   term_.DisplayText("Sysop has exited to DOS ...", {.fg = 12, .lineEnd = true});
@@ -160,86 +250,40 @@ void SysopConsole::DosShell() {
 
   // The caller reads the message while the sysop is away.
   term_.platform().link.Flush();
-  console.SetWindow(1, 25);
+  console.SetWindow(1, kScreenRows);
   console.ClearWindow();
   {
     const SuspendedConsole suspended(console);
     shell->RunInteractive();
   }
-  console.SetWindow(1, 25);
+  console.SetWindow(1, kScreenRows);
   console.ClearWindow();
 
   term_.caller().idleSince = term_.TimeOfDaySeconds();
   term_.ClearScreen(0);
   term_.NewLines(2);
   term_.DisplayText("I'm back. Thanks for waiting!", {.fg = 11, .lineEnd = true, .centre = true});
-  term_.PressEnter();
-  RestoreScreen(saved.screen);
-  Resume(saved);
+  term_.BeginInterlude(std::make_unique<SysopBreak>(term_, std::move(saved)));
 }
 
 // ---- chat ----
 
-namespace {
-
-std::string HoursMinutes(const LocalTime& t) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02d:%02d", t.hour % 100, t.minute % 100);
-  return text;
-}
-
-int MinuteOf(const LocalTime& t) { return t.hour * 60 + t.minute; }
-
-}  // namespace
-
 void SysopConsole::StartChat() {
-  if (!term_.chatActive) Chat();
+  if (!term_.ChatActive()) Chat();
 }
 
 void SysopConsole::Chat() {
   CallerInfo& c = term_.caller();
-  Console& console = term_.platform().console;
-  const Clock& clock = term_.platform().clock;
   const bool displayWas = c.localDisplay;
   c.localDisplay = true;
-  const Interrupted saved = SaveInterrupted();
-  term_.skipLineEnd = false;
+  Interrupted saved = SaveInterrupted();
 
   term_.ClearScreen(0);
-  const LocalTime start = clock.Now();
-  term_.DisplayText("Sysop CHAT active at " + HoursMinutes(start), {.lineEnd = true});
-  term_.chatActive = true;
+  const LocalTime start = term_.platform().clock.Now();
+  term_.DisplayText("Sysop CHAT active at " + HoursMinutesText(start), {.lineEnd = true});
   term_.cursorRow = 3;
   term_.cursorCol = 1;
-  // The interrupted answer is saved; a chat line starts empty.
-  term_.inputAnswer.clear();
-  const std::string endOfChat(1, kEsc);
-  for (;;) {
-    console.MoveCursor(term_.cursorRow, term_.cursorCol);
-    if (term_.inputAnswer == endOfChat) break;
-    term_.GetInput();
-  }
-
-  term_.inputAnswer.clear();
-  term_.NewLines(2);
-  const LocalTime end = clock.Now();
-  term_.DisplayText("Sysop CHAT ended at " + HoursMinutes(end), {.lineEnd = true});
-  int minutes = MinuteOf(end) - MinuteOf(start);
-  if (minutes < 0) minutes += 1440;
-  // The caller gets the chat's time back.
-  c.timeAdjust = Saturate16(c.timeAdjust - minutes);
-  term_.StatusLine();
-
-  term_.chatActive = false;
-  c.localDisplay = displayWas;
-  if (!c.localDisplay) {
-    console.SetColour(7, 0);
-    console.SetWindow(1, 25);
-    console.ClearWindow();
-  }
-  term_.PressEnter();
-  RestoreScreen(saved.screen);
-  Resume(saved);
+  term_.BeginInterlude(std::make_unique<SysopBreak>(term_, std::move(saved), start, displayWas));
 }
 
 // ---- local display ----
@@ -247,17 +291,17 @@ void SysopConsole::Chat() {
 void SysopConsole::SwitchLocalDisplay() {
   CallerInfo& c = term_.caller();
   Console& console = term_.platform().console;
-  console.SetWindow(1, 25);
+  console.SetWindow(1, kScreenRows);
   if (!c.localDisplay) {
     c.localDisplay = true;
     console.SetColour(0, 7);
-    const std::string blanks(ScreenCells::kCols, ' ');
-    console.MoveCursor(24, 1);
+    const std::string blanks(kScreenCols, ' ');
+    console.MoveCursor(kStatusRow, 1);
     console.Write(blanks);
-    console.MoveCursor(25, 1);
+    console.MoveCursor(kKeysRow, 1);
     console.Write(blanks);
     console.SetColour(7, 0);
-    console.SetWindow(1, 23);
+    console.SetWindow(1, kOutputRows);
     console.MoveCursor(1, 1);
     console.ShowCursor(true);
     // What the caller sees now, not the blank rows the display was left with.

@@ -2,13 +2,15 @@
 // level changes, the help rows, the flags written back to the BBS, the
 // shell, the chat, the local display switch and dropping the caller.
 //
-// Only keys from the local keyboard ever get here (GetInput hands over the
-// console's keys and nothing of the caller's), so nothing the caller sends
-// can open a shell or change the call.
+// Only keys from the local keyboard ever get here (the heartbeat hands over
+// the console's keys as sysop keys and nothing of the caller's), so nothing
+// the caller sends can open a shell or change the call.
 //
 // A SysopConsole is a view of one Terminal and keeps nothing of its own: the
-// flags it toggles live in the Terminal and the caller record, and the screen
-// saved for a shell or a chat lives as long as that shell or chat.
+// flags it toggles live in the Terminal and the caller record. A chat, and
+// the pause after a chat or the shell, are interludes the Terminal holds
+// over the question being asked: they take the heartbeat's keys until they
+// are over, and keep the screen they repaint afterwards.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +31,15 @@ class SysopConsole {
   // Rows 24 and 25: the key help when the status is shown, and back.
   void HelpLine();
 
+  // What a shell or a chat interrupts and puts back afterwards.
+  struct Interrupted {
+    ScreenCells screen;
+    std::int16_t cursorRow;
+    std::int16_t cursorCol;
+  };
+  Interrupted SaveInterrupted() const;
+  void Resume(const Interrupted& saved);
+
   // The caller's screen as cells: a value, so the copy is the save. It is
   // the caller's and not the local screen, which the sysop may have switched
   // off, so that a repaint never hands the caller a blank board.
@@ -40,22 +51,14 @@ class SysopConsole {
   // rows included; nothing else changes.
   void RedrawScreens();
 
+  // The shell runs at once; the pause after it takes the keys from there.
   void DosShell();
+  // Starts a chat: it takes the keys until the sysop's Esc and the pause
+  // after it.
   void Chat();
   void SwitchLocalDisplay();
 
  private:
-  // What a shell or a chat interrupts and puts back afterwards.
-  struct Interrupted {
-    ScreenCells screen;
-    std::int16_t cursorRow;
-    std::int16_t cursorCol;
-    std::string inputAnswer;
-    bool skipLineEnd;
-  };
-  Interrupted SaveInterrupted() const;
-  void Resume(const Interrupted& saved);
-
   void MoreTime() { AdjustTime(-5); }
   void LessTime() { AdjustTime(5); }
   void LevelDown() { AdjustLevel(-1); }

@@ -67,9 +67,9 @@ bool Terminal::Pause(std::int64_t ms, bool untilCallerTypes) {
   const std::int64_t end = clock.MonotonicMs() + ms;
   for (;;) {
     if (watch) {
-      if (StopPending(platform_.stopSignals) || link.CarrierLost() != 0) CarrierLost();
+      if (StopPending(platform_.stopSignals) || link.CarrierLost()) CarrierLost();
     }
-    if (early && link.CharWaiting() != 0) return true;
+    if (early && link.CharWaiting()) return true;
     const std::int64_t left = end - clock.MonotonicMs();
     if (left <= 0) return false;
     const WaitSource* caller = early ? &link : nullptr;
@@ -102,44 +102,40 @@ void Terminal::CheckTime(std::int32_t& idleSince) {
                                 " minutes . . .";
     DisplayText(message, {.fg = 12, .beep = true, .lineEnd = true, .centre = true});
     Delay(3);
-    EndDoor("Y");
+    EndDoor(ExitMode::kGoodbye);
   }
   if (c.minutesLeft < 2) {
     NewLines(1);
     DisplayText("Sorry, but your time has expired!",
                 {.fg = 12, .beep = true, .lineEnd = true, .centre = true});
-    EndDoor("Y");
+    EndDoor(ExitMode::kGoodbye);
   }
   // Runs every second while the door waits: move the local cursor only when
   // it is elsewhere, so an idle door writes nothing to the sysop's terminal.
   // Column 80 is always rewritten, as a terminal may hold a wrap pending there.
   if (c.localDisplay) {
     const ScreenCells& cells = platform_.console.Cells();
-    if (cells.CursorRow() != cursorRow || cells.CursorCol() != cursorCol || cursorCol == 80) {
+    if (cells.CursorRow() != cursorRow || cells.CursorCol() != cursorCol ||
+        cursorCol == kScreenCols) {
       platform_.console.MoveCursor(cursorRow, cursorCol);
     }
   }
   const bool inWindow = (idle >= 50 && idle <= 55) || (idle >= 110 && idle <= 115);
-  if (inWindow && (!c.localMode || c.baudRate != "LOCAL")) {
+  if (inWindow && (!c.localMode || !c.baudRate.IsLocal())) {
     Link& link = platform_.link;
     link.SetCarrierHandler(nullptr);
     link.Close();
     PauseUntilHangup(platform_.clock, link, platform_.stopSignals, DelayMs(2));
-    if (c.useFossil) {
-      link.Open(c.comPort, c.fossilStatus, 0, 0, 0, 3, true);
-      if (c.fossilStatus != kFossilSignature) {
-        ClearScreen(0);
-        DisplayText(
-            "Fossil driver not initialized!",
-            {.fg = 12, .blink = true, .row = 10, .col = 1, .lineEnd = true, .centre = true});
-        Delay(5);
-        EndDoor("Y");
-      }
-    } else {
-      link.Open(c.comPort, c.irq, 0, 0, 0, 3, false);
+    c.fossilStatus = link.Open({.port = c.comPort, .fossil = c.useFossil, .irq = c.irq});
+    if (c.useFossil && c.fossilStatus != kFossilSignature) {
+      ClearScreen(0);
+      DisplayText("Fossil driver not initialized!",
+                  {.fg = 12, .blink = true, .row = 10, .col = 1, .lineEnd = true, .centre = true});
+      Delay(5);
+      EndDoor(ExitMode::kGoodbye);
     }
     // SIGTERM and SIGHUP are how a BBS says the carrier has gone.
-    if (StopPending(platform_.stopSignals) || link.CarrierLost() != 0) CarrierLost();
+    if (StopPending(platform_.stopSignals) || link.CarrierLost()) CarrierLost();
     link.SetCarrierHandler([this] { CarrierLost(); });
     c.localMode = false;
   }
@@ -162,10 +158,10 @@ void Terminal::CarrierLost() {
     console.Write(" Loading " + c.bbsName);
     console.LineEnd();
   }
-  EndDoor("N");
+  EndDoor(ExitMode::kSilent);
 }
 
-void Terminal::EndDoor(std::string_view mode) {
+void Terminal::EndDoor(ExitMode mode) {
   ending_ = true;
   if (exitHandler) exitHandler(mode);
   throw DoorEnd{};

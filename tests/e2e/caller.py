@@ -75,6 +75,16 @@ class _AnsweringScreen(pyte.Screen):
         if self.answer is not None:
             self.answer(data.encode("ascii"))
 
+    def erase_in_display(self, how=0, private=False):
+        # pyte erases only the cells that were ever written; a terminal
+        # erases every cell of the rows, in the current background.
+        rows = {0: range(self.cursor.y + 1, self.lines), 1: range(self.cursor.y)}
+        for y in rows.get(how, range(self.lines)):
+            line = self.buffer[y]
+            for x in range(self.columns):
+                line[x] = self.cursor.attrs
+        super().erase_in_display(how, private)
+
 
 class Screen:
     """An 80 x 25 terminal that shows code page 437, as BBS terminals do, or

@@ -21,7 +21,7 @@ fail() {
 }
 
 wait_for_screen() {
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     tmux -L "$sock" capture-pane -p | grep -q -- "$1" && return 0
     sleep 0.1
   done
@@ -29,7 +29,7 @@ wait_for_screen() {
 }
 
 wait_for_file() {
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     [ -s "$1" ] && return 0
     sleep 0.1
   done

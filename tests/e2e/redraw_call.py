@@ -64,10 +64,10 @@ def look(c):
 
 
 def cells(caller):
-    """Rows 1 to 23 of the caller's screen, every cell with its colours, and
-    the cursor."""
+    """Every row of the caller's screen, every cell with its colours (rows 24
+    and 25 hold the colour of the door's last clear), and the cursor."""
     screen = caller.screen._screen
-    rows = [[look(screen.buffer[y][x]) for x in range(80)] for y in range(23)]
+    rows = [[look(screen.buffer[y][x]) for x in range(80)] for y in range(25)]
     return rows, (screen.cursor.y, screen.cursor.x)
 
 
@@ -110,6 +110,12 @@ def telnet_ctrl_r(door):
         bbs.listen("socket")
         telnet = bbs.telnet()
         play.to_calendar(telnet)
+        telnet.settle()
+        # The calendar is drawn on a magenta clear, down to the last row.
+        calendar = cells(telnet)
+        telnet.screen.feed(NOISE)
+        telnet.key(b"\x12")
+        check_board(telnet, None, calendar, "line noise and Ctrl-R at the calendar")
         play.choose_day(telnet, 9)
         telnet.settle()
         board = cells(telnet)

@@ -106,8 +106,8 @@ TEST(RemoteCall, DoorSysCallerPlaysAndGetsTheTimeLeftBack) {
   EXPECT_EQ(c.firstName, "JOHN");
   EXPECT_FALSE(c.localMode);
   EXPECT_TRUE(c.ansi);
-  EXPECT_EQ(door.game.settingsLines[2], "4");
-  EXPECT_EQ(door.game.settingsLines[3], "250");
+  EXPECT_EQ(door.game.settings.deckLimit, 4);
+  EXPECT_EQ(door.game.settings.startCredits, 250);
 
   // The line was opened on the port DOOR.SYS named, the way the BBS left it
   // (and again by the idle re-opens), and closed on the way out.
@@ -341,7 +341,8 @@ TEST(RemoteCall, DropFileSayingLocalPlaysOnStandardInputOutputUnderFd) {
     Door door(fake.platform, "door.cfg /FD");
     EXPECT_EQ(door.Run(), 0) << name;
     EXPECT_FALSE(door.caller.localMode) << name;
-    EXPECT_EQ(door.caller.baudRate, "LOCAL") << name;  // the status line says what the BBS said
+    // The status line says what the BBS said.
+    EXPECT_EQ(door.caller.baudRate.Text(), "LOCAL") << name;
     EXPECT_TRUE(fake.link.lastFossil) << name;
     const std::string sent = fake.link.SentText();
     EXPECT_NE(sent.find("Select the day you wish to play:"), std::string::npos) << name;
@@ -391,8 +392,8 @@ TEST(RemoteCall, GtuserTakesPortAndNodeFromTheConfigurationAndWritesNothingBack)
   EXPECT_EQ(door.caller.comPort, 2);
   EXPECT_EQ(door.caller.nodeNumber, 5);
   EXPECT_EQ(fake.link.lastPort, 2);
-  EXPECT_EQ(door.game.settingsLines[2], "6");
-  EXPECT_EQ(door.game.settingsLines[3], "300");
+  EXPECT_EQ(door.game.settings.deckLimit, 6);
+  EXPECT_EQ(door.game.settings.startCredits, 300);
   EXPECT_EQ(TempDir::Read("GTUSER.BBS"), gtuser);
   const std::string screen = Screen(fake.console.Cells());
   EXPECT_EQ(screen.find("Error writing System File!!"), std::string::npos) << screen;

@@ -37,7 +37,7 @@ class RecordingConsole final : public HeadlessConsole {
 // A line to the caller that cannot be opened, as a missing serial device is.
 class UnopenableLink final : public NullLink {
  public:
-  void Open(int, std::int16_t&, int, int, std::int32_t, int, bool) override {
+  std::int16_t Open(const LinkOptions&) override {
     throw DoorError{err::kDeviceUnavailable, 0, "open /dev/ttyS0: no such device"};
   }
 };
@@ -441,7 +441,7 @@ TEST(StartUpFailures, ExitAfterAReaderFailedLeavesTheDropFileAlone) {
   EXPECT_THROW(bbs.DoorStart(), DoorEnd);
   EXPECT_EQ(caller.dropFileType, 3);
   // A late exit (a hang-up handler, say) must not write the half-read record.
-  EXPECT_THROW(bbs.DoorExit("y"), DoorEnd);
+  EXPECT_THROW(bbs.DoorExit(ExitMode::kGoodbye), DoorEnd);
   EXPECT_NE(rig.console.Cells().RowText(20).find("Error writing System File!!"), std::string::npos);
   EXPECT_EQ(TempDir::Read("DOOR.SYS"), broken);
 }

@@ -180,7 +180,7 @@ TEST(GameCall, ASecondLineOfTheSamePlayerIsRefusedAndChangesNothingOfTheirs) {
   const std::string player = TempDir::Read("player1.dat");
   const std::string saved = TempDir::Read("SAVE1.12");
   // The first line, on another node of the same month.
-  support::StoreRig firstLine;
+  support::StoreRig firstLine(".");
   firstLine.PrepareScoreFiles();
   const UniqueFd held = firstLine.store.TakePlayerLock(1);
   ASSERT_TRUE(held);
@@ -207,7 +207,7 @@ TEST(GameCall, ALineKilledOutrightLocksThePlayerOutOfNothing) {
   const pid_t killed = fork();
   if (killed == 0) {
     // A door of this player that the sysop killed with -9 mid-call.
-    support::StoreRig line;
+    support::StoreRig line(".");
     line.PrepareScoreFiles();
     const UniqueFd lock = line.store.TakePlayerLock(1);
     if (lock) raise(SIGKILL);
@@ -230,16 +230,16 @@ TEST(GameCall, LocalModeTakesTheSettingsAfterTheDropFileLines) {
   struct Case {
     std::string commandTail;
     std::vector<std::string> config;
-    std::string deckLimit, startCredits;
+    std::int16_t deckLimit, startCredits;
   };
   const Case cases[] = {
-      {"door.cfg LOCAL", {"DOOR.SYS", "BBS", "Sy", "Op", "a", "b", "2", "250", "x"}, "2", "250"},
+      {"door.cfg LOCAL", {"DOOR.SYS", "BBS", "Sy", "Op", "a", "b", "2", "250", "x"}, 2, 250},
       {"door.cfg LOCAL",
        {"C:\\BBS\\gtuser.bbs", "BBS", "Sy", "Op", "1", "1", "a", "b", "4", "75"},
-       "4",
-       "75"},
-      {"door.cfg LOCAL", {"DOOR.SYS", "BBS", "Sy", "Op", "a", "b", "5"}, "5", "100"},
-      {"LOCAL", {}, "3", "100"},
+       4,
+       75},
+      {"door.cfg LOCAL", {"DOOR.SYS", "BBS", "Sy", "Op", "a", "b", "5"}, 5, 100},
+      {"LOCAL", {}, 3, 100},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -248,8 +248,8 @@ TEST(GameCall, LocalModeTakesTheSettingsAfterTheDropFileLines) {
     FakePlatform fake;  // nobody answers: the idle limit ends the call
     Door door(fake.platform, c.commandTail);
     EXPECT_EQ(door.Run(), 0);
-    EXPECT_EQ(door.game.settingsLines[2], c.deckLimit) << c.commandTail << " " << c.config.size();
-    EXPECT_EQ(door.game.settingsLines[3], c.startCredits)
+    EXPECT_EQ(door.game.settings.deckLimit, c.deckLimit) << c.commandTail << " " << c.config.size();
+    EXPECT_EQ(door.game.settings.startCredits, c.startCredits)
         << c.commandTail << " " << c.config.size();
   }
 }

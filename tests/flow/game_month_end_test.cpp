@@ -39,7 +39,7 @@ void PrepareDoorDirectory() {
 // The first call of February on another node: the roll-over with the
 // shipped reset script, a new caller on record 1 and a day played.
 MonthDays PlayTheFirstOfFebruary() {
-  StoreRig node{kNewMonth};
+  StoreRig node{".", kNewMonth};
   node.PrepareScoreFiles();
   node.store.CreateRegisterIfMissing();
   EXPECT_EQ(node.store.ClaimPlayer("BERT FEBRUARY").playerNumber, 1);

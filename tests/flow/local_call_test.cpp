@@ -26,8 +26,8 @@ TEST(LocalCall, RunsFromTheOpeningScreenToTheExit) {
 
   EXPECT_EQ(door.caller.fullName, "SysOp");
   EXPECT_TRUE(door.caller.localMode);
-  EXPECT_EQ(door.game.settingsLines[2], "3");
-  EXPECT_EQ(door.game.settingsLines[3], "100");
+  EXPECT_EQ(door.game.settings.deckLimit, 3);
+  EXPECT_EQ(door.game.settings.startCredits, 100);
   EXPECT_EQ(TempDir::Read("open.fil"), " 4 \r\n");
   EXPECT_TRUE(fake.link.Sends().empty());
   const ScreenCells& s = fake.console.Cells();

@@ -2,8 +2,10 @@
 // going on afterwards.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
+#include "game/screens/questions.hpp"
 #include "platform/errors.hpp"
 #include "support/fake_platform.hpp"
 #include "support/fake_shell.hpp"
@@ -20,12 +22,12 @@ struct CallRig : support::TerminalRig {
     const LocalTime now = clock.Now();
     caller.startMinute = static_cast<std::int16_t>(now.hour * 60 + now.minute);
     caller.logonMinute = caller.startMinute;
-    term.exitHandler = [this](std::string_view mode) { exitMode = std::string(mode); };
+    term.exitHandler = [this](ExitMode mode) { exitMode = mode; };
     term.DisplayText("Your hand: the 4 and the Queen", {.bg = 1, .row = 5, .col = 10});
     term.StatusLine();
   }
-  void Wager(std::int32_t answerTime = 180) {
-    term.GetInput(support::WagerQuestion(answerTime));
+  Answer Wager(std::int32_t answerTime = kAnswerSeconds) {
+    return term.GetInput(WagerQuestion(100, answerTime));
   }
   bool Sent(std::string_view text) const {
     return link.SentText().find(text) != std::string::npos;
@@ -37,7 +39,7 @@ struct CallRig : support::TerminalRig {
     return rows;
   }
 
-  std::string exitMode;
+  std::optional<ExitMode> exitMode;
 };
 
 TEST(SysopChat, TwoWayChatGivesItsTimeBackAndTheQuestionGoesOn) {
@@ -54,14 +56,14 @@ TEST(SysopChat, TwoWayChatGivesItsTimeBackAndTheQuestionGoesOn) {
   rig.link.TypeAfter(95 * 1000, "5\r");    // before the next status refresh
 
   const std::int64_t begin = rig.clock.MonotonicMs();
-  rig.Wager(0);
+  const Answer answer = rig.Wager(0);
   EXPECT_GE(rig.clock.MonotonicMs() - begin, 10 * kMinute);
 
-  EXPECT_EQ(rig.term.inputAnswer, "15");
+  EXPECT_EQ(answer.text, "15");
   EXPECT_EQ(rig.caller.timeAdjust, -10);
   EXPECT_EQ(rig.caller.minutesLeft, 60);
-  EXPECT_FALSE(rig.term.chatActive);
-  EXPECT_EQ(rig.exitMode, "");
+  EXPECT_FALSE(rig.term.ChatActive());
+  EXPECT_EQ(rig.exitMode, std::nullopt);
   EXPECT_TRUE(rig.Sent("Sysop CHAT active at 14:05"));
   EXPECT_TRUE(rig.Sent("Sysop CHAT ended at 14:15"));
   // Each side's typing reaches the caller in bright green.
@@ -70,7 +72,7 @@ TEST(SysopChat, TwoWayChatGivesItsTimeBackAndTheQuestionGoesOn) {
   // Repainted: the hand and the prompt with the digit typed before the chat.
   const std::string rows = rig.Rows();
   EXPECT_NE(rows.find("Your hand: the 4 and the Queen"), std::string::npos) << rows;
-  EXPECT_NE(rows.find("Enter Wager (0-100):15"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("Enter Wager (0- 100):15"), std::string::npos) << rows;
   EXPECT_EQ(rows.find("CHAT"), std::string::npos) << rows;
 }
 
@@ -86,14 +88,14 @@ TEST(SysopChat, AChatAcrossMidnightGivesItsTimeBackAndOutlastsTheQuestion) {
   rig.console.PressKeyAfter(10 * kMinute, "\x1b");  // 00:05
   rig.console.PressKeyAfter(1000, "\r");            // the pause after the chat
 
-  rig.Wager(180);
+  const Answer answer = rig.Wager(180);
   EXPECT_TRUE(rig.Sent("Sysop CHAT active at 23:55"));
   EXPECT_TRUE(rig.Sent("Sysop CHAT ended at 00:05"));
   EXPECT_EQ(rig.caller.timeAdjust, -10);
   EXPECT_EQ(rig.caller.minutesLeft, 55);
   // Ten minutes are far more than the question allowed.
-  EXPECT_EQ(rig.term.inputAnswer, "-1");
-  EXPECT_EQ(rig.exitMode, "");
+  EXPECT_TRUE(answer.TimedOut());
+  EXPECT_EQ(rig.exitMode, std::nullopt);
 }
 
 TEST(SysopChat, ChatLinesShowOnTheLocalScreenWhileItRuns) {
@@ -111,10 +113,10 @@ TEST(SysopChat, ChatLinesShowOnTheLocalScreenWhileItRuns) {
     if (code == 27) duringChat = rig.Rows();
     inner(code);
   };
-  rig.Wager(0);
+  const Answer answer = rig.Wager(0);
   EXPECT_EQ(duringChat.substr(0, 81), "Sysop CHAT active at 14:05" + std::string(54, ' ') + "\n");
   EXPECT_EQ(duringChat.substr(2 * 81, 11), "Hello sysop");
-  EXPECT_EQ(rig.term.inputAnswer, "7");
+  EXPECT_EQ(answer.text, "7");
 }
 
 TEST(SysopChat, LocalDisplayOffIsSwitchedOnForTheChatAndOffAfter) {
@@ -124,14 +126,14 @@ TEST(SysopChat, LocalDisplayOffIsSwitchedOnForTheChatAndOffAfter) {
   rig.console.PressKeyAfter(1000, "\x1b");
   rig.console.PressKeyAfter(1000, "\r");
   rig.link.TypeAfter(4000, "7\r");
-  rig.Wager(0);
+  const Answer answer = rig.Wager(0);
   EXPECT_FALSE(rig.caller.localDisplay);
   // The chat's screen was cleared again, and the repaint went to the caller only.
   std::string blank;
   for (int row = 1; row <= 23; ++row) blank += std::string(80, ' ') + "\n";
   EXPECT_EQ(rig.Rows(), blank);
   EXPECT_TRUE(rig.Sent("Sysop CHAT ended at"));
-  EXPECT_EQ(rig.term.inputAnswer, "7");
+  EXPECT_EQ(answer.text, "7");
 }
 
 // With the local display off, or switched off and on again (which leaves the
@@ -139,6 +141,7 @@ TEST(SysopChat, LocalDisplayOffIsSwitchedOnForTheChatAndOffAfter) {
 // after a chat or the shell is still the board as the caller last saw it; a
 // local screen that is on shows the same.
 TEST(SysopChatShell, TheCallerGetsTheBoardBackWhateverTheLocalDisplayShowed) {
+  Answer answer;
   struct Case {
     const char* what;
     int f9Presses;
@@ -167,11 +170,11 @@ TEST(SysopChatShell, TheCallerGetsTheBoardBackWhateverTheLocalDisplayShowed) {
       seen = seen || code == keys::kF9 * 256;
       inner(code);
     };
-    rig.Wager();
+    answer = rig.Wager();
 
-    EXPECT_EQ(rig.term.inputAnswer, "1") << k.what;
+    EXPECT_EQ(answer.text, "1") << k.what;
     EXPECT_TRUE(rig.Sent(k.chat ? "Sysop CHAT ended" : "I'm back.")) << k.what;
-    EXPECT_EQ(atF9.Text(22, 1, 21), "Enter Wager (0-100):1") << k.what;
+    EXPECT_EQ(atF9.Text(22, 1, 22), "Enter Wager (0- 100):1") << k.what;
     EXPECT_TRUE(support::SameRows(atF9, support::ViewsOfTheCaller(rig.link).clean)) << k.what;
     EXPECT_EQ(rig.caller.localDisplay, k.f9Presses == 2) << k.what;
     if (rig.caller.localDisplay) {
@@ -194,33 +197,33 @@ TEST(SysopShell, ShellRunsOnASuspendedConsoleAndTheQuestionGoesOn) {
   rig.console.PressKeyAfter(1000, "\r");  // the pause after the shell
   rig.link.TypeAfter(6 * kMinute, "2\r");
 
-  rig.Wager(0);
+  const Answer answer = rig.Wager(0);
   EXPECT_EQ(shell.Runs(), 1);
   EXPECT_EQ(suspendsDuringRun, 1);
-  EXPECT_EQ(rig.exitMode, "");
-  EXPECT_EQ(rig.term.inputAnswer, "12");
+  EXPECT_EQ(rig.exitMode, std::nullopt);
+  EXPECT_EQ(answer.text, "12");
   EXPECT_TRUE(rig.Sent("Sysop has exited to DOS ..."));
   EXPECT_TRUE(rig.Sent("I'm back. Thanks for waiting!"));
   const std::string rows = rig.Rows();
   EXPECT_NE(rows.find("Your hand: the 4 and the Queen"), std::string::npos) << rows;
-  EXPECT_NE(rows.find("Enter Wager (0-100):12"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("Enter Wager (0- 100):12"), std::string::npos) << rows;
   EXPECT_EQ(rows.find("I'm back"), std::string::npos) << rows;
   // The caller's cursor went back to the end of the interrupted answer
   // before the "2" was echoed there.
-  EXPECT_TRUE(rig.Sent("\x1b[22;22f\x1b[1;37;40m\x1b[0m"));
-  EXPECT_TRUE(rig.Sent("\x1b[22;22f\x1b[1;37;45m2\x1b[0m"));
+  EXPECT_TRUE(rig.Sent("\x1b[22;23f\x1b[1;37;40m\x1b[0m"));
+  EXPECT_TRUE(rig.Sent("\x1b[22;23f\x1b[1;37;45m2\x1b[0m"));
 }
 
-TEST(SysopShell, AShellLongerThanTheAnswerTimeMakesTheQuestionReturnMinusOne) {
+TEST(SysopShell, AShellLongerThanTheAnswerTimeTimesTheQuestionOut) {
   CallRig rig;
   FakeShell shell(rig.clock, 200 * 1000);
   rig.platform.shell = &shell;
   rig.console.PressKeyAfter(1000, keys::Scan(keys::kF5));
   rig.console.PressKeyAfter(1000, "\r");
-  rig.Wager(180);
+  const Answer answer = rig.Wager(180);
   EXPECT_EQ(shell.Runs(), 1);
-  EXPECT_EQ(rig.term.inputAnswer, "-1");
-  EXPECT_EQ(rig.exitMode, "");
+  EXPECT_TRUE(answer.TimedOut());
+  EXPECT_EQ(rig.exitMode, std::nullopt);
 }
 
 TEST(SysopShell, TheSysopCanDropTheCallAfterTheShell) {
@@ -230,7 +233,7 @@ TEST(SysopShell, TheSysopCanDropTheCallAfterTheShell) {
   rig.console.PressKey(keys::Scan(keys::kF5));
   rig.console.PressKeyAfter(1000, keys::Scan(keys::kF8));  // at the pause after it
   EXPECT_THROW(rig.Wager(0), DoorEnd);
-  EXPECT_EQ(rig.exitMode, "Y");
+  EXPECT_EQ(rig.exitMode, ExitMode::kGoodbye);
 }
 
 }  // namespace

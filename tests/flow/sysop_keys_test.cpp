@@ -2,8 +2,10 @@
 // local keys to the sysop console, and nothing the caller sends gets there.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
+#include "game/screens/questions.hpp"
 #include "platform/errors.hpp"
 #include "support/fake_platform.hpp"
 #include "support/fake_shell.hpp"
@@ -20,18 +22,17 @@ struct CallRig : support::TerminalRig {
     caller.startMinute = static_cast<std::int16_t>(now.hour * 60 + now.minute);
     caller.logonMinute = caller.startMinute;
     platform.shell = &shell;
-    term.exitHandler = [this](std::string_view mode) { exitMode = std::string(mode); };
+    term.exitHandler = [this](ExitMode mode) { exitMode = mode; };
     term.StatusLine();
   }
-  void Wager() {
-    term.GetInput(support::WagerQuestion());
-  }
+  Answer Wager() { return term.GetInput(WagerQuestion(100)); }
 
   FakeShell shell;
-  std::string exitMode;
+  std::optional<ExitMode> exitMode;
 };
 
 TEST(SysopSecurity, CallerBytesOfSysopKeysDoNothing) {
+  Answer answer;
   CallRig rig;
   const std::string nul(1, '\0');
   // What a caller's terminal sends for F5, F8, F10, F9, Home and the arrows,
@@ -42,25 +43,25 @@ TEST(SysopSecurity, CallerBytesOfSysopKeysDoNothing) {
                                "H" + nul + "P" + nul + "K" + nul + "M" + nul + "-" + nul + "t";
   rig.link.Type(terminalForms + dosForms);
   rig.link.TypeAfter(1000, "\r");
-  rig.Wager();
+  answer = rig.Wager();
 
   EXPECT_EQ(rig.shell.Runs(), 0);
   EXPECT_EQ(rig.console.Suspends(), 0);
-  EXPECT_EQ(rig.exitMode, "");
+  EXPECT_EQ(rig.exitMode, std::nullopt);
   EXPECT_EQ(rig.caller.timeAdjust, 0);
   EXPECT_EQ(rig.caller.minutesLeft, 30);
   EXPECT_EQ(rig.caller.securityLevel, 20);
   EXPECT_TRUE(rig.caller.localDisplay);
-  EXPECT_FALSE(rig.term.chatActive);
-  EXPECT_FALSE(rig.term.helpLineShown);
+  EXPECT_FALSE(rig.term.ChatActive());
+  EXPECT_FALSE(rig.term.HelpLineShown());
   EXPECT_EQ(rig.link.SentText().find("Sysop"), std::string::npos);
   // The bytes were nothing but typing: the printable ones are the answer.
-  EXPECT_EQ(rig.term.inputAnswer, "[15~[19~[21~[20~[1~[A[B[C[DOA[1;5C?BDCGHPKM-t");
+  EXPECT_EQ(answer.text, "[15~[19~[21~[20~[1~[A[B[C[DOA[1;5C?BDCGHPKM-t");
 
   // The same rig does answer the sysop's own keyboard.
   rig.console.PressKey(keys::Scan(keys::kUp));
   rig.link.TypeAfter(1000, "\r");
-  rig.Wager();
+  answer = rig.Wager();
   EXPECT_EQ(rig.caller.minutesLeft, 35);
 }
 
@@ -70,7 +71,7 @@ TEST(SysopKeys, DownArrowsUntilTheTimeIsGoneEndTheCall) {
   rig.console.PressKeyAfter(1000, keys::Scan(keys::kDown));
   EXPECT_THROW(rig.Wager(), DoorEnd);
   EXPECT_EQ(rig.caller.minutesLeft, 1);
-  EXPECT_EQ(rig.exitMode, "Y");
+  EXPECT_EQ(rig.exitMode, ExitMode::kGoodbye);
   EXPECT_NE(rig.link.SentText().find("Sorry, but your time has expired!"), std::string::npos);
 }
 
@@ -88,16 +89,16 @@ TEST(SysopKeys, F9TwiceBringsBackWhatTheCallerSeesOnTheLocalScreen) {
   };
   rig.console.PressKeyAfter(2000, keys::Scan(keys::kF9));
   rig.link.TypeAfter(2000, "5\r");
-  rig.Wager();
+  const Answer answer = rig.Wager();
 
-  EXPECT_EQ(rig.term.inputAnswer, "125");
+  EXPECT_EQ(answer.text, "125");
   EXPECT_TRUE(blankWhileOff);
   // The board, the prompt and the digits typed while it was off, as the
   // caller has them, colours and all.
   const ScreenCells& local = rig.console.Cells();
   const support::CallerViews caller = support::ViewsOfTheCaller(rig.link);
   EXPECT_TRUE(support::SameRows(caller.clean, local));
-  EXPECT_EQ(local.Text(22, 1, 23), "Enter Wager (0-100):125");
+  EXPECT_EQ(local.Text(22, 1, 24), "Enter Wager (0- 100):125");
   EXPECT_EQ(local.Text(5, 50, 15), "Credits.....100");
   EXPECT_EQ(local.Background(3, 4), 7);
   EXPECT_EQ(caller.repaints, 0) << "the caller's screen never changed";
@@ -117,7 +118,7 @@ TEST(SysopKeys, F9OnInLocalModeBringsBackTheBoardTheGameDrew) {
   rig.Wager();
   EXPECT_TRUE(rig.link.Sends().empty());
   EXPECT_TRUE(support::SameRows(before, rig.console.Cells(), 1, 21));
-  EXPECT_EQ(rig.console.Cells().Text(22, 1, 20), "Enter Wager (0-100):");
+  EXPECT_EQ(rig.console.Cells().Text(22, 1, 21), "Enter Wager (0- 100):");
 }
 
 TEST(SysopKeys, F6RedrawsBothScreensFromWhatTheCallerWasSent) {
@@ -132,9 +133,9 @@ TEST(SysopKeys, F6RedrawsBothScreensFromWhatTheCallerWasSent) {
     if (code == keys::kF6 * 256) rig.console.Write("\x1b[5;45H\x1b[1;31;42mnoise\x1b[25;1Hnoise");
     inner(code);
   };
-  rig.Wager();
+  const Answer answer = rig.Wager();
 
-  EXPECT_EQ(rig.term.inputAnswer, "30");
+  EXPECT_EQ(answer.text, "30");
   const support::CallerViews caller = support::ViewsOfTheCaller(rig.link);
   ASSERT_EQ(caller.repaints, 1);
   EXPECT_TRUE(support::SameRows(caller.cleanAtRepaint, caller.noisyAtRepaint));
@@ -144,7 +145,7 @@ TEST(SysopKeys, F6RedrawsBothScreensFromWhatTheCallerWasSent) {
   const ScreenCells& local = rig.console.Cells();
   EXPECT_TRUE(support::SameRows(caller.clean, local));
   // The help rows the sysop had asked for are back, not the status.
-  EXPECT_TRUE(rig.term.helpLineShown);
+  EXPECT_TRUE(rig.term.HelpLineShown());
   EXPECT_EQ(local.RowText(25).substr(0, 33), " F3=Print[N] F4=Page[N] F5=Shell ");
 }
 

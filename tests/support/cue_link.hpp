@@ -34,10 +34,7 @@ class CueLink final : public Link {
     action();
   }
 
-  void Open(int port, std::int16_t& statusOrIrq, int dataBits, int parity, std::int32_t speed,
-            int flowControl, bool fossil) override {
-    inner_.Open(port, statusOrIrq, dataBits, parity, speed, flowControl, fossil);
-  }
+  std::int16_t Open(const LinkOptions& options) override { return inner_.Open(options); }
   void Close() override { inner_.Close(); }
   void Flush() override { inner_.Flush(); }
   void SetPlainSocket(bool on) override { inner_.SetPlainSocket(on); }
@@ -46,9 +43,9 @@ class CueLink final : public Link {
   bool CallerUtf8() const override { return inner_.CallerUtf8(); }
   int RecheckAfterMs() const override { return inner_.RecheckAfterMs(); }
   void PurgeInput() override { inner_.PurgeInput(); }
-  int CharWaiting() override { return inner_.CharWaiting(); }
+  bool CharWaiting() override { return inner_.CharWaiting(); }
   int ReadChar() override { return inner_.ReadChar(); }
-  int CarrierLost() override { return inner_.CarrierLost(); }
+  bool CarrierLost() override { return inner_.CarrierLost(); }
   void SetCarrierHandler(std::function<void()> handler) override {
     inner_.SetCarrierHandler(std::move(handler));
   }

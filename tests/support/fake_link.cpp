@@ -88,14 +88,13 @@ std::string FakeLink::SentText() const {
   return all;
 }
 
-void FakeLink::Open(int port, std::int16_t& statusOrIrq, int, int, std::int32_t, int flowControl,
-                    bool fossil) {
+std::int16_t FakeLink::Open(const LinkOptions& options) {
   ++opens_;
   open_ = true;
-  lastPort = port;
-  lastFossil = fossil;
-  lastFlowControl = flowControl;
-  if (fossil) statusOrIrq = openStatus_;
+  lastPort = options.port;
+  lastFossil = options.fossil;
+  lastFlowControl = options.flowControl;
+  return options.fossil ? openStatus_ : std::int16_t{0};
 }
 
 void FakeLink::DropCarrierAfter(std::int64_t delayMs) {
@@ -106,7 +105,7 @@ bool FakeLink::CarrierGone() const {
   return !carrierPresent_ || (dropAtMs_ >= 0 && clock_.MonotonicMs() >= dropAtMs_);
 }
 
-int FakeLink::CarrierLost() { return CarrierGone() ? 1 : 0; }
+bool FakeLink::CarrierLost() { return CarrierGone(); }
 
 bool FakeLink::Adopt(HandleKind kind, int fd) {
   for (const auto& [offeredKind, offeredFd] : offered_) {
@@ -131,10 +130,10 @@ void FakeLink::PurgeInput() {
   received_.clear();
 }
 
-int FakeLink::CharWaiting() {
+bool FakeLink::CharWaiting() {
   if (CarrierGone() && handler_) handler_();
   Release();
-  return received_.empty() ? 0 : 1;
+  return !received_.empty();
 }
 
 int FakeLink::ReadChar() {

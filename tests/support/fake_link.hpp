@@ -85,13 +85,12 @@ class FakeLink final : public Link {
   HandleKind AdoptedKind() const { return adoptedKind_; }
   int AdoptedFd() const { return adoptedFd_; }
 
-  void Open(int port, std::int16_t& statusOrIrq, int dataBits, int parity,
-            std::int32_t speed, int flowControl, bool fossil) override;
+  std::int16_t Open(const LinkOptions& options) override;
   void Close() override;
   void PurgeInput() override;
-  int CharWaiting() override;
+  bool CharWaiting() override;
   int ReadChar() override;
-  int CarrierLost() override;
+  bool CarrierLost() override;
   void Send(std::string_view bytes) override;
   void Flush() override;
   void SetCarrierHandler(std::function<void()> handler) override { handler_ = std::move(handler); }

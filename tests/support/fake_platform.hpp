@@ -2,6 +2,7 @@
 // waits, the caller is scripted, the sysop's screen is cells.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,7 +29,7 @@ inline void MakeRemoteAnsiCaller(CallerInfo& c) {
   c.colour = true;
   c.timeLeft = 60;
   c.keyboardTimeout = 240;
-  c.baudRate = "38400";
+  c.baudRate = LineRate::Speed("38400");
   c.fullName = "JOHN Q PUBLIC";
   c.bbsName = "The Test BBS";
   c.doorTitle = "Zandor Cards";
@@ -41,17 +42,18 @@ struct TerminalRig : FakePlatform {
   Terminal term{platform, caller};
 };
 
-// The wager question as the play screen asks it of a caller with 100 credits.
-constexpr AnswerStyle WagerQuestion(std::int32_t answerTime = 180) {
-  return {.timeout = answerTime,
-          .echoFg = 15,
-          .echoBg = 5,
-          .prompt = "Enter Wager (0-100):",
-          .promptFg = 14,
-          .promptBg = 5,
-          .row = 22,
-          .col = 1};
-}
+// A terminal with an hour left, whose door end is recorded instead of performed.
+struct EndingRig : TerminalRig {
+  EndingRig() {
+    caller.timeLeft = 60;
+    const LocalTime now = clock.Now();
+    caller.startMinute = static_cast<std::int16_t>(now.hour * 60 + now.minute);
+    caller.logonMinute = caller.startMinute;
+    term.exitHandler = [this](ExitMode mode) { exitMode = mode; };
+    term.StatusLine();
+  }
+  std::optional<ExitMode> exitMode;
+};
 
 // A play screen in the door's colours: a frame and a card with its suit on
 // magenta, the side panel, a blinking title.
@@ -67,12 +69,14 @@ inline void DrawBoard(Terminal& t) {
 
 // The caller's terminal fed every byte the door sent, once as it is and once
 // hit by line noise just before each repaint (a send that starts with the
-// repaint's clear), with both as they stood right after the first repaint.
+// repaint's clear), with both as they stood right after the first repaint,
+// and the screen as it was just before the first noise.
 struct CallerViews {
   ScreenCells clean;
   ScreenCells noisy;
   ScreenCells cleanAtRepaint;
   ScreenCells noisyAtRepaint;
+  ScreenCells beforeRepaint;
   int repaints = 0;
 };
 
@@ -81,6 +85,7 @@ inline CallerViews ViewsOfTheCaller(const FakeLink& link) {
   CallerViews v;
   for (const std::string& send : link.Sends()) {
     const bool repaint = send.starts_with(kRepaint);
+    if (repaint && v.repaints == 0) v.beforeRepaint = v.clean;
     if (repaint) v.noisy.Feed("\x1b[1;5;7;31;42m\x1b[2J\x1b[9;9Hline noise\xb0\xb1\xb2\x1b[3;70H");
     v.clean.Feed(send);
     v.noisy.Feed(send);

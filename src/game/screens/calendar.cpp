@@ -7,6 +7,7 @@
 #include "game/rules/champions.hpp"
 #include "game/rules/names.hpp"
 #include "game/screens/number_text_on_screen.hpp"
+#include "game/screens/questions.hpp"
 #include "record/name_fit.hpp"
 #include "record/number_text.hpp"
 
@@ -76,24 +77,9 @@ void DrawLeagueLegend(Terminal& term, std::string_view league) {
 
 }  // namespace
 
-void OfferInstructions(Terminal& term) {
-  for (;;) {
-    term.GetInput({.maxLen = 1,
-                   .timeout = 180,
-                   .echo = false,
-                   .echoFg = kFg,
-                   .echoBg = kBg,
-                   .prompt = "Do you wish to read the instructions (^y/N^)",
-                   .promptFg = kFg,
-                   .promptBg = kBg,
-                   .row = 22,
-                   .col = 18});
-    const std::string answer = term.inputAnswer.empty() ? "N" : UpperCase(term.inputAnswer);
-    if (answer == "N") return;
-    if (answer == "Y") {
-      term.ShowAnsiFile("player.doc", {.clearFirst = true, .pauseAtEnd = true});
-      return;
-    }
+void OfferInstructions(Terminal& term, const GameStore& store) {
+  if (term.AskYesNo(kInstructionsQuestion) == YesNo::kYes) {
+    term.ShowAnsiFile(store.PathOf("player.doc"), {.clearFirst = true, .pauseAtEnd = true});
   }
 }
 
@@ -126,16 +112,9 @@ void ShowDailyChampions(Terminal& term, const GameState& state, const MonthDays&
 
 DayChoice SelectDay(Terminal& term, GameState& s, const MonthDays& days) {
   for (;;) {
-    term.GetInput({.maxLen = 2,
-                   .timeout = 180,
-                   .echoFg = kFg,
-                   .echoBg = kBg,
-                   .prompt = "Select the day you wish to play:",
-                   .promptFg = 0,
-                   .promptBg = kBg,
-                   .row = 22,
-                   .col = 24});
-    const std::string& answer = term.inputAnswer;
+    const Answer reply = term.GetInput(kDayQuestion);
+    if (reply.TimedOut()) return DayChoice::kNoDay;
+    const std::string& answer = reply.text;
     if (answer == "Q" || answer == "q") return DayChoice::kQuit;
     std::int16_t day = Int16OfText(answer);
     if (day == 0) day = s.today;
@@ -159,21 +138,7 @@ DayChoice SelectDay(Terminal& term, GameState& s, const MonthDays& days) {
 
 bool AskAnotherDay(Terminal& term) {
   term.DisplayText(std::string(41, ' '), {.bg = 5, .row = 22, .col = 1});
-  for (;;) {
-    term.GetInput({.maxLen = 1,
-                   .timeout = 180,
-                   .echo = false,
-                   .echoFg = 15,
-                   .echoBg = 5,
-                   .prompt = "Do you wish to play another day? (Y/N) ",
-                   .promptFg = 15,
-                   .promptBg = 5,
-                   .row = 22,
-                   .col = 1});
-    const std::string answer = UpperCase(term.inputAnswer);
-    if (answer == "N") return false;
-    if (answer == "Y") return true;
-  }
+  return term.AskYesNo(kAnotherDayQuestion) == YesNo::kYes;
 }
 
 }  // namespace zandor

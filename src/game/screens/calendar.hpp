@@ -16,7 +16,8 @@ enum class DayChoice {
   kNoDay,      // an answer below 1 (a time-out too)
 };
 
-void OfferInstructions(Terminal& term);
+// The instructions, player.doc of the door directory, when the caller asks.
+void OfferInstructions(Terminal& term, const GameStore& store);
 // The calendar of monthName's daysInMonth days: each day's mark by the
 // caller's days, its champion and high score; on a league board each day
 // the league deals marked too, when there is one.

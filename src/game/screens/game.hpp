@@ -18,7 +18,8 @@ namespace zandor {
 
 class Game {
  public:
-  Game(Terminal& terminal, BbsLink& bbs);
+  // directory holds the game's files ("." for the one the door runs in).
+  Game(Terminal& terminal, BbsLink& bbs, std::string directory = ".");
 
   // The whole call, from the door's start to its exit. Ends by DoorEnd.
   [[noreturn]] void Run();
@@ -56,8 +57,7 @@ class Game {
   void SaveDayOnDoorEnd();
 
   GameState state;
-  // The game's four settings lines as read (two unused, deck limit, credits).
-  std::array<std::string, 4> settingsLines;
+  Settings settings;
   DeckTables deck;
   PlayerTables players;
   ChampionTable champions;
@@ -66,8 +66,7 @@ class Game {
 
  private:
   void RunStartUp();
-  void ReadSettingsLines();
-  void ReadSettingsText();
+  void ReadSettings();
   void DayLoop();
   [[noreturn]] void LeaveDoor();
   // Another node rolled the month over during this call: the caller is told
@@ -89,8 +88,10 @@ class Game {
 // build one on fakes; main builds one on the real machine.
 class Door {
  public:
-  Door(Platform& platform, std::string commandTail)
-      : term(platform, caller), bbs(term, std::move(commandTail)), game(term, bbs) {}
+  Door(Platform& platform, std::string commandTail, std::string gameDirectory = ".")
+      : term(platform, caller),
+        bbs(term, std::move(commandTail)),
+        game(term, bbs, std::move(gameDirectory)) {}
   Door(const Door&) = delete;
   Door& operator=(const Door&) = delete;
 

@@ -10,6 +10,7 @@
 #include "game/rules/names.hpp"
 #include "record/name_fit.hpp"
 #include "game/screens/number_text_on_screen.hpp"
+#include "game/screens/questions.hpp"
 #include "platform/errors.hpp"
 #include "record/number_text.hpp"
 
@@ -69,17 +70,12 @@ void SwapPositions(DeckTables& deck, int a, int b) {
 // The wager by the number rule without its 16-bit limit, or nothing on Q.
 bool AskWager(Terminal& term, std::int16_t credits, std::int16_t& wager) {
   for (;;) {
-    term.GetInput({.timeout = 180,
-                   .echoFg = 15,
-                   .echoBg = kBg,
-                   .prompt = "Enter Wager (0-" + Str(credits) + "):",
-                   .promptFg = 14,
-                   .promptBg = kBg,
-                   .row = 22,
-                   .col = 1});
-    if (term.inputAnswer == "Q" || term.inputAnswer == "q") return false;
+    const Answer answer = term.GetInput(WagerQuestion(credits));
+    // No answer in time: asked again.
+    if (answer.TimedOut()) continue;
+    if (answer.text == "Q" || answer.text == "q") return false;
     // Rounds halves to even in the default rounding mode, like the number rule.
-    const double asked = std::nearbyint(ValueOfText(term.inputAnswer));
+    const double asked = std::nearbyint(ValueOfText(answer.text));
     if (asked > credits) {
       Show(term, std::string(39, ' '), kFg, 22, 1);
       Show(term, "Your maximum bet is:" + Str(credits), kFg, 22, 1);
@@ -227,7 +223,7 @@ void ShowPlayScreen(DayTable& table) {
   const GameState& state = table.state;
   if (!table.keepPlayScreen) {
     try {
-      term.ShowAnsiFile("play.ans", {.clearFirst = true});
+      term.ShowAnsiFile(table.store.PathOf("play.ans"), {.clearFirst = true});
     } catch (const DoorError&) {
       // A play screen that cannot be read (a directory of that name, a file
       // the door may not open) must not end the day's game: it counts as

@@ -26,9 +26,10 @@ constexpr int kPlaceLeaving = 60;
 
 }  // namespace
 
-Game::Game(Terminal& terminal, BbsLink& bbs)
+Game::Game(Terminal& terminal, BbsLink& bbs, std::string directory)
     : store(
-          terminal.lockWaiter(), terminal.platform().clock, terminal.platform().scripts,
+          std::move(directory), terminal.lockWaiter(), terminal.platform().clock,
+          terminal.platform().scripts,
           [&bbs](std::string_view warning) { bbs.LogWarning(warning); },
           // The reset script may take a while, and the door waits for it
           // without its usual wait: what it said so far leaves first.
@@ -88,7 +89,7 @@ void Game::EndWithNotice(std::string_view first, std::string_view second) {
   term_.DisplayText(first, {.fg = 14, .row = 10, .col = 1, .lineEnd = true, .centre = true});
   term_.DisplayText(second, {.lineEnd = true, .centre = true});
   term_.Delay(3);
-  bbs_.DoorExit("Y");
+  bbs_.DoorExit(ExitMode::kGoodbye);
 }
 
 void Game::HoldThePlayer() {
@@ -101,31 +102,17 @@ void Game::HoldThePlayer() {
                 "One line at a time, please: this call ends here.");
 }
 
-void Game::ReadSettingsLines() {
-  ReadSettingsText();
-  // A number too large for its field is the configuration's fault: said at
-  // its place, with its line, before the first calendar would find it.
-  const int firstLine = caller_.dropFileType == kDropGtuserBbs ? 7 : 5;
-  for (const int setting : {2, 3}) {
-    try {
-      (void)Int16OfText(settingsLines[static_cast<std::size_t>(setting)]);
-    } catch (DoorError& e) {
-      e.shown = bbs_.configPath() + " line " + std::to_string(firstLine + setting) + " (" +
-                (setting == 2 ? "decks a day" : "start credits") + ") is too large: " +
-                TrimBlanks(settingsLines[static_cast<std::size_t>(setting)]).substr(0, 20);
-      throw;
-    }
-  }
-}
-
-void Game::ReadSettingsText() {
+void Game::ReadSettings() {
+  // A number too large for its field is said with its line, before the first
+  // calendar would find it.
+  const bool gtuser = caller_.dropFileType == kDropGtuserBbs;
+  const int firstLine = gtuser ? 7 : 5;
   files::TextReader& config = bbs_.configFile();
   if (config.IsOpen()) {
     try {
-      settingsLines = GameStore::ReadSettings(config);
+      settings = GameStore::ReadSettings(config, bbs_.configPath(), firstLine);
     } catch (DoorError& e) {
       // Many doors need only the first four lines; this one needs four more.
-      const bool gtuser = caller_.dropFileType == kDropGtuserBbs;
       if (e.code == err::kInputPastEnd) {
         e.shown = bbs_.configPath() + " ends before the game's settings (lines " +
                   (gtuser ? "7 to 10)" : "5 to 8)");
@@ -136,7 +123,7 @@ void Game::ReadSettingsText() {
   }
   // Local mode opens no configuration file of its own; when the command
   // names one, its settings lines are used, after the drop-file lines.
-  settingsLines = GameStore::LocalSettings(bbs_.configPath());
+  settings = GameStore::LocalSettings(bbs_.configPath(), firstLine);
 }
 
 void Game::RunStartUp() {
@@ -147,20 +134,20 @@ void Game::RunStartUp() {
   bbs_.DoorStart();
   int place = kPlaceSettings;
   try {
-    ReadSettingsLines();
+    ReadSettings();
     deck.cardFace = FramedFace();
     bbs_.DetectAnsi();
     bbs_.DetectUtf8();
     if (!caller_.ansi) AskToContinueWithoutAnsi(term_, bbs_);
     caller_.ansi = true;
     place = kPlaceOpening;
-    CheckSharedLock(term_);
+    CheckSharedLock(term_, store);
     ShowOpeningScreen(term_, store);
     place = kPlaceScoreFiles;
     PrepareScoreFiles();
     store.CreateRegisterIfMissing();
     place = kPlacePlayer;
-    OfferInstructions(term_);
+    OfferInstructions(term_, store);
     FindPlayer();
     HoldThePlayer();
     ComputeDateValues();
@@ -172,7 +159,7 @@ void Game::RunStartUp() {
 void Game::DayLoop() {
   // Every end the terminal makes (hang-up, stop signal, time and idle limits,
   // the sysop's drop key) passes here first, so a day in play is kept.
-  term_.exitHandler = [this, doorEnd = std::move(term_.exitHandler)](std::string_view mode) {
+  term_.exitHandler = [this, doorEnd = std::move(term_.exitHandler)](ExitMode mode) {
     SaveDayOnDoorEnd();
     if (doorEnd) doorEnd(mode);
   };
@@ -201,8 +188,8 @@ void Game::LeaveDoor() {
   players.totalToEnter = true;
   EnterTopTen(state.monthTotal);
   players.totalToEnter = false;
-  ShowTopTen(term_, store, topTen.bulletinName, "Y");
-  bbs_.DoorExit("Y");
+  ShowTopTen(term_, store, topTen.bulletinName, TopTenOffer::kAsk);
+  bbs_.DoorExit(ExitMode::kGoodbye);
 }
 
 void Game::FindPlayer() {
@@ -239,8 +226,8 @@ void Game::EnterTopTen(std::int32_t total) {
 }
 
 void Game::ShowCalendar() {
-  state.deckLimit = Int16OfText(settingsLines[2]);
-  state.startCredits = Int16OfText(settingsLines[3]);
+  state.deckLimit = settings.deckLimit;
+  state.startCredits = settings.startCredits;
   ReadPlayerFile();
   LoadDailyChampions();
   const std::optional<GameStore::LeagueDays> league = store.LeagueCalendar();

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "game/screens/questions.hpp"
 #include "platform/errors.hpp"
 #include "record/number_text.hpp"
 
@@ -17,30 +18,22 @@ void AskToContinueWithoutAnsi(Terminal& term, BbsLink& bbs) {
   term.ClearScreen(0);
   term.DisplayText("This Door requires ANSI.SYS compatibility!",
                    {.bg = 5, .row = 1, .col = 1, .lineEnd = true});
-  for (;;) {
-    term.GetInput({.maxLen = 1,
-                   .timeout = 180,
-                   .echoFg = 14,
-                   .prompt = "Do you wish to continue (^Y/n^) ",
-                   .promptFg = 15,
-                   .promptBg = 5,
-                   .row = 2,
-                   .col = 1});
-    if (term.inputAnswer == "-1") bbs.DoorExit("Y");
-    const std::string answer = term.inputAnswer.empty() ? "Y" : UpperCase(term.inputAnswer);
-    if (answer == "Y") return;
-    if (answer == "N") {
+  switch (term.AskYesNo(kContinueWithoutAnsiQuestion)) {
+    case YesNo::kYes:
+      return;
+    case YesNo::kTimedOut:
+      bbs.DoorExit(ExitMode::kGoodbye);
+    case YesNo::kNo:
       term.DisplayText("Returning you to the BBS", {.bg = 5, .row = 2, .col = 1, .lineEnd = true});
       term.Delay(3);
-      bbs.DoorExit("Y");
-    }
+      bbs.DoorExit(ExitMode::kGoodbye);
   }
 }
 
-void CheckSharedLock(Terminal& term) {
+void CheckSharedLock(Terminal& term, const GameStore& store) {
   std::string problem;
   try {
-    problem = GameStore::SharedLockProblem();
+    problem = store.SharedLockProblem();
   } catch (DoorError& e) {
     // The lock file cannot even be made: a read-only or full disk.
     if (e.place == 0) e.place = kPlaceSharedLock;
@@ -62,7 +55,7 @@ void ShowOpeningScreen(Terminal& term, GameStore& store) {
   const std::int16_t counter = store.TakeOpenCounter();
   const std::string digits = TextOfNumber(counter);
   term.ClearScreen(0);
-  term.SendFile("open" + digits.substr(digits.size() - 1) + ".ans");
+  term.SendFile(store.PathOf("open" + digits.substr(digits.size() - 1) + ".ans"));
 }
 
 }  // namespace zandor

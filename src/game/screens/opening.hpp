@@ -16,7 +16,7 @@ void AskToContinueWithoutAnsi(Terminal& term, BbsLink& bbs);
 // nodes overwrite each other's files, so the door does not play there. The
 // caller is told, TESSLY.ERR says why, and the door ends through the error
 // trap.
-void CheckSharedLock(Terminal& term);
+void CheckSharedLock(Terminal& term, const GameStore& store);
 // The next of the opening pictures open0.ans ... open9.ans, by open.fil.
 void ShowOpeningScreen(Terminal& term, GameStore& store);
 

@@ -6,6 +6,7 @@
 #include "record/name_fit.hpp"
 #include "game/rules/league_top_ten.hpp"
 #include "game/rules/top_ten.hpp"
+#include "game/screens/questions.hpp"
 #include "record/number_text.hpp"
 
 namespace zandor {
@@ -45,13 +46,12 @@ void ShowLeagueTopTen(Terminal& term, const LeagueTopTen& table) {
 
 }  // namespace
 
-void ShowTopTen(Terminal& term, GameStore& store, std::string& bulletinName, std::string_view ask) {
+void ShowTopTen(Terminal& term, GameStore& store, std::string& bulletinName, TopTenOffer offer) {
   term.ClearScreen(0);
-  if (UpperCase(ask) == "Y") {
+  if (offer == TopTenOffer::kAsk) {
     term.DisplayText("                Would you like to see the Top Ten List? [Y/n] > ",
                      {.fg = 14, .row = 11, .col = 1});
-    term.GetInput({.maxLen = 1});
-    if (UpperCase(term.inputAnswer) == "N") return;
+    if (term.AskYesNo(kTopTenQuestion) == YesNo::kNo) return;
   }
   ShowBoardTopTen(term, store, bulletinName);
   // A league board's page of the league follows its own list, paused the

@@ -11,43 +11,45 @@ std::string RestoredWarning(const std::string& name, const DeckRead& read) {
 
 // A deck with a card restored deals on for every caller of it: the file is
 // made whole again, under the lock its caller takes.
-void RewriteRestored(const std::string& name, const DeckRead& read) {
-  files::WriteFileAtomic(name, DeckFileText(DeckOfCodes(read.cards.deckCard)));
+void RewriteRestored(const std::string& path, const DeckRead& read) {
+  files::WriteFileAtomic(path, DeckFileText(DeckOfCodes(read.cards.deckCard)));
 }
 
 }  // namespace
 
 std::optional<DeckCards> GameStore::LoadDeck(int day, int deck) {
   const std::string name = DeckFileName(day, deck);
-  if (!files::Exists(name)) return std::nullopt;
-  const DeckRead read = ReadDeckLines(files::ReadLines(name), name);
+  const std::string path = PathOf(name);
+  if (!files::Exists(path)) return std::nullopt;
+  const DeckRead read = ReadDeckLines(files::ReadLines(path), name);
   if (read.restoredAt < 0) return read.cards;
   Warn(RestoredWarning(name, read));
-  files::DirLock lock(lockWaiter_);
+  files::DirLock lock(lockWaiter_, directory_);
   CheckMonth();
-  RewriteRestored(name, read);
+  RewriteRestored(path, read);
   return read.cards;
 }
 
 DeckCards GameStore::DealDeck(int day, int deck, const std::array<std::int16_t, kDeckSize>& codes,
                               bool& fromFile) {
   const std::string name = DeckFileName(day, deck);
-  files::DirLock lock(lockWaiter_);
+  const std::string path = PathOf(name);
+  files::DirLock lock(lockWaiter_, directory_);
   CheckMonth();
   // Another node may have dealt this deck since we looked: its deck is the
   // one every player of the day meets.
-  fromFile = files::Exists(name);
+  fromFile = files::Exists(path);
   if (fromFile) {
     // Read under the lock already held: the lock is not re-entrant.
-    const DeckRead read = ReadDeckLines(files::ReadLines(name), name);
+    const DeckRead read = ReadDeckLines(files::ReadLines(path), name);
     if (read.restoredAt >= 0) {
       Warn(RestoredWarning(name, read));
-      RewriteRestored(name, read);
+      RewriteRestored(path, read);
     }
     return read.cards;
   }
   const DeckCards cards = DeckOfCodes(codes);
-  files::WriteFileAtomic(name, DeckFileText(cards));
+  files::WriteFileAtomic(path, DeckFileText(cards));
   return cards;
 }
 

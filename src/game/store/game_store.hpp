@@ -3,6 +3,12 @@
 // directory lock: each operation that reads and changes a shared file takes
 // it itself, for that one step. The lock is not re-entrant, so no operation
 // calls another that takes it.
+//
+// Every file of an operation is named through PathOf: the names below and
+// those of the rules (player<N>.dat, deck<d>.<k>, ...) in the store's
+// directory, and a path the files hold (the bulletin's, from the top-ten
+// data file) from there. A door in its current directory (".") names them
+// exactly as written.
 #pragma once
 
 #include <array>
@@ -17,6 +23,7 @@
 #include "game/rules/champions.hpp"
 #include "game/rules/days.hpp"
 #include "game/rules/league_top_ten.hpp"
+#include "game/rules/settings.hpp"
 #include "game/rules/top_ten.hpp"
 #include "league/league_config.hpp"
 #include "league/standings.hpp"
@@ -65,17 +72,26 @@ class GameStore {
   // sysop's error log (a damaged file made good); beforeScript runs before
   // the reset script, which the door waits for outside its usual wait.
   // Either may be empty.
-  GameStore(files::LockWaiter& lockWaiter, Clock& clock, ScriptRunner* const& scripts,
-            std::function<void(std::string_view)> warn, std::function<void()> beforeScript);
+  // directory is the door's, where its game files are; "." for the one the
+  // door was started in.
+  GameStore(std::string directory, files::LockWaiter& lockWaiter, Clock& clock,
+            ScriptRunner* const& scripts, std::function<void(std::string_view)> warn,
+            std::function<void()> beforeScript);
+
+  // A file of the door directory: name there, or as it is when absolute.
+  std::string PathOf(std::string_view name) const { return files::InDirectory(directory_, name); }
 
   // ---- Start-up ----
-  // The game's four settings lines from the door's open configuration file.
-  static std::array<std::string, 4> ReadSettings(files::TextReader& config);
+  // The game's settings from the door's open configuration file, which is
+  // closed after them. configPath and firstLine (the line number of the first
+  // settings line) name a line whose number is too large.
+  static Settings ReadSettings(files::TextReader& config, std::string_view configPath,
+                               int firstLine);
   // In local mode: the settings lines of the configuration file the command
   // names (after its drop-file lines), the defaults where it has none.
-  static std::array<std::string, 4> LocalSettings(std::string_view configName);
+  static Settings LocalSettings(std::string_view configName, int firstLine);
   // Whether the directory lock works here: "" when it does, else why not.
-  static std::string SharedLockProblem();
+  std::string SharedLockProblem() const;
   // The opening-screen counter as read; open.fil goes on to the next.
   std::int16_t TakeOpenCounter();
   // tscore.fil, daily.fil, score.fil and top.fil created when missing
@@ -207,6 +223,7 @@ class GameStore {
   // under the caller's lock; a failure is warned of.
   void RefreshLeagueBulletins(const LeagueBoard& board);
 
+  std::string directory_;
   files::LockWaiter& lockWaiter_;
   Clock& clock_;
   ScriptRunner* const& scripts_;

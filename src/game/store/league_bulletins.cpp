@@ -8,7 +8,6 @@
 #include "game/rules/door_identity.hpp"
 #include "game/rules/top_ten.hpp"
 #include "game/store/game_store.hpp"
-#include "league/league_config.hpp"
 
 namespace zandor {
 
@@ -18,16 +17,10 @@ namespace {
 constexpr std::size_t kMaxBulletinBytes = 64 * 1024;
 constexpr std::size_t kStampLine = 1;
 
-// A path of the door directory's files, as the door reads it from there.
-std::string InDirectory(std::string_view directory, const std::string& path) {
-  if (!path.empty() && (path.front() == '/' || path.front() == '\\')) return path;
-  return league::FolderPath(directory, path);
-}
-
 // Where the plain top-ten bulletin is: line 1 of the data file, or where
 // the door puts it when there is no usable data file (yet).
 std::string PlainBulletinName(std::string_view directory) {
-  const std::string data = InDirectory(directory, TopTenDataName(kDoorAbbrev));
+  const std::string data = files::InDirectory(directory, TopTenDataName(kDoorAbbrev));
   if (files::Exists(data) && files::FileSize(data) >= kTopTenDamagedBelow) {
     const std::vector<std::string> lines = files::ReadLines(data);
     if (!lines.empty() && !lines.front().empty()) return lines.front();
@@ -65,11 +58,11 @@ bool WriteLeagueBulletins(std::string_view directory, const LeagueBoard& board,
   const LeagueTopTen table = LeagueTopTenOf(standings);
   const std::string bulletinName = PlainBulletinName(directory);
   const std::string plainName =
-      InDirectory(directory, LeagueBulletinPath(bulletinName, kLeaguePlainBulletin));
+      files::InDirectory(directory, LeagueBulletinPath(bulletinName, kLeaguePlainBulletin));
   const std::string ansiName =
-      InDirectory(directory, LeagueBulletinPath(bulletinName, kLeagueAnsiBulletin));
+      files::InDirectory(directory, LeagueBulletinPath(bulletinName, kLeagueAnsiBulletin));
   const std::string htmlName =
-      InDirectory(directory, LeagueBulletinPath(bulletinName, kLeagueHtmlBulletin));
+      files::InDirectory(directory, LeagueBulletinPath(bulletinName, kLeagueHtmlBulletin));
   const std::string plain = LeaguePlainText(table, now);
   // Written again only when the standings shown changed: a call that brings
   // nothing new leaves the stamp telling when they last did.
@@ -102,7 +95,7 @@ namespace zandor {
 void GameStore::RefreshLeagueBulletins(const LeagueBoard& board) {
   std::string why;
   try {
-    WriteLeagueBulletins(".", board, clock_.Now());
+    WriteLeagueBulletins(directory_, board, clock_.Now());
   } catch (const DoorError& e) {
     why = WhyFailed(e);
   } catch (const std::exception& e) {
@@ -125,8 +118,8 @@ std::optional<GameStore::LeagueDays> GameStore::LeagueCalendar() {
   if (config == nullptr || month == 0) return std::nullopt;
   LeagueDays shown{config->league, {}};
   try {
-    files::DirLock lock(lockWaiter_);
-    const LeagueBoard board(".", *config, month, warn_);
+    files::DirLock lock(lockWaiter_, directory_);
+    const LeagueBoard board(directory_, *config, month, warn_);
     const LeagueBoard::DayRecord days = board.ReadDays();
     const bool monthHeld = board.MonthPacket().has_value();
     for (int d = 1; d <= league::kMonthDays; ++d) {
@@ -134,7 +127,7 @@ std::optional<GameStore::LeagueDays> GameStore::LeagueCalendar() {
       // A day whose first deck is on the disk already was met with the
       // board's own cards, before the board took part in the league.
       const bool comesFromTheSeed =
-          how == LeagueBoard::Dealt::kNotYet && monthHeld && !files::Exists(DeckFileName(d, 1));
+          how == LeagueBoard::Dealt::kNotYet && monthHeld && !files::Exists(PathOf(DeckFileName(d, 1)));
       if (how == LeagueBoard::Dealt::kLeague || comesFromTheSeed) {
         shown.days.set(static_cast<std::size_t>(d));
       }

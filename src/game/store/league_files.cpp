@@ -10,7 +10,7 @@ const league::Config* GameStore::League() {
   if (!leagueRead_) {
     leagueRead_ = true;
     try {
-      league_ = ReadLeagueConfig(".", warn_);
+      league_ = ReadLeagueConfig(directory_, warn_);
     } catch (const DoorError& e) {
       Warn(std::string(league::kConfigFile) + " cannot be read: " + WhyFailed(e));
     }
@@ -28,11 +28,11 @@ std::optional<DeckCards> GameStore::LoadDayDeck(int day, int deck) {
   if (config != nullptr && month != 0) {
     std::optional<DeckCards> dealt;
     try {
-      files::DirLock lock(lockWaiter_);
+      files::DirLock lock(lockWaiter_, directory_);
       CheckMonth();
-      LeagueBoard board(".", *config, month, warn_);
+      LeagueBoard board(directory_, *config, month, warn_);
       const LeagueBoard::Dealt how = board.ReadDays()[static_cast<std::size_t>(day)];
-      const bool fileThere = files::Exists(DeckFileName(day, deck));
+      const bool fileThere = files::Exists(PathOf(DeckFileName(day, deck)));
       if (how == LeagueBoard::Dealt::kOwn || (how == LeagueBoard::Dealt::kLeague && fileThere)) {
         // Dealt before, one way or the other: the deck file is the day's.
       } else if (const std::optional<league::Packet> packet = board.MonthPacket()) {
@@ -40,7 +40,7 @@ std::optional<DeckCards> GameStore::LoadDayDeck(int day, int deck) {
         std::array<std::int16_t, kDeckSize> deal{};
         std::copy(codes.begin(), codes.end(), deal.begin());
         dealt = DeckOfCodes(deal);
-        files::WriteFileAtomic(DeckFileName(day, deck), DeckFileText(*dealt));
+        files::WriteFileAtomic(PathOf(DeckFileName(day, deck)), DeckFileText(*dealt));
         board.MarkDay(day, LeagueBoard::Dealt::kLeague);
       } else {
         board.MarkDay(day, LeagueBoard::Dealt::kOwn);
@@ -60,8 +60,8 @@ void GameStore::ImportLeague() {
   const int month = LeagueMonth();
   if (config == nullptr || month == 0) return;
   try {
-    files::DirLock lock(lockWaiter_);
-    LeagueBoard board(".", *config, month, warn_);
+    files::DirLock lock(lockWaiter_, directory_);
+    LeagueBoard board(directory_, *config, month, warn_);
     // The hub's own board plays the league's deal from its first call of
     // the month, before the merge job has run.
     board.EnsureMonthPacket();
@@ -81,8 +81,8 @@ std::optional<league::Standings> GameStore::LeagueStandings() {
   if (config == nullptr || month == 0) return std::nullopt;
   ImportLeague();
   try {
-    files::DirLock lock(lockWaiter_);
-    return LeagueBoard(".", *config, month, warn_).Standings();
+    files::DirLock lock(lockWaiter_, directory_);
+    return LeagueBoard(directory_, *config, month, warn_).Standings();
   } catch (const DoorError& e) {
     Warn("league standings not read: " + WhyFailed(e));
   } catch (const std::exception& e) {
@@ -101,7 +101,7 @@ void GameStore::WriteLeagueScores() {
   const int month = LeagueMonth();
   if (config == nullptr || month == 0) return;
   try {
-    LeagueBoard board(".", *config, month, warn_);
+    LeagueBoard board(directory_, *config, month, warn_);
     board.WriteOwnScores();
     RefreshLeagueBulletins(board);
   } catch (const DoorError& e) {

@@ -12,15 +12,17 @@ namespace {
 constexpr std::int16_t kPlacePlayers = 50;
 constexpr long kMaxPlayerNumber = 32767;
 
-void WritePlayerFile(std::int16_t playerNumber, const MonthDays& days) {
-  files::WriteLinesAtomic(PlayerFileName(playerNumber), PlayerFileLines(days));
+void WritePlayerFile(const GameStore& store, std::int16_t playerNumber, const MonthDays& days) {
+  files::WriteLinesAtomic(store.PathOf(PlayerFileName(playerNumber)), PlayerFileLines(days));
 }
 
 }  // namespace
 
-GameStore::GameStore(files::LockWaiter& lockWaiter, Clock& clock, ScriptRunner* const& scripts,
-                     std::function<void(std::string_view)> warn, std::function<void()> beforeScript)
-    : lockWaiter_(lockWaiter),
+GameStore::GameStore(std::string directory, files::LockWaiter& lockWaiter, Clock& clock,
+                     ScriptRunner* const& scripts, std::function<void(std::string_view)> warn,
+                     std::function<void()> beforeScript)
+    : directory_(std::move(directory)),
+      lockWaiter_(lockWaiter),
       clock_(clock),
       scripts_(scripts),
       warn_(std::move(warn)),
@@ -29,37 +31,40 @@ GameStore::GameStore(files::LockWaiter& lockWaiter, Clock& clock, ScriptRunner* 
 bool GameStore::CreateUserFile() {
   // Two first callers may both find the register missing; only the first to
   // take the lock makes it, so the other's claim is not wiped out.
-  files::DirLock lock(lockWaiter_);
-  if (files::Exists(kUserFile)) return false;
+  files::DirLock lock(lockWaiter_, directory_);
+  const std::string userFile = PathOf(kUserFile);
+  if (files::Exists(userFile)) return false;
   const std::string free = UserToRecord(FreeUserRecord()).bytes();
   std::string bytes;
   for (int i = 0; i < kUserFileRecords; ++i) bytes += free;
-  files::WriteFileAtomic(kUserFile, bytes);
+  files::WriteFileAtomic(userFile, bytes);
   return true;
 }
 
 void GameStore::CreateRegisterIfMissing() {
-  if (!files::Exists(kUserFile) && CreateUserFile()) CreateScoreTable();
+  if (!files::Exists(PathOf(kUserFile)) && CreateUserFile()) CreateScoreTable();
 }
 
 PlayerClaim GameStore::ClaimPlayer(std::string_view playerName) {
   const std::string key = UserKey(playerName);
   // Looking up and claiming is one step under the lock: two new callers on
   // two nodes never get the same record.
-  files::DirLock lock(lockWaiter_);
+  files::DirLock lock(lockWaiter_, directory_);
   CheckMonth();
-  files::RecordFile file(kUserFile, kUserRecordLength);
+  const std::string userFile = PathOf(kUserFile);
+  files::RecordFile file(userFile, kUserRecordLength);
   // A player number is 16 bits: records past 32767 can be nobody's.
   const long count = std::min<long>(file.Count(), kMaxPlayerNumber);
   // A register shorter than it is made (a power cut on a disk that ignored
   // its syncs) may have lost claims: a number whose player file is there
   // still belongs to someone, and a new caller must not take over their days.
-  const std::int64_t size = files::FileSize(kUserFile);
+  const std::int64_t size = files::FileSize(userFile);
   const bool cutShort = size < static_cast<std::int64_t>(kUserFileRecords * kUserRecordLength) ||
                         size % static_cast<std::int64_t>(kUserRecordLength) != 0;
   long passedOver = 0;
   const auto takenByFiles = [&](long n) {
-    const bool taken = cutShort && files::Exists(PlayerFileName(static_cast<std::int16_t>(n)));
+    const bool taken =
+        cutShort && files::Exists(PathOf(PlayerFileName(static_cast<std::int16_t>(n))));
     if (taken) ++passedOver;
     return taken;
   };
@@ -96,21 +101,22 @@ PlayerClaim GameStore::ClaimPlayer(std::string_view playerName) {
 }
 
 void GameStore::WriteUserRecord(std::int16_t playerNumber, const UserRecord& user) {
-  files::DirLock lock(lockWaiter_);
+  files::DirLock lock(lockWaiter_, directory_);
   CheckMonth();
-  files::RecordFile file(kUserFile, kUserRecordLength);
+  files::RecordFile file(PathOf(kUserFile), kUserRecordLength);
   file.Write(playerNumber, UserToRecord(user));
 }
 
 UniqueFd GameStore::TakePlayerLock(std::int16_t playerNumber) const {
-  return files::TryLockFile("player" + std::to_string(playerNumber) + ".lck",
+  return files::TryLockFile(PathOf("player" + std::to_string(playerNumber) + ".lck"),
                             static_cast<std::int64_t>(callMonth_.value_or(0)));
 }
 
 std::optional<MonthDays> GameStore::LoadDays(std::int16_t playerNumber, std::int16_t deckLimit) {
   const std::string name = PlayerFileName(playerNumber);
-  if (!files::Exists(name)) return std::nullopt;
-  const std::string bytes = files::ReadAll(name);
+  const std::string path = PathOf(name);
+  if (!files::Exists(path)) return std::nullopt;
+  const std::string bytes = files::ReadAll(path);
   std::vector<std::string> lines = files::SplitLines(bytes);
   if (!bytes.empty() && bytes.back() != '\n') lines.pop_back();  // a figure cut in two
   const std::size_t wholeDays = std::min<std::size_t>(lines.size() / 4, 31);
@@ -133,14 +139,15 @@ std::optional<MonthDays> GameStore::LoadDays(std::int16_t playerNumber, std::int
   Warn(name + " damaged, day" + (read.damagedCount > 1 ? "s" : "") + read.damagedDays +
        " counted as played out");
   // Written back as read, so the sysop is told once and not on every call.
-  files::WriteLinesAtomic(name, PlayerFileLines(read.days));
+  files::WriteLinesAtomic(path, PlayerFileLines(read.days));
   return read.days;
 }
 
 std::optional<CardMarks> GameStore::LoadSavedMarks(std::int16_t playerNumber, int day) {
   const std::string name = SavedGameFileName(playerNumber, day);
-  if (!files::Exists(name)) return std::nullopt;
-  const std::optional<CardMarks> marks = SavedGameMarks(files::ReadLines(name));
+  const std::string path = PathOf(name);
+  if (!files::Exists(path)) return std::nullopt;
+  const std::optional<CardMarks> marks = SavedGameMarks(files::ReadLines(path));
   if (!marks) Warn(name + " damaged, cards seen counted from the hands played");
   return marks;
 }
@@ -148,24 +155,24 @@ std::optional<CardMarks> GameStore::LoadSavedMarks(std::int16_t playerNumber, in
 // The player's own files need the lock only to be sure that the month they
 // belong to is still the one on disk: a roll-over holds it throughout.
 void GameStore::SavePlayerFile(std::int16_t playerNumber, const MonthDays& days) {
-  files::DirLock lock(lockWaiter_);
+  files::DirLock lock(lockWaiter_, directory_);
   CheckMonth();
-  WritePlayerFile(playerNumber, days);
+  WritePlayerFile(*this, playerNumber, days);
 }
 
 void GameStore::SaveDay(const DayToSave& day, const MonthDays& days) {
-  files::DirLock lock(lockWaiter_);
+  files::DirLock lock(lockWaiter_, directory_);
   CheckMonth();
   if (day.goesOn) {
     // Both in one wait for the disk: this runs after every hand.
     const std::string saved =
         files::JoinLines(SavedGameLines(day.handNumber, day.cardSeen));
     const std::string player = files::JoinLines(PlayerFileLines(days));
-    files::WriteFilesAtomic({{SavedGameFileName(day.playerNumber, day.chosenDay), saved},
-                             {PlayerFileName(day.playerNumber), player}});
+    files::WriteFilesAtomic({{PathOf(SavedGameFileName(day.playerNumber, day.chosenDay)), saved},
+                             {PathOf(PlayerFileName(day.playerNumber)), player}});
   } else {
-    WritePlayerFile(day.playerNumber, days);
-    files::RemoveIfExists(SavedGameFileName(day.playerNumber, day.chosenDay));
+    WritePlayerFile(*this, day.playerNumber, days);
+    files::RemoveIfExists(PathOf(SavedGameFileName(day.playerNumber, day.chosenDay)));
   }
 }
 

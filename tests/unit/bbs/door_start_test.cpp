@@ -40,8 +40,8 @@ TEST(DoorStart, LocalModeValues) {
   EXPECT_EQ(c.logonMinute, 14 * 60 + 5);
   EXPECT_EQ(c.startMinute, 14 * 60 + 5);
   EXPECT_EQ(c.lastCallDate, "031294");
-  EXPECT_EQ(c.baudRate, "LOCAL");
-  EXPECT_EQ(c.lockedRate, "LOCAL");
+  EXPECT_EQ(c.baudRate.Text(), "LOCAL");
+  EXPECT_EQ(c.lockedRate.Text(), "LOCAL");
   EXPECT_EQ(c.dropFileType, 0);
   EXPECT_EQ(c.minutesLeft, 999);
   // The status rows are up once start-up returns.
@@ -244,7 +244,7 @@ TEST(DoorStart, Door32CommTypeAndHandleChooseTheLink) {
       EXPECT_EQ(rig.link.AdoptedFd(), t.handle) << name;
     }
     EXPECT_EQ(c.localMode, !remote) << name;
-    EXPECT_EQ(c.baudRate, remote ? "38400" : "LOCAL") << name;
+    EXPECT_EQ(c.baudRate.Text(), remote ? "38400" : "LOCAL") << name;
     EXPECT_EQ(c.comPort, remote ? 1 : 0) << name;
     EXPECT_EQ(rig.link.Opens(), remote ? 1 : 0) << name;
     EXPECT_EQ(rig.link.CarrierHandlerSet(), remote) << name;
@@ -255,7 +255,7 @@ TEST(DoorStart, Door32CommTypeAndHandleChooseTheLink) {
         << name << ": " << rig.console.Cells().RowText(24);
 
     // Nothing goes back to the BBS, and that is no error.
-    EXPECT_THROW(rig.bbs.DoorExit("N"), DoorEnd);
+    EXPECT_THROW(rig.bbs.DoorExit(ExitMode::kSilent), DoorEnd);
     EXPECT_EQ(support::TempDir::Read("door32.sys"), drop) << name;
     for (int row = 1; row <= 25; ++row) {
       EXPECT_EQ(rig.console.Cells().RowText(row).find("Error writing"), std::string::npos)
@@ -284,7 +284,7 @@ TEST(DoorStart, Door32SpeedOfARemoteCallIsOneTheStatusLineCanShow) {
       StartRig rig("door.cfg");
       if (socketOpen) rig.link.OfferHandle(HandleKind::kTelnet, 5);
       rig.bbs.DoorStart();
-      EXPECT_EQ(rig.caller.baudRate, socketOpen ? t.remote : "LOCAL") << t.line3;
+      EXPECT_EQ(rig.caller.baudRate.Text(), socketOpen ? t.remote : "LOCAL") << t.line3;
       EXPECT_EQ(rig.caller.localMode, !socketOpen) << t.line3;
     }
   }

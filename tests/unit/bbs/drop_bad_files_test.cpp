@@ -149,6 +149,12 @@ const BadFile kBadFiles[] = {
        PutLines(r, "CALLINFO.BBS", {{4, "99999999999"}});
      },
      Outcome::kDoorError, 6, 20},
+    // Lines that only go back to the BBS are still numbers of their width.
+    {"HugeDoorsOpenedDoorSys", "door52", "DOOR.SYS",
+     [](DropRig& r) { PutLines(r, "DOOR.SYS", {{51, "40000"}}); }, Outcome::kDoorError, 6, 30},
+    {"HugeLine17Userinfo", "userinfo", "USERINFO.DAT",
+     [](DropRig& r) { PutLines(r, "USERINFO.DAT", {{17, "99999999999"}}); }, Outcome::kDoorError,
+     6, 75},
     {"HugeLogonSecondsSfdoors", "sfdoors", "SFDOORS.DAT",
      [](DropRig& r) {
        PutLines(r, "SFDOORS.DAT", {{15, "99999999999"}});
@@ -261,10 +267,10 @@ TEST(DropWrite, ValueOutOfRangeLeavesEveryFileAsItWas) {
 TEST(DropWrite, FullDiskKeepsTheOldFile) {
   DropRig rig;
   rig.CopyFixture("door52");
+  PutLines(rig, "DOOR.SYS", {{50, std::string(4000, 'x')}});  // a comment that fills the disk
   const std::string before = rig.Bytes("DOOR.SYS");
   rig.Read("DOOR.SYS");
   rig.caller.minutesLeft = 1;
-  rig.caller.comment = std::string(4000, 'x');
 
   struct sigaction ignore {
   }, previous{};

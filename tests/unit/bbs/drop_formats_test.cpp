@@ -27,7 +27,7 @@ struct RoundTrip {
   const char* fixture;
   const char* dropName;
   std::int16_t type;
-  std::function<void(const CallerInfo&)> check;
+  std::function<void(const CallerInfo&, const DropRig&)> check;
   std::vector<FileChange> changes;  // every other file comes back unchanged
 };
 
@@ -40,10 +40,10 @@ const RoundTrip kRoundTrips[] = {
      "door52",
      "DOOR.SYS",
      kDropDoorSys,
-     [](const CallerInfo& c) {
-       EXPECT_EQ(c.comPortName, "COM2:");
+     [](const CallerInfo& c, const DropRig& d) {
+       EXPECT_EQ(d.KeptLine(1), "COM2:");
        EXPECT_EQ(c.comPort, 2);
-       EXPECT_EQ(c.baudRate, "38400");
+       EXPECT_EQ(c.baudRate.Text(), "38400");
        EXPECT_FALSE(c.localMode);
        EXPECT_EQ(c.nodeNumber, 3);
        EXPECT_TRUE(c.localDisplay);
@@ -56,13 +56,13 @@ const RoundTrip kRoundTrips[] = {
        EXPECT_EQ(c.timeLeft, 59);
        EXPECT_TRUE(c.colour);
        EXPECT_EQ(c.userRecord, 17);
-       EXPECT_EQ(c.mainDir, "C:\\BBS\\MAIN\\");
-       EXPECT_EQ(c.alias, "JQP");
+       EXPECT_EQ(d.KeptLine(33), "C:\\BBS\\MAIN\\");
+       EXPECT_EQ(d.KeptLine(36), "JQP");
        EXPECT_TRUE(c.errorCorrected);
        EXPECT_EQ(c.logonTime, "14:02");
        EXPECT_EQ(c.logonMinute, 14 * 60 + 2);
-       EXPECT_EQ(c.uploadKTotal, 300);
-       EXPECT_EQ(c.messagesLeft, 12);
+       EXPECT_EQ(d.KeptLine(48), "300");
+       EXPECT_EQ(d.KeptLine(52), "12");
      },
      {{"DOOR.SYS", {{18, "2700"}, {19, "45"}}, {}}}},
     // Every line the BBS wrote comes back, however the directory lines are
@@ -71,38 +71,38 @@ const RoundTrip kRoundTrips[] = {
      "door52-no-gen-dir",
      "DOOR.SYS",
      kDropDoorSys,
-     [](const CallerInfo& c) {
+     [](const CallerInfo& c, const DropRig& d) {
        EXPECT_EQ(c.timeLeft, 256);
-       EXPECT_EQ(c.genDir, "");
-       EXPECT_EQ(c.dropSysopName, "Jane Sysop");
+       EXPECT_EQ(d.KeptLine(34), "");
+       EXPECT_EQ(d.KeptLine(35), "Jane Sysop");
      },
      {{"DOOR.SYS", {{18, "2700"}, {19, "45"}}, {}}}},
     {"DoorSysWithoutMainDir",
      "door34-no-main-dir",
      "DOOR.SYS",
      kDropDoorSys,
-     [](const CallerInfo& c) {
-       EXPECT_EQ(c.mainDir, "");
-       EXPECT_EQ(c.genDir, "C:\\BBS\\GEN\\");
+     [](const CallerInfo&, const DropRig& d) {
+       EXPECT_EQ(d.KeptLine(33), "");
+       EXPECT_EQ(d.KeptLine(34), "C:\\BBS\\GEN\\");
      },
      {{"DOOR.SYS", {{18, "2700"}, {19, "45"}}, {}}}},
     {"DoorSysLongerThan52",
      "door-longer",
      "DOOR.SYS",
      kDropDoorSys,
-     [](const CallerInfo& c) { EXPECT_EQ(c.messagesLeft, 12); },
+     [](const CallerInfo&, const DropRig& d) { EXPECT_EQ(d.KeptLine(52), "12"); },
      {{"DOOR.SYS", {{18, "2700"}, {19, "45"}}, {}}}},
     // The old short form goes back with the birth-date line it never had.
     {"DoorSys31",
      "door31",
      "DOOR.SYS",
      kDropDoorSys,
-     [](const CallerInfo& c) {
+     [](const CallerInfo& c, const DropRig& d) {
        EXPECT_EQ(c.comPort, 1);
-       EXPECT_EQ(c.baudRate, "2400");
+       EXPECT_EQ(c.baudRate.Text(), "2400");
        EXPECT_EQ(c.lastCallDate, "01-02-94");
-       EXPECT_EQ(c.downloadKLimit, 2048);
-       EXPECT_EQ(c.mainDir, "");
+       EXPECT_EQ(d.KeptLine(31), "2048");
+       EXPECT_EQ(d.KeptLine(33), "");
        EXPECT_EQ(c.logonTime, "14:05");
        EXPECT_EQ(c.logonMinute, 14 * 60 + 5);
      },
@@ -111,19 +111,19 @@ const RoundTrip kRoundTrips[] = {
      "callinfo",
      "CALLINFO.BBS",
      kDropCallinfoBbs,
-     [](const CallerInfo& c) {
-       EXPECT_EQ(c.baudRate, "9600");
+     [](const CallerInfo& c, const DropRig& d) {
+       EXPECT_EQ(c.baudRate.Text(), "9600");
        EXPECT_TRUE(c.colour);
        EXPECT_EQ(c.logonTime, "14:02");
        EXPECT_EQ(c.logonMinute, 14 * 60 + 2);
        EXPECT_EQ(c.lastCallDate, "12-24-93");
        EXPECT_EQ(c.comPort, 1);
        EXPECT_FALSE(c.localMode);
-       EXPECT_EQ(c.lockedRate, "19200");
+       EXPECT_EQ(c.lockedRate.Text(), "19200");
        EXPECT_TRUE(c.errorCorrected);
        EXPECT_EQ(c.nodeNumber, 2);
        EXPECT_TRUE(c.localDisplay);
-       EXPECT_EQ(c.callinfoLine16, 2048);
+       EXPECT_EQ(d.KeptLine(16), "2048");
        EXPECT_EQ(c.timesOn, 42);
      },
      {{"CALLINFO.BBS", {{5, "45"}, {9, "33"}}, {}}}},
@@ -131,11 +131,11 @@ const RoundTrip kRoundTrips[] = {
      "dorinfo",
      "DORINFO1.DEF",
      kDropDorinfoDef,
-     [](const CallerInfo& c) {
+     [](const CallerInfo& c, const DropRig&) {
        EXPECT_EQ(c.comPort, 2);
        EXPECT_FALSE(c.localMode);
-       EXPECT_EQ(c.baudRate, "2400");
-       EXPECT_EQ(c.lockedRate, "2400");
+       EXPECT_EQ(c.baudRate.Text(), "2400");
+       EXPECT_EQ(c.lockedRate.Text(), "2400");
        EXPECT_EQ(c.fullName, "JOHN PUBLIC");
        EXPECT_TRUE(c.colour);
        EXPECT_EQ(c.securityLevel, 110);
@@ -151,15 +151,15 @@ const RoundTrip kRoundTrips[] = {
      "dorinfo13",
      "DORINFO1.DEF",
      kDropDorinfoDef,
-     [](const CallerInfo& c) { EXPECT_EQ(c.sfdoorsLine33, ""); },
+     [](const CallerInfo&, const DropRig& d) { EXPECT_EQ(d.KeptLine(13), ""); },
      {{"DORINFO1.DEF", {{12, " 45"}}, {}}}},
     {"Sfdoors",
      "sfdoors",
      "SFDOORS.DAT",
      kDropSfdoorsDat,
-     [](const CallerInfo& c) {
+     [](const CallerInfo& c, const DropRig& d) {
        EXPECT_EQ(c.fullName, "JOHN Q PUBLIC");
-       EXPECT_EQ(c.baudRate, "9600");
+       EXPECT_EQ(c.baudRate.Text(), "9600");
        EXPECT_EQ(c.comPort, 2);
        EXPECT_TRUE(c.ansi);
        EXPECT_TRUE(c.colour);
@@ -167,25 +167,25 @@ const RoundTrip kRoundTrips[] = {
        EXPECT_EQ(c.logonTime, "14:2");  // the seconds of the line, no leading zeros
        EXPECT_EQ(c.logonMinute, 14 * 60 + 5);
        EXPECT_EQ(c.lastCallDate, "03-12-94");
-       EXPECT_EQ(c.timeAllowed, 60);
+       EXPECT_EQ(d.KeptLine(14), "60");
        EXPECT_EQ(c.nodeNumber, 1);
-       EXPECT_EQ(c.sfdoorsLine33, "");  // Spitfire writes 32 lines, and gets 32 back
+       EXPECT_EQ(d.KeptLine(33), "");  // Spitfire writes 32 lines, and gets 32 back
      },
      {{"SFDOORS.DAT", {{7, "45"}}, {}}}},
     {"Tribbs",
      "tribbs",
      "TRIBBS.SYS",
      kDropTribbsSys,
-     [](const CallerInfo& c) {
+     [](const CallerInfo& c, const DropRig& d) {
        EXPECT_EQ(c.firstName, "JOHN");
        EXPECT_TRUE(c.ansi);
-       EXPECT_EQ(c.baudRate, "9600");
-       EXPECT_EQ(c.lockedRate, "38400");
+       EXPECT_EQ(c.baudRate.Text(), "9600");
+       EXPECT_EQ(c.lockedRate.Text(), "38400");
        EXPECT_TRUE(c.errorCorrected);
        EXPECT_EQ(c.sysopName, "JANE SYSOP");
        EXPECT_EQ(c.sysopFirstName, "JANE");
        EXPECT_EQ(c.sysopLastName, "SYSOP");
-       EXPECT_EQ(c.dropBbsName, "THE TEST BBS");
+       EXPECT_EQ(d.KeptLine(17), "THE TEST BBS");
      },
      {{"TRIBBS.SYS", {{7, "45"}}, {}}}},
     // USERINFO.DAT is read over the DOOR.SYS beside it; only it is written.
@@ -193,28 +193,28 @@ const RoundTrip kRoundTrips[] = {
      "userinfo",
      "USERINFO.DAT",
      kDropUserinfoDat,
-     [](const CallerInfo& c) {
+     [](const CallerInfo& c, const DropRig& d) {
        EXPECT_EQ(c.dropFileType, kDropUserinfoDat);
        EXPECT_TRUE(c.dropFilePath.ends_with("USERINFO.DAT"));
-       EXPECT_EQ(c.baudRate, "9600");  // USERINFO.DAT
+       EXPECT_EQ(c.baudRate.Text(), "9600");  // USERINFO.DAT
        EXPECT_EQ(c.comPort, 2);        // DOOR.SYS
-       EXPECT_EQ(c.mainDir, "C:\\BBS\\MAIN\\");
-       EXPECT_EQ(c.lastConference, 3);
+       EXPECT_EQ(c.securityLevel, 110);  // DOOR.SYS
+       EXPECT_EQ(d.KeptLine(10), "3");   // USERINFO.DAT's lines are the ones kept
        EXPECT_EQ(c.logonTime, "14:02");
-       EXPECT_EQ(c.lastScanDate, "12/20/93");
+       EXPECT_EQ(d.KeptLine(19), "12/20/93");
      },
      {{"USERINFO.DAT", {{8, "45"}}, {}}}},
     {"Gtuser",
      "gtuser",
      "GTUSER.BBS",
      kDropGtuserBbs,
-     [](const CallerInfo& c) {
+     [](const CallerInfo& c, const DropRig&) {
        EXPECT_EQ(c.securityLevel, 52);
        EXPECT_EQ(c.firstName, "JOHN");
        EXPECT_EQ(c.lastName, "Q PUBLIC");
        EXPECT_EQ(c.fullName, "JOHN Q PUBLIC");
-       EXPECT_EQ(c.lockedRate, "19200");
-       EXPECT_EQ(c.baudRate, "9600");
+       EXPECT_EQ(c.lockedRate.Text(), "19200");
+       EXPECT_EQ(c.baudRate.Text(), "9600");
        EXPECT_TRUE(c.colour);
        EXPECT_EQ(c.lastCallDate, "12/24/93");
        EXPECT_EQ(c.timeLeft, 56);  // 59 allowed, 3 minutes since the 14:02 logon
@@ -225,16 +225,16 @@ const RoundTrip kRoundTrips[] = {
      "door32",
      "DOOR32.SYS",
      kDropDoor32Sys,
-     [](const CallerInfo& c) {
+     [](const CallerInfo& c, const DropRig& d) {
        EXPECT_EQ(c.commType, kCommTelnet);
        EXPECT_EQ(c.commHandle, 7);
-       EXPECT_EQ(c.baudRate, "38400");
+       EXPECT_EQ(c.baudRate.Text(), "38400");
        EXPECT_EQ(c.bbsSoftware, "Example BBS v2.10");
        EXPECT_EQ(c.userRecord, 17);
        EXPECT_EQ(c.fullName, "JOHN Q PUBLIC");
        EXPECT_EQ(c.firstName, "JOHN");
        EXPECT_EQ(c.lastName, "Q PUBLIC");
-       EXPECT_EQ(c.alias, "JQP");
+       EXPECT_EQ(d.KeptLine(7), "JQP");
        EXPECT_EQ(c.securityLevel, 110);
        EXPECT_EQ(c.timeLeft, 59);
        EXPECT_TRUE(c.ansi);
@@ -251,18 +251,18 @@ const RoundTrip kRoundTrips[] = {
      "pcboard",
      "PCBOARD.SYS",
      kDropPcboardSys,
-     [](const CallerInfo& c) {
+     [](const CallerInfo& c, const DropRig& d) {
        EXPECT_TRUE(c.localDisplay);
        EXPECT_FALSE(c.printerOn);
        EXPECT_TRUE(c.pageBell);
        EXPECT_TRUE(c.errorCorrected);
-       EXPECT_EQ(c.graphicsMode, "Y");
-       EXPECT_EQ(c.baudRate, "9600");
-       EXPECT_EQ(c.lockedRate, "38400");
+       EXPECT_TRUE(c.colour);
+       EXPECT_EQ(c.baudRate.Text(), "9600");
+       EXPECT_EQ(c.lockedRate.Text(), "38400");
        EXPECT_EQ(c.userRecord, 3);
        EXPECT_EQ(c.firstName, "JOHN");
        EXPECT_EQ(c.fullName, "JOHN Q PUBLIC");
-       EXPECT_EQ(c.password, "SECRET");
+       EXPECT_TRUE(d.drop.pcboardSys().GetText(40, 12).starts_with("SECRET"));  // kept, not read
        EXPECT_EQ(c.logonMinute, 14 * 60 + 2);
        EXPECT_EQ(c.downloadBytesAllowed, 1536000);
        EXPECT_EQ(c.languageExt, "ENG ");
@@ -282,17 +282,17 @@ const RoundTrip kRoundTrips[] = {
      "users-sys-1500",
      "USERS.SYS",
      kDropUsersSys,
-     [](const CallerInfo& c) {
-       EXPECT_EQ(c.usersSysVersion, 1500);
+     [](const CallerInfo& c, const DropRig& d) {
+       EXPECT_EQ(d.drop.usersSys().size(), 285u);  // version 1500: the long form
        EXPECT_EQ(c.fullName, "JOHN Q PUBLIC");
-       EXPECT_EQ(c.password, "SECRET");
+       EXPECT_TRUE(d.drop.usersSys().GetText(91, 13).starts_with("SECRET"));
        EXPECT_EQ(c.alias, "JQP");
        EXPECT_EQ(c.expertMode, "Y");
-       EXPECT_EQ(c.dailyDownloadBytes, 204800);
-       EXPECT_EQ(c.messagesRead, 321);
-       EXPECT_EQ(c.lastConference, 4);
+       EXPECT_EQ(d.drop.usersSys().GetInt32(154), 204800);
+       EXPECT_EQ(d.drop.usersSys().GetInt32(250), 321);
+       EXPECT_EQ(d.drop.usersSys().GetInt16(226), 4);
        EXPECT_EQ(c.lastCallDate, "12-24-93");
-       EXPECT_EQ(c.baudRate, "9600");
+       EXPECT_EQ(c.baudRate.Text(), "9600");
      },
      {{"PCBOARD.SYS", {}, {{8, "X"}, {54, Word(33)}, {109, Word(45)}}},
       {"main/users", {}, {{2 * 400 + 98, "Y"}}},  // expert mode from USERS.SYS
@@ -307,8 +307,8 @@ const RoundTrip kRoundTrips[] = {
      "users-sys-1400",
      "USERS.SYS",
      kDropUsersSys,
-     [](const CallerInfo& c) {
-       EXPECT_EQ(c.usersSysVersion, 1400);
+     [](const CallerInfo& c, const DropRig& d) {
+       EXPECT_EQ(d.drop.usersSys().size(), 258u);  // version 1400: the short form
        EXPECT_EQ(c.alias, "");
        EXPECT_EQ(c.comment, "Likes cards");
      },
@@ -335,7 +335,7 @@ TEST_P(DropRoundTrip, ReadsKeyFieldsAndWritesBackOnlyWhatTheDoorOwns) {
 
   rig.Read(t.dropName);
   EXPECT_EQ(rig.caller.dropFileType, t.type);
-  t.check(rig.caller);
+  t.check(rig.caller, rig);
 
   // What a call changes: the status refresh's time fields and the sysop's
   // five minutes.

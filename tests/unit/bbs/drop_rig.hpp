@@ -60,6 +60,13 @@ struct DropRig {
     drop.Read(caller, DropFileContext{kNow, std::move(pcbDat)});
   }
   void Write() { drop.Write(caller, kNow); }
+
+  // Line n (from 1) of the text drop file as it was read, for the
+  // write-back; empty past the end of the file.
+  std::string KeptLine(std::size_t n) const {
+    const std::vector<std::string>& lines = drop.textLines().lines;
+    return n >= 1 && n <= lines.size() ? lines[n - 1] : std::string();
+  }
 };
 
 // Text of a file with some of its CR LF lines replaced (lines past the end

@@ -89,9 +89,8 @@ TEST(DoorSys, PortTextDecidesLocalMode) {
   for (const Case& t : cases) {
     LineRig rig;
     rig.Read("door52", "DOOR.SYS", {{1, t.line1}});
-    EXPECT_EQ(rig.caller.comPortName, t.portName) << t.line1;
     EXPECT_EQ(rig.caller.comPort, t.comPort) << t.line1;
-    EXPECT_EQ(rig.caller.baudRate, t.baudRate) << t.line1;
+    EXPECT_EQ(rig.caller.baudRate.Text(), t.baudRate) << t.line1;
     EXPECT_EQ(rig.caller.localMode, std::string(t.baudRate) == "LOCAL") << t.line1;
     EXPECT_EQ(rig.WrittenLines("DOOR.SYS")[0], t.portName) << t.line1;
   }
@@ -106,7 +105,6 @@ TEST(DoorSys, LastCallDateAndWrittenLength) {
   // The conference goes back without its blanks.
   LineRig rig;
   rig.Read("door52", "DOOR.SYS", {{24, "  2"}});
-  rig.caller.conference = "  2";
   EXPECT_EQ(rig.WrittenLines("DOOR.SYS")[23], "2");
 }
 
@@ -144,6 +142,83 @@ TEST(DropWrite, LineFeedEndsGoBackAsTheyCame) {
     ASSERT_NE(expected.find("\r\n"), std::string::npos) << name;
     for (std::size_t at; (at = expected.find("\r\n")) != std::string::npos;) expected.erase(at, 1);
     EXPECT_EQ(lfRig.Bytes(name), expected) << name;
+  }
+}
+
+// Each written format: a line only the BBS reads goes back as read (trimmed
+// where the format reads its lines trimmed), a number line as its digits, a
+// line the door reads for itself as the BBS wrote it, and the time left
+// changed, all in one file.
+TEST(DropWrite, KeptLinesAndChangedLinesGoBackTogether) {
+  struct Case {
+    const char* fixture;
+    const char* name;
+    std::map<int, std::string> given;
+    std::map<int, std::string> back;  // lines that differ from given; others come back as given
+  };
+  const Case cases[] = {
+      {"door52", "DOOR.SYS",
+       {{2, "19200 "}, {30, "0300"}, {35, "  Jane  Sysop "}},
+       {{2, "19200"}, {18, "2700"}, {19, "45"}, {30, "300"}, {35, "Jane  Sysop"}}},
+      {"callinfo", "CALLINFO.BBS",
+       {{10, " SOME TEXT "}, {16, "02048"}, {34, "x"}},
+       {{5, "45"}, {10, "SOME TEXT"}, {16, "2048"}}},
+      {"dorinfo", "DORINFO1.DEF",
+       {{5, "19200 BAUD,N,8,1"}, {6, " 1 "}},
+       {{6, "1"}, {12, " 45"}}},
+      {"sfdoors", "SFDOORS.DAT",
+       {{8, "007"}, {17, "  X  "}},
+       {{7, "45"}, {8, "7"}, {17, "X"}}},
+      {"tribbs", "TRIBBS.SYS",
+       {{15, " N "}, {17, "  THE TEST BBS  "}},
+       {{7, "45"}}},
+      {"userinfo", "USERINFO.DAT",
+       {{3, "  Z "}, {10, "03"}},
+       {{3, "Z"}, {8, "45"}, {10, "3"}}},
+  };
+  for (const Case& t : cases) {
+    LineRig rig;
+    rig.CopyFixture(t.fixture);
+    rig.Read(t.fixture, t.name, t.given);
+    rig.caller.minutesLeft = 45;
+    rig.Write();
+    std::map<int, std::string> expected = t.given;
+    for (const auto& [n, text] : t.back) expected[n] = text;
+    const std::string original = files::ReadAll(FixturePath(std::string(t.fixture) + "/" + t.name));
+    EXPECT_EQ(rig.Bytes(t.name), WithLines(original, expected)) << t.name;
+  }
+  // The speed line a reader takes its speed from is still the BBS's text.
+  LineRig dorinfo;
+  dorinfo.Read("dorinfo", "DORINFO1.DEF", {{5, "19200 BAUD,N,8,1"}});
+  EXPECT_EQ(dorinfo.caller.baudRate.Text(), "19200");
+}
+
+// A speed line that reads LOCAL, in capitals, is the local line whatever the
+// port, and goes back in the format's own spelling of it.
+TEST(DropRead, SpeedTextLocalIsTheLocalLine) {
+  struct Case {
+    const char* fixture;
+    const char* name;
+    int line;
+    const char* text;
+    bool local;
+    const char* back;
+  };
+  const Case cases[] = {
+      {"door52", "DOOR.SYS", 2, "LOCAL", true, "LOCAL"},
+      {"door52", "DOOR.SYS", 2, "local", false, "local"},
+      {"userinfo", "USERINFO.DAT", 2, "LOCAL", true, "LOCAL"},
+      {"callinfo", "CALLINFO.BBS", 2, "LOCAL", true, "5"},
+      {"tribbs", "TRIBBS.SYS", 13, "LOCAL", true, "0"},
+  };
+  for (const Case& t : cases) {
+    const std::string name = std::string(t.name) + " " + t.text;
+    LineRig rig;
+    rig.CopyFixture(t.fixture);
+    rig.Read(t.fixture, t.name, {{t.line, t.text}});
+    EXPECT_EQ(rig.caller.baudRate.IsLocal(), t.local) << name;
+    EXPECT_NE(rig.caller.comPort, 0) << name;  // the port is still the one given
+    EXPECT_EQ(rig.WrittenLines(t.name)[static_cast<std::size_t>(t.line - 1)], t.back) << name;
   }
 }
 
@@ -198,20 +273,20 @@ TEST(Callinfo, SpeedCodesBothWays) {
   for (const Case& t : cases) {
     LineRig rig;
     rig.Read("callinfo", "CALLINFO.BBS", {{2, t.line2}});
-    EXPECT_EQ(rig.caller.baudRate, t.baudRate) << t.line2;
+    EXPECT_EQ(rig.caller.baudRate.Text(), t.baudRate) << t.line2;
     EXPECT_EQ(rig.caller.localMode, std::string(t.line2) == "5") << t.line2;
     EXPECT_EQ(rig.WrittenLines("CALLINFO.BBS")[1], t.written) << t.line2;
   }
   LineRig local;
   local.Read("callinfo", "CALLINFO.BBS", {{28, "Local"}});
-  EXPECT_EQ(local.caller.baudRate, "LOCAL");
+  EXPECT_EQ(local.caller.baudRate.Text(), "LOCAL");
   EXPECT_TRUE(local.caller.localMode);
 }
 
 TEST(Callinfo, OptionalTailLinesKeepEarlierValues) {
   LineRig rig;
   rig.Read("callinfo", "CALLINFO.BBS", {{31, ""}, {33, "CONNECT 2400"}, {35, "0"}});
-  EXPECT_EQ(rig.caller.lockedRate, "");  // nothing earlier set it
+  EXPECT_EQ(rig.caller.lockedRate.Text(), "");  // nothing earlier set it
   EXPECT_FALSE(rig.caller.errorCorrected);
   EXPECT_EQ(rig.caller.nodeNumber, 1);
   LineRig empty;
@@ -249,7 +324,7 @@ TEST(Dorinfo, LocalPortAndSignedNumbers) {
   rig.Read("dorinfo", "DORINFO1.DEF", {{4, "COM0"}, {5, "0 BAUD,N,8,1"}});
   EXPECT_TRUE(rig.caller.localMode);
   EXPECT_EQ(rig.caller.comPort, 0);
-  EXPECT_EQ(rig.caller.baudRate, "LOCAL");
+  EXPECT_EQ(rig.caller.baudRate.Text(), "LOCAL");
   rig.caller.timeLeft = 0;
   auto lines = rig.WrittenLines("DORINFO1.DEF");
   EXPECT_EQ(lines[3], "COM0");
@@ -265,15 +340,16 @@ TEST(Dorinfo, LocalPortAndSignedNumbers) {
            WithLines(files::ReadAll(FixturePath("dorinfo/DORINFO1.DEF")), {{13, "EXTRA"}}));
   node.Read("DORINFO10.DEF");
   EXPECT_EQ(node.caller.nodeNumber, 10);
-  EXPECT_EQ(node.caller.sfdoorsLine33, "EXTRA");
   node.Write();
-  EXPECT_EQ(files::SplitLines(node.Bytes("dorinfo10.def")).size(), 13u);
+  const std::vector<std::string> written = files::SplitLines(node.Bytes("dorinfo10.def"));
+  ASSERT_EQ(written.size(), 13u);
+  EXPECT_EQ(written[12], "EXTRA");
 }
 
 TEST(Sfdoors, LocalSpeedAndLogonSeconds) {
   LineRig rig;
   rig.Read("sfdoors", "SFDOORS.DAT", {{5, "0"}, {15, "32400"}, {21, "false"}, {33, ""}});
-  EXPECT_EQ(rig.caller.baudRate, "LOCAL");
+  EXPECT_EQ(rig.caller.baudRate.Text(), "LOCAL");
   EXPECT_EQ(rig.caller.logonTime, "9:0");
   EXPECT_FALSE(rig.caller.errorCorrected);
   const auto lines = rig.WrittenLines("SFDOORS.DAT");
@@ -299,8 +375,8 @@ TEST(Tribbs, LinesKeepTheirBlanksAndZeroMeansLocal) {
            {{2, "JOHN Q PUBLIC "}, {6, " y "}, {13, "0"}, {14, "0"}, {18, " JANE  "}});
   EXPECT_EQ(rig.caller.fullName, "JOHN Q PUBLIC ");
   EXPECT_FALSE(rig.caller.ansi);  // "y" is not "Y"
-  EXPECT_EQ(rig.caller.baudRate, "LOCAL");
-  EXPECT_EQ(rig.caller.lockedRate, "LOCAL");
+  EXPECT_EQ(rig.caller.baudRate.Text(), "LOCAL");
+  EXPECT_EQ(rig.caller.lockedRate.Text(), "LOCAL");
   EXPECT_EQ(rig.caller.sysopName, "JANE");
   EXPECT_EQ(rig.caller.sysopFirstName, "");  // one word: the names stay as they were
   const auto lines = rig.WrittenLines("TRIBBS.SYS");
@@ -368,7 +444,7 @@ TEST(Gtuser, SecurityLettersAndFields) {
   rig.caller.dropFileType = kDropGtuserBbs;
   rig.drop.Read(rig.caller, DropFileContext{LocalTime{1994, 3, 12, 0, 10, 0, 0}, std::nullopt});
   EXPECT_EQ(rig.caller.securityLevel, 51);
-  EXPECT_EQ(rig.caller.baudRate, "LOCAL");
+  EXPECT_EQ(rig.caller.baudRate.Text(), "LOCAL");
   EXPECT_TRUE(rig.caller.localMode);
   EXPECT_FALSE(rig.caller.colour);
   EXPECT_EQ(rig.caller.logonMinute, 23 * 60 + 50);
@@ -390,7 +466,7 @@ TEST(Door32, EmulationGivesAnsiAndColour) {
     rig.Read("door32", "DOOR32.SYS", {{10, t.line10}});
     EXPECT_EQ(rig.caller.ansi, t.ansi) << t.line10;
     EXPECT_EQ(rig.caller.colour, t.ansi) << t.line10;
-    EXPECT_EQ(rig.caller.graphicsMode, TrimBlanks(t.line10)) << t.line10;
+    EXPECT_EQ(rig.KeptLine(10), t.line10) << t.line10;
   }
 }
 
@@ -401,7 +477,7 @@ TEST(Door32, LineFeedsAloneBlanksAndOneWordNames) {
   const CallerInfo& c = rig.caller;
   EXPECT_EQ(c.commType, kCommLocal);
   EXPECT_EQ(c.commHandle, -1);
-  EXPECT_EQ(c.baudRate, "0");  // start-up decides what a speed of 0 means
+  EXPECT_EQ(c.baudRate.Text(), "0");  // start-up decides what a speed of 0 means
   EXPECT_EQ(c.bbsSoftware, "Some BBS 1.0");
   EXPECT_EQ(c.userRecord, 5);
   EXPECT_EQ(c.fullName, "SYSOP");
@@ -443,8 +519,8 @@ TEST(Pcboard, RecordOddities) {
   sys.replace(18, 5, "Local");
   local.Put("PCBOARD.SYS", sys);
   local.Read("PCBOARD.SYS");
-  EXPECT_EQ(local.caller.baudRate, "LOCAL");
-  EXPECT_EQ(local.caller.lockedRate, "38400");
+  EXPECT_EQ(local.caller.baudRate.Text(), "LOCAL");
+  EXPECT_EQ(local.caller.lockedRate.Text(), "38400");
 
   // Alias marker "0" in the long USERS.SYS layout: no alias.
   DropRig alias;

@@ -77,7 +77,7 @@ TEST(DoorExit, LocalSaysReturningToDosAndWritesNothing) {
   TempDir dir;
   TempDir::Write("DOOR.SYS", "COM1:\r\n");
   BbsRig rig("DOOR.CFG LOCAL");
-  EXPECT_THROW(rig.bbs.DoorExit("Y"), DoorEnd);
+  EXPECT_THROW(rig.bbs.DoorExit(ExitMode::kGoodbye), DoorEnd);
   EXPECT_NE(rig.console.Cells().RowText(2).find("Returning you to DOS"), std::string::npos);
   EXPECT_EQ(TempDir::Read("DOOR.SYS"), "COM1:\r\n");
 }
@@ -87,7 +87,7 @@ TEST(DoorExit, GoodbyeForAnsiAndPlainCallersThenNoDropFileToWrite) {
     TempDir dir;
     BbsRig rig;
     rig.caller.ansi = ansi;
-    EXPECT_THROW(rig.bbs.DoorExit("y"), DoorEnd);
+    EXPECT_THROW(rig.bbs.DoorExit(ExitMode::kGoodbye), DoorEnd);
     const std::string sent = rig.link.SentText();
     if (ansi) {
       // Centred: 32 characters start at column 24, 39 at column 20; yellow
@@ -122,7 +122,7 @@ TEST(DoorExit, WriterThatFailsIsLoggedWithItsPlaceAndEndsOnce) {
   ASSERT_EQ(caller.dropFileType, 3);
   // The node directory goes away while the caller plays.
   std::filesystem::remove_all("node1");
-  EXPECT_THROW(bbs.DoorExit("N"), DoorEnd);
+  EXPECT_THROW(bbs.DoorExit(ExitMode::kSilent), DoorEnd);
   const std::string log = TempDir::Read("TESSLY.ERR");
   EXPECT_EQ(log.rfind("Tessaly: ERROR #  ", 0), 0u) << log;
   EXPECT_NE(log.find(" in Line 203  ON "), std::string::npos) << log;
@@ -134,7 +134,7 @@ TEST(DoorExit, WriterThatFailsIsLoggedWithItsPlaceAndEndsOnce) {
 TEST(DoorExit, SilentExitSaysNoGoodbye) {
   TempDir dir;
   BbsRig rig;
-  EXPECT_THROW(rig.bbs.DoorExit("N"), DoorEnd);
+  EXPECT_THROW(rig.bbs.DoorExit(ExitMode::kSilent), DoorEnd);
   EXPECT_EQ(rig.link.SentText().find("Thank you"), std::string::npos);
 }
 

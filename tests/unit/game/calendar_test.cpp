@@ -15,27 +15,30 @@
 namespace zandor {
 namespace {
 
-using support::TempDir;
+using support::ScratchDir;
 
 struct GameRig : support::FakePlatform {
-  explicit GameRig(LocalTime date = LocalTime{1994, 3, 12, 14, 5, 9, 0}) {
+  explicit GameRig(const std::string& directory,
+                   LocalTime date = LocalTime{1994, 3, 12, 14, 5, 9, 0})
+      : door(platform, "", directory) {
     clock.Set(date);
     support::MakeRemoteAnsiCaller(door.caller);
     door.caller.minutesLeft = 60;
     door.caller.timeLeft = 3000;  // the status refresh counts from midnight here
-    game.settingsLines = {"", "", "1", "100"};
+    game.settings = {.deckLimit = 1, .startCredits = 100};
     game.state.playerNumber = 1;
     game.state.monthName = "March";
     game.ComputeDateValues();
   }
   std::string Row(int row) const { return console.Cells().RowText(row); }
-  Door door{platform, ""};
+  Door door;
   Game& game = door.game;
 };
 
 // score.fil with its first days as given and the rest empty.
-void WriteScores(const std::vector<std::pair<std::string, std::int16_t>>& days) {
-  files::RecordFile file("score.fil", 22);
+void WriteScores(const ScratchDir& dir,
+                 const std::vector<std::pair<std::string, std::int16_t>>& days) {
+  files::RecordFile file(dir.Path("score.fil"), 22);
   for (int d = 1; d <= 50; ++d) {
     files::Record record(22);
     const bool given = d <= static_cast<int>(days.size());
@@ -78,9 +81,9 @@ TEST(Calendar, ShowsEveryDayOfTheMonthAndNoMore) {
       {{1994, 2, 5}, Row(Cell(27), Cell(28)), blank, blank},
   };
   for (const Case& c : cases) {
-    TempDir dir;
-    WriteScores({});
-    GameRig rig(c.date);
+    ScratchDir dir;
+    WriteScores(dir, {});
+    GameRig rig(dir.path(), c.date);
     rig.game.ShowCalendar();
     EXPECT_EQ(rig.Row(17), c.row17) << c.date.month;
     EXPECT_EQ(rig.Row(18), c.row18) << c.date.month;
@@ -89,8 +92,8 @@ TEST(Calendar, ShowsEveryDayOfTheMonthAndNoMore) {
 }
 
 TEST(Calendar, DrawsTheChampionsAndTheCallersMarksInTheirColours) {
-  TempDir dir;
-  WriteScores({{"ANNA LEE", 4120}, {"BOB", -3}, {"CY", 32767}});
+  ScratchDir dir;
+  WriteScores(dir, {{"ANNA LEE", 4120}, {"BOB", -3}, {"CY", 32767}});
   std::vector<std::string> player(124, " 0 ");
   player[5] = " 9 ";  // day 2: 9 won, 2 lost, 50 credits
   player[6] = " 2 ";
@@ -98,8 +101,8 @@ TEST(Calendar, DrawsTheChampionsAndTheCallersMarksInTheirColours) {
   player[9] = " 14 ";  // day 3: the whole deck, 300 credits
   player[11] = " 300 ";
   player[13] = " 1 ";  // day 4: one hand lost, no credits left
-  files::WriteLinesAtomic("player1.dat", player);
-  GameRig rig;
+  files::WriteLinesAtomic(dir.Path("player1.dat"), player);
+  GameRig rig(dir.path());
   rig.game.ShowCalendar();
 
   EXPECT_EQ(rig.Row(1), Line(std::string(26, ' ') + "Daily Champions for:March"));
@@ -141,9 +144,9 @@ TEST(Calendar, ChampionNamesAreShownAsTheyWereTyped) {
       {"ANN ^RED^ LEE", 10}, {"}BOB{ {", 20}, {"`C`~@|", 30}, {"DAN*", 40}, {"%*^E^", 50}};
   // In the top ten's case, every code character where it was typed.
   const std::string shown[] = {"Ann ^Red^ Lee", "}Bob{ {", "`C`~@|", "Dan*", "%*^E^"};
-  TempDir dir;
-  WriteScores(champions);
-  GameRig rig;
+  ScratchDir dir;
+  WriteScores(dir, champions);
+  GameRig rig(dir.path());
   rig.game.ShowCalendar();
   const ScreenCells& cells = rig.console.Cells();
   for (int d = 1; d <= 5; ++d) {
@@ -164,9 +167,9 @@ TEST(Calendar, ChampionNamesAreShownAsTheyWereTyped) {
 TEST(Calendar, DamagedChampionNamesReachTheScreenAsText) {
   // What a damaged score.fil could otherwise send to every caller: a clear
   // screen, a window title, a cursor report request, a bell.
-  TempDir dir;
-  WriteScores({{"\x1b[2J\x1b]0;OWNED\x07", 10}, {"A\x1b[6nB\x7f\x01", 20}});
-  GameRig rig;
+  ScratchDir dir;
+  WriteScores(dir, {{"\x1b[2J\x1b]0;OWNED\x07", 10}, {"A\x1b[6nB\x7f\x01", 20}});
+  GameRig rig(dir.path());
   rig.game.ShowCalendar();
   const std::string sent = rig.link.SentText();
   for (const std::string_view control : {"\x1b]", "\x1b[6n", "\a", "\x7f", "\x01", "OWNED\x07"}) {
@@ -191,8 +194,8 @@ TEST(SelectDay, ReadsTheAnswer) {
       {"-1", DayChoice::kNoDay, 0},      {"-\r", DayChoice::kDayChosen, 12},
   };
   for (const SelectCase& c : cases) {
-    TempDir dir;
-    GameRig rig;
+    ScratchDir dir;
+    GameRig rig(dir.path());
     rig.game.state.deckLimit = 1;
     rig.game.state.startCredits = 100;
     rig.link.Type(c.keys);
@@ -204,15 +207,16 @@ TEST(SelectDay, ReadsTheAnswer) {
 }
 
 TEST(SelectDay, ATimeOutChoosesNoDay) {
-  TempDir dir;
-  GameRig rig;
+  ScratchDir dir;
+  GameRig rig(dir.path());
+  const std::int64_t begin = rig.clock.MonotonicMs();
   EXPECT_EQ(SelectDay(rig.door.term, rig.game.state, rig.game.players.days), DayChoice::kNoDay);
-  EXPECT_EQ(rig.game.term().inputAnswer, "-1");
+  EXPECT_GE(rig.clock.MonotonicMs() - begin, 180 * 1000);
 }
 
 TEST(SelectDay, HandsOverTheDaysStartingValues) {
-  TempDir dir;
-  GameRig rig;
+  ScratchDir dir;
+  GameRig rig(dir.path());
   rig.game.state.deckLimit = 2;
   rig.game.state.startCredits = 100;
   rig.game.players.Day(3) = {2, 10, 6, 240};
@@ -238,8 +242,8 @@ TEST(SelectDay, RefusesDaysInTheirOrder) {
       {{2, 4, 10, 50}, 1, "You have already played your limit of decks for that day."},
   };
   for (const Case& c : cases) {
-    TempDir dir;
-    GameRig rig(LocalTime{1994, 2, 12, 14, 5, 9, 0});
+    ScratchDir dir;
+    GameRig rig(dir.path(), LocalTime{1994, 2, 12, 14, 5, 9, 0});
     rig.game.state.deckLimit = c.deckLimit;
     rig.game.players.Day(5) = c.day5;
     // The first answer is refused; after ENTER the message is blanked and the
@@ -271,12 +275,12 @@ TEST(OfferInstructions, ShowsTheInstructionsOnlyOnY) {
   };
   for (const Case& c :
        {Case{"\r", false}, {"n", false}, {"x\rN", false}, {"y", true, "\r"}}) {
-    TempDir dir;
-    TempDir::Write("player.doc", "HOW TO PLAY\r\nLine two\r\n");
-    GameRig rig;
+    ScratchDir dir;
+    dir.Write("player.doc", "HOW TO PLAY\r\nLine two\r\n");
+    GameRig rig(dir.path());
     rig.link.Type(c.keys);
     rig.link.TypeAfter(2000, c.atThePause);
-    OfferInstructions(rig.door.term);
+    OfferInstructions(rig.door.term, rig.game.store);
     const std::string sent = rig.link.SentText();
     EXPECT_EQ(sent.find("HOW TO PLAY") != std::string::npos, c.shown) << c.keys;
     EXPECT_EQ(sent.find("ENTER") != std::string::npos, c.shown) << "the pause after it";

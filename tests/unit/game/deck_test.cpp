@@ -17,11 +17,14 @@ namespace zandor {
 namespace {
 
 using support::FakePlatform;
+using support::ScratchDir;
 using support::TempDir;
 
 // One door on fakes, ready to play day 7.
 struct DeckRig {
-  explicit DeckRig(LocalTime now = LocalTime{1994, 7, 7, 14, 5, 9, 370}) {
+  explicit DeckRig(const std::string& directory,
+                   LocalTime now = LocalTime{1994, 7, 7, 14, 5, 9, 370})
+      : door(fake.platform, "door.cfg", directory) {
     fake.clock.Set(now);
     support::MakeRemoteAnsiCaller(door.caller);
     door.game.state.chosenDay = 7;
@@ -44,7 +47,7 @@ struct DeckRig {
     static_cast<DeckCards&>(door.game.deck) = *cards;
   }
   FakePlatform fake;
-  Door door{fake.platform, "door.cfg"};
+  Door door;
 };
 
 // The order worked out by hand from the generator's definition for the timer
@@ -55,8 +58,8 @@ const std::vector<int> kDeckAt140509_37 = {15, 13, 46, 20, 8,  33, 31, 24, 28, 3
                                            16, 29, 14, 36, 25, 11, 18, 51, 17, 43, 2,  3,  49};
 
 TEST(Deck, ShuffleFollowsTheTimeOfDayAndWritesTheDeckFile) {
-  TempDir dir;
-  DeckRig rig;
+  ScratchDir dir;
+  DeckRig rig(dir.path());
   EXPECT_EQ(rig.Prepare(), 1);
   EXPECT_FALSE(rig.game().deck.deckFromFile);
   const DeckTables& deck = rig.game().deck;
@@ -65,7 +68,7 @@ TEST(Deck, ShuffleFollowsTheTimeOfDayAndWritesTheDeckFile) {
     EXPECT_EQ(deck.cardSuit[i], CardSuit(kDeckAt140509_37[i]));
     EXPECT_EQ(deck.cardName[i], CardName(kDeckAt140509_37[i]));
   }
-  const std::string text = TempDir::Read("deck7.1");
+  const std::string text = dir.Read("deck7.1");
   // Position 1 is the five of hearts, position 3 the king of diamonds.
   EXPECT_EQ(text.substr(0, 34), " 15 \r\n  5\x03\r\n 3 \r\n 13 \r\n  5\x05\r\n 1 \r\n");
   EXPECT_EQ(text.substr(34, 16), " 46 \r\n K\x04\r\n 2 \r\n");
@@ -74,8 +77,8 @@ TEST(Deck, ShuffleFollowsTheTimeOfDayAndWritesTheDeckFile) {
 }
 
 TEST(Deck, ReadBackDropsTheBlanksOfNumberedCardsOnly) {
-  TempDir dir;
-  DeckRig rig;
+  ScratchDir dir;
+  DeckRig rig(dir.path());
   rig.Prepare();
   const DeckTables shuffled = rig.game().deck;
   rig.Load();
@@ -90,7 +93,7 @@ TEST(Deck, ReadBackDropsTheBlanksOfNumberedCardsOnly) {
     EXPECT_EQ(read.cardName[i], expected) << code;
   }
   // The ten of hearts and the jack of spades, as the file gives them back.
-  TempDir::Write("deck7.1", [] {
+  dir.Write("deck7.1", [] {
     std::string text;
     for (int code = 1; code <= 52; ++code) {
       const int shown = code == 1 ? 35 : code == 35 ? 1 : code == 2 ? 40 : code == 40 ? 2 : code;
@@ -106,7 +109,7 @@ TEST(Deck, ReadBackDropsTheBlanksOfNumberedCardsOnly) {
 
 TEST(Deck, OneLostCardCodeIsRestoredMoreDamageEndsInTheErrorTrap) {
   TempDir dir;
-  DeckRig rig;
+  DeckRig rig(".");
   rig.Prepare();
   std::vector<std::string> lines = files::ReadLines("deck7.1");
   const std::vector<std::string> good = lines;
@@ -150,9 +153,9 @@ TEST(Deck, OneLostCardCodeIsRestoredMoreDamageEndsInTheErrorTrap) {
 }
 
 TEST(Deck, TwoDoorsOnTheSameDayAndDeckDealTheSameCards) {
-  TempDir dir;
-  DeckRig first;
-  DeckRig second(LocalTime{1994, 7, 9, 22, 41, 3, 120});
+  ScratchDir dir;
+  DeckRig first(dir.path());
+  DeckRig second(dir.path(), LocalTime{1994, 7, 9, 22, 41, 3, 120});
   EXPECT_EQ(first.Prepare(), 1);
   EXPECT_EQ(second.Prepare(), 1);
   EXPECT_TRUE(second.game().deck.deckFromFile);
@@ -166,18 +169,18 @@ TEST(Deck, TwoDoorsOnTheSameDayAndDeckDealTheSameCards) {
   second.Shuffle();
   EXPECT_TRUE(second.game().deck.deckFromFile);
   EXPECT_EQ(second.game().deck.deckCard, first.game().deck.deckCard);
-  EXPECT_EQ(TempDir::Read("deck7.2"), DeckFileText(first.game().deck));
+  EXPECT_EQ(dir.Read("deck7.2"), DeckFileText(first.game().deck));
 
   // Alone, the second door's clock would have dealt another order.
-  TempDir elsewhere;
-  DeckRig alone(LocalTime{1994, 7, 9, 22, 41, 3, 120});
+  ScratchDir elsewhere;
+  DeckRig alone(elsewhere.path(), LocalTime{1994, 7, 9, 22, 41, 3, 120});
   alone.Prepare();
   EXPECT_NE(alone.game().deck.deckCard, first.game().deck.deckCard);
 }
 
 TEST(Deck, ResumesAtTheHandAfterTheLastOnePlayed) {
-  TempDir dir;
-  DeckRig rig;
+  ScratchDir dir;
+  DeckRig rig(dir.path());
   rig.Prepare();
   struct Case {
     int won;
@@ -194,8 +197,8 @@ TEST(Deck, ResumesAtTheHandAfterTheLastOnePlayed) {
 }
 
 TEST(CardFace, DrawnInItsSlotBlackOnWhiteWithRedPips) {
-  TempDir dir;
-  DeckRig rig;
+  ScratchDir dir;
+  DeckRig rig(dir.path());
   Game& game = rig.game();
   game.deck.cardName[4] = "  9\x03";
   game.deck.cardName[5] = " K\x06";

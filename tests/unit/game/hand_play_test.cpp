@@ -18,7 +18,7 @@ namespace zandor {
 namespace {
 
 using support::FakePlatform;
-using support::TempDir;
+using support::ScratchDir;
 
 // Card codes by name, for readable decks.
 constexpr int kTwoClubs = 1, kThreeClubs = 5, kFiveClubs = 13, kFiveDiamonds = 14, kFiveSpades = 16,
@@ -38,7 +38,7 @@ int Count(const std::string& haystack, const std::string& needle) {
 // given first, then the rest in ascending order.
 struct PlayRig {
   explicit PlayRig(const std::vector<int>& first, std::int16_t credits = 100) {
-    std::filesystem::copy_file(std::string(ZANDOR_ASSETS_DIR) + "/play.ans", "play.ans");
+    std::filesystem::copy_file(std::string(ZANDOR_ASSETS_DIR) + "/play.ans", dir.Path("play.ans"));
     support::MakeRemoteAnsiCaller(door.caller);
     // Called in at 14:05, the fake clock's start, with an hour left.
     door.caller.startMinute = door.caller.logonMinute = 14 * 60 + 5;
@@ -64,7 +64,7 @@ struct PlayRig {
       deck.cardSuit[i] = static_cast<std::int16_t>(CardSuit(codes[i]));
       deck.cardName[i] = CardName(codes[i]);
     }
-    files::WriteFileAtomic(DeckFileName(7, deckNumber), DeckFileText(deck));
+    files::WriteFileAtomic(dir.Path(DeckFileName(7, deckNumber)), DeckFileText(deck));
   }
   // Plays with the caller's keys typed ahead; false when the door ended
   // instead (the keys ran out and the idle watch stopped the call), with the
@@ -97,9 +97,9 @@ struct PlayRig {
     return cells;
   }
 
-  TempDir dir;
+  ScratchDir dir;
   FakePlatform fake;
-  Door door{fake.platform, "door.cfg"};
+  Door door{fake.platform, "door.cfg", dir.path()};
 };
 
 // The play screen file as the door sends it whole: its lines joined.
@@ -358,7 +358,7 @@ TEST(HandPlay, EndOfDeckShufflesTheNextOrEndsTheDay) {
     EXPECT_EQ(Count(rig.sent(), "Shuffling a new Deck..."), c.nextDeck ? 1 : 0);
     EXPECT_EQ(Count(rig.sent(), PlayScreenAsSent()), 1);
     if (!c.nextDeck) continue;
-    EXPECT_TRUE(files::Exists("deck7.2"));
+    EXPECT_TRUE(rig.dir.Has("deck7.2"));
     const ScreenCells& s = rig.screen();
     EXPECT_EQ(s.Text(7, 66, 7), " 2 of 2");
     EXPECT_EQ(s.Text(6, 66, 8), " 1 of 14");

@@ -32,7 +32,7 @@ struct GameRig : support::FakePlatform {
     door.caller.fullName = "ANNA";
     door.caller.minutesLeft = 60;
     door.caller.timeLeft = 3000;
-    game.settingsLines = {"", "", "1", "100"};
+    game.settings = {.deckLimit = 1, .startCredits = 100};
     game.state.playerNumber = 1;
     game.state.monthName = "March";
     game.ComputeDateValues();
@@ -40,7 +40,7 @@ struct GameRig : support::FakePlatform {
   // The top ten offered and looked at, Enter at every pause.
   void LookAtTheTopTen() {
     for (int i = 0; i < 3; ++i) link.TypeAfter(100, "\r");
-    ShowTopTen(door.term, game.store, game.topTen.bulletinName, "Y");
+    ShowTopTen(door.term, game.store, game.topTen.bulletinName, TopTenOffer::kAsk);
   }
   Door door{platform, ""};
   Game& game = door.game;

@@ -17,19 +17,20 @@
 namespace zandor {
 namespace {
 
+using support::ScratchDir;
 using support::TempDir;
 
 struct GameRig : support::FakePlatform {
-  GameRig() {
+  explicit GameRig(const std::string& directory) : door(platform, "", directory) {
     support::MakeRemoteAnsiCaller(door.caller);
     door.caller.minutesLeft = 60;
     door.caller.timeLeft = 3000;  // the status refresh counts from midnight here
-    game.settingsLines = {"", "", "1", "100"};
+    game.settings = {.deckLimit = 1, .startCredits = 100};
     game.state.deckLimit = 1;
     game.state.startCredits = 100;
   }
   std::string Row(int row) const { return console.Cells().RowText(row); }
-  Door door{platform, ""};
+  Door door;
   Game& game = door.game;
 };
 
@@ -49,13 +50,13 @@ std::string Register(int claimed, int free) {
 }
 
 TEST(UserFile, IsMadeWithFiftyFreeRecordsOnlyWhenMissing) {
-  TempDir dir;
-  GameRig rig;
+  ScratchDir dir;
+  GameRig rig(dir.path());
   EXPECT_TRUE(rig.game.store.CreateUserFile());
-  EXPECT_EQ(TempDir::Read("user.zdr"), Register(0, 50));
-  TempDir::Write("user.zdr", Register(3, 47));
+  EXPECT_EQ(dir.Read("user.zdr"), Register(0, 50));
+  dir.Write("user.zdr", Register(3, 47));
   EXPECT_FALSE(rig.game.store.CreateUserFile());
-  EXPECT_EQ(TempDir::Read("user.zdr"), Register(3, 47));
+  EXPECT_EQ(dir.Read("user.zdr"), Register(3, 47));
 }
 
 TEST(FindPlayer, FindsTheCallerOrClaimsTheFirstFreeRecord) {
@@ -72,14 +73,14 @@ TEST(FindPlayer, FindsTheCallerOrClaimsTheFirstFreeRecord) {
       {longName, 5, Claimed(longName.substr(0, 20))},
   };
   for (const Case& c : cases) {
-    TempDir dir;
-    TempDir::Write("user.zdr", Register(2, 0) + Claimed("JOHN SMITH") + kFree +
+    ScratchDir dir;
+    dir.Write("user.zdr", Register(2, 0) + Claimed("JOHN SMITH") + kFree +
                                    Claimed(longName.substr(0, 20)) + kFree);
-    GameRig rig;
+    GameRig rig(dir.path());
     rig.door.caller.fullName = c.fullName;
     rig.game.FindPlayer();
     EXPECT_EQ(rig.game.state.playerNumber, c.number) << c.fullName;
-    const std::string bytes = TempDir::Read("user.zdr");
+    const std::string bytes = dir.Read("user.zdr");
     ASSERT_EQ(bytes.size(), 180u);
     EXPECT_EQ(bytes.substr(30 * (c.number - 1), 30), c.record) << c.fullName;
   }
@@ -98,74 +99,74 @@ TEST(FindPlayer, OnlyARecordAsCreatedIsFree) {
       {"NEW CALLER", 3, Claimed("NEW CALLER", "03-12-1994")},
   };
   for (const Case& c : cases) {
-    TempDir dir;
+    ScratchDir dir;
     const std::string before = Claimed("Nonesuch Smith") + Claimed("None") + kFree;
-    TempDir::Write("user.zdr", before);
-    GameRig rig;
+    dir.Write("user.zdr", before);
+    GameRig rig(dir.path());
     rig.door.caller.fullName = c.fullName;
     rig.game.FindPlayer();
     EXPECT_EQ(rig.game.state.playerNumber, c.number) << c.fullName;
-    const std::string after = TempDir::Read("user.zdr");
+    const std::string after = dir.Read("user.zdr");
     ASSERT_EQ(after.size(), 90u);
     EXPECT_EQ(after.substr(0, 60), before.substr(0, 60)) << c.fullName;
     EXPECT_EQ(after.substr(30 * (c.number - 1), 30), c.record) << c.fullName;
   }
 
   // A caller called "None" claims a record once and keeps it.
-  TempDir dir;
-  TempDir::Write("user.zdr", kFree + kFree);
+  ScratchDir dir;
+  dir.Write("user.zdr", kFree + kFree);
   for (const auto& [name, number] : {std::pair{"None", 1}, {"None", 1}, {"JOHN", 2}}) {
-    GameRig rig;
+    GameRig rig(dir.path());
     rig.door.caller.fullName = name;
     rig.game.FindPlayer();
     EXPECT_EQ(rig.game.state.playerNumber, number) << name;
   }
-  EXPECT_EQ(TempDir::Read("user.zdr"),
+  EXPECT_EQ(dir.Read("user.zdr"),
             Claimed("None", "03-12-1994") + Claimed("JOHN", "03-12-1994"));
 }
 
 TEST(FindPlayer, NewCallerGetsTheFirstFreeRecordAtOnce) {
-  TempDir dir;
-  TempDir::Write("user.zdr", Register(3, 47));
-  GameRig rig;
+  ScratchDir dir;
+  dir.Write("user.zdr", Register(3, 47));
+  GameRig rig(dir.path());
   rig.game.FindPlayer();
   EXPECT_EQ(rig.game.state.playerNumber, 4);
-  EXPECT_EQ(TempDir::Read("user.zdr").substr(90, 30), Claimed("JOHN Q PUBLIC", "03-12-1994"));
+  EXPECT_EQ(dir.Read("user.zdr").substr(90, 30), Claimed("JOHN Q PUBLIC", "03-12-1994"));
   EXPECT_EQ(PlayerFileName(4), "player4.dat");
   EXPECT_EQ(SavedGameFileName(4, 7), "SAVE4.7");
 }
 
 TEST(FindPlayer, AFullRegisterGrowsByOneRecordPerNewCaller) {
-  TempDir dir;
-  TempDir::Write("user.zdr", Register(50, 0));
+  ScratchDir dir;
+  dir.Write("user.zdr", Register(50, 0));
   for (const auto& [name, number] : {std::pair{"NEW ONE", 51}, {"NEW TWO", 52}, {"NEW ONE", 51}}) {
-    GameRig rig;
+    GameRig rig(dir.path());
     rig.door.caller.fullName = name;
     rig.game.FindPlayer();
     EXPECT_EQ(rig.game.state.playerNumber, number) << name;
   }
-  const std::string bytes = TempDir::Read("user.zdr");
+  const std::string bytes = dir.Read("user.zdr");
   EXPECT_EQ(bytes,
             Register(50, 0) + Claimed("NEW ONE", "03-12-1994") + Claimed("NEW TWO", "03-12-1994"));
 }
 
 TEST(FindPlayer, NoRecordPastTheLargestPlayerNumberIsUsed) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string full = Register(32767, 0);
-  TempDir::Write("user.zdr", full + Claimed("JOHN Q PUBLIC") + kFree);
-  GameRig rig;
+  dir.Write("user.zdr", full + Claimed("JOHN Q PUBLIC") + kFree);
+  GameRig rig(dir.path());
   try {
     rig.game.FindPlayer();
     ADD_FAILURE() << "player number " << rig.game.state.playerNumber;
   } catch (const DoorError& e) {
     EXPECT_EQ(e.code, err::kOverflow);
   }
-  EXPECT_EQ(files::FileSize("user.zdr"), static_cast<std::int64_t>(full.size()) + 60);
+  EXPECT_EQ(files::FileSize(dir.Path("user.zdr")), static_cast<std::int64_t>(full.size()) + 60);
 }
 
 TEST(PlayerFile, ReadingDerivesTheDeckFromTheHandsPlayed) {
-  TempDir dir;
-  GameRig rig;
+  ScratchDir dir;
+  GameRig rig(dir.path());
   rig.game.state.playerNumber = 12;
   rig.game.players.Day(1).dayCredits = 77;
   rig.game.ReadPlayerFile();  // no file: the table stays as it is
@@ -176,7 +177,7 @@ TEST(PlayerFile, ReadingDerivesTheDeckFromTheHandsPlayed) {
   lines[9] = " 10 ";  // won
   lines[10] = " 5 ";  // lost
   lines[11] = " 120 ";
-  files::WriteLinesAtomic("player12.dat", lines);
+  files::WriteLinesAtomic(dir.Path("player12.dat"), lines);
   rig.game.ReadPlayerFile();
   const DayEntry& day3 = rig.game.players.Day(3);
   EXPECT_EQ(day3.deckNumber, 2);
@@ -205,7 +206,7 @@ TEST(PlayerFile, ADamagedDayCountsAsPlayedOutAndTheOthersPlayOn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.damage);
     TempDir dir;
-    GameRig rig;
+    GameRig rig(".");
     rig.game.state.playerNumber = 1;
     std::vector<std::string> lines;
     for (int d = 1; d <= 31; ++d) lines.insert(lines.end(), {" 1 ", " 2 ", " 1 ", " 50 "});
@@ -263,7 +264,7 @@ TEST(PlayerFile, AFileCutShortKeepsItsWholeDaysAndWritesNothingBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cut);
     TempDir dir;
-    GameRig rig;
+    GameRig rig(".");
     rig.game.state.playerNumber = 1;
     const std::string debris = whole.substr(0, c.bytes);
     TempDir::Write("player1.dat", debris);
@@ -313,7 +314,7 @@ TEST(SavedGame, TheDayGoesOnAfterItsLastHandPlayed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    GameRig rig;
+    GameRig rig(".");
     GameState& s = rig.game.state;
     s.playerNumber = 12;
     s.chosenDay = 7;
@@ -336,13 +337,13 @@ TEST(SavedGame, TheDayGoesOnAfterItsLastHandPlayed) {
 }
 
 TEST(PlayerName, ControlBytesInANameNeverReachTheSharedFiles) {
-  TempDir dir;
-  GameRig rig;
+  ScratchDir dir;
+  GameRig rig(dir.path());
   rig.door.caller.fullName = "EVIL\x1b[2J\aNAME";
   ASSERT_TRUE(rig.game.store.CreateUserFile());
-  TempDir::Write("score.fil", std::string(22 * 50, '\0'));
+  dir.Write("score.fil", std::string(22 * 50, '\0'));
   rig.game.FindPlayer();
-  EXPECT_EQ(TempDir::Read("user.zdr").substr(0, 20), "EVIL [2J NAME       ");
+  EXPECT_EQ(dir.Read("user.zdr").substr(0, 20), "EVIL [2J NAME       ");
   GameState& s = rig.game.state;
   s.chosenDay = 3;
   s.currentDeck = 1;
@@ -352,13 +353,13 @@ TEST(PlayerName, ControlBytesInANameNeverReachTheSharedFiles) {
   EXPECT_FALSE(rig.game.EndOfGame(true));
   rig.game.EnterTopTen(s.monthTotal);
 
-  files::RecordFile score("score.fil", 22, false);
+  files::RecordFile score(dir.Path("score.fil"), 22, false);
   EXPECT_EQ(score.Read(3).GetText(0, 20), "EVIL [2J NAME       ");
   for (const char* name : {"user.zdr", "ZDR.BUL", "ZDR.BLT"}) {
-    const std::string bytes = TempDir::Read(name);
+    const std::string bytes = dir.Read(name);
     EXPECT_EQ(bytes.find_first_of("\x1b\a"), std::string::npos) << name;
   }
-  EXPECT_EQ(TempDir::Read("ZDRG.BLT").find("\x1b[2J"), std::string::npos);
+  EXPECT_EQ(dir.Read("ZDRG.BLT").find("\x1b[2J"), std::string::npos);
   // The caller's own screen never got the sequence either.
   EXPECT_EQ(rig.link.SentText().find("\x1b[2J\a"), std::string::npos);
 }
@@ -366,8 +367,8 @@ TEST(PlayerName, ControlBytesInANameNeverReachTheSharedFiles) {
 class EndOfGameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TempDir::Write("user.zdr", Register(11, 0) + Claimed("JOHN Q PUBLIC") + kFree);
-    TempDir::Write("score.fil", std::string(22 * 50, '\0'));
+    dir.Write("user.zdr", Register(11, 0) + Claimed("JOHN Q PUBLIC") + kFree);
+    dir.Write("score.fil", std::string(22 * 50, '\0'));
     rig.game.FindPlayer();
     ASSERT_EQ(rig.game.state.playerNumber, 12);
     rig.game.players.Day(3) = {1, 10, 4, 120};
@@ -382,8 +383,8 @@ class EndOfGameTest : public ::testing::Test {
     s.credits = 340;
     for (int i = 0; i < 14; ++i) s.cardSeen[static_cast<std::size_t>(i)] = 1;
   }
-  TempDir dir;
-  GameRig rig;
+  ScratchDir dir;
+  GameRig rig{dir.path()};
 };
 
 TEST_F(EndOfGameTest, SavesTheDayAndAsksUntilYOrN) {
@@ -393,21 +394,21 @@ TEST_F(EndOfGameTest, SavesTheDayAndAsksUntilYOrN) {
   EXPECT_TRUE(rig.game.EndOfGame(true));
 
   EXPECT_EQ(s.monthTotal, 460);
-  const std::vector<std::string> player = files::ReadLines("player12.dat");
+  const std::vector<std::string> player = files::ReadLines(dir.Path("player12.dat"));
   ASSERT_EQ(player.size(), 124u);
   EXPECT_EQ(player[8] + player[9] + player[10] + player[11], " 1  10  4  120 ");
   EXPECT_EQ(player[24] + player[25] + player[26] + player[27], " 1  3  1  340 ");
   EXPECT_EQ(player[0] + player[123], " 0  0 ");
-  const std::vector<std::string> saved = files::ReadLines("SAVE12.7");
+  const std::vector<std::string> saved = files::ReadLines(dir.Path("SAVE12.7"));
   ASSERT_EQ(saved.size(), 53u);
   EXPECT_EQ(saved[0], " 5 ");
   EXPECT_EQ(saved[14] + saved[15], " 1  0 ");
   // The daily high went to the day played.
-  files::RecordFile score("score.fil", 22, false);
+  files::RecordFile score(dir.Path("score.fil"), 22, false);
   EXPECT_EQ(score.Read(7).GetText(0, 20), "JOHN Q PUBLIC       ");
   EXPECT_EQ(score.Read(7).GetInt16(20), 340);
   // The register keeps its bytes.
-  EXPECT_EQ(TempDir::Read("user.zdr").substr(330, 30), Claimed("JOHN Q PUBLIC"));
+  EXPECT_EQ(dir.Read("user.zdr").substr(330, 30), Claimed("JOHN Q PUBLIC"));
   // Y starts the next game afresh.
   EXPECT_EQ(s.handNumber + s.currentWon + s.currentLost + s.currentDeck + s.cardSeen[0], 0);
   EXPECT_NE(rig.console.Cells().RowText(22).find("Do you wish to play another day? (Y/N)"),
@@ -425,12 +426,12 @@ TEST_F(EndOfGameTest, ADayPlayedOutLeavesNoSavedGame) {
     s.currentWon = c.won;
     s.currentLost = c.lost;
     s.credits = c.credits;
-    files::WriteLinesAtomic("SAVE12.7", std::vector<std::string>(53, " 1 "));
+    files::WriteLinesAtomic(dir.Path("SAVE12.7"), std::vector<std::string>(53, " 1 "));
     rig.link.Type("n");
     EXPECT_FALSE(rig.game.EndOfGame(true));
-    EXPECT_FALSE(files::Exists("SAVE12.7")) << c.credits;
+    EXPECT_FALSE(files::Exists(dir.Path("SAVE12.7"))) << c.credits;
     EXPECT_EQ(s.currentWon, c.won) << "N keeps the state";
-    EXPECT_EQ(files::ReadLines("player12.dat")[27], files::PrintNumber(c.credits));
+    EXPECT_EQ(files::ReadLines(dir.Path("player12.dat"))[27], files::PrintNumber(c.credits));
   }
 }
 
@@ -438,9 +439,9 @@ TEST_F(EndOfGameTest, WithoutADayOnlyThePlayerFileIsWritten) {
   rig.link.Type("N");
   EXPECT_FALSE(rig.game.EndOfGame(false));
   EXPECT_EQ(rig.game.state.monthTotal, 120);
-  EXPECT_EQ(files::ReadLines("player12.dat").size(), 124u);
-  EXPECT_FALSE(files::Exists("SAVE12.0"));
-  EXPECT_EQ(TempDir::Read("score.fil"), std::string(22 * 50, '\0'));
+  EXPECT_EQ(files::ReadLines(dir.Path("player12.dat")).size(), 124u);
+  EXPECT_FALSE(files::Exists(dir.Path("SAVE12.0")));
+  EXPECT_EQ(dir.Read("score.fil"), std::string(22 * 50, '\0'));
 }
 
 // What the caller sees of a hand: both outer cards, the hand line and the odds.
@@ -452,10 +453,10 @@ std::string HandOnScreen(const ScreenCells& cells) {
 }
 
 TEST(SavedGame, AQuitAtHandFiveResumesAtHandFiveWithTheSameCards) {
-  TempDir dir;
-  std::filesystem::copy(ZANDOR_ASSETS_DIR, ".", std::filesystem::copy_options::recursive);
-  std::filesystem::copy_file(std::string(ZANDOR_FIXTURES_DIR) + "/game/call/deck12.1", "deck12.1");
-  GameRig rig;
+  ScratchDir dir;
+  std::filesystem::copy(ZANDOR_ASSETS_DIR, dir.path(), std::filesystem::copy_options::recursive);
+  std::filesystem::copy_file(std::string(ZANDOR_FIXTURES_DIR) + "/game/call/deck12.1", dir.Path("deck12.1"));
+  GameRig rig(dir.path());
   Game& game = rig.game;
   ASSERT_TRUE(game.store.CreateUserFile());
   game.store.CreateScoreTable();
@@ -492,7 +493,7 @@ TEST(SavedGame, AQuitAtHandFiveResumesAtHandFiveWithTheSameCards) {
   EXPECT_EQ(game.state.currentWon + game.state.currentLost, 4);
   EXPECT_EQ(game.state.credits, quit.credits);
   EXPECT_EQ(game.state.cardSeen, quit.cardSeen);
-  EXPECT_TRUE(files::Exists("SAVE1.12")) << "kept until the day is over";
+  EXPECT_TRUE(files::Exists(dir.Path("SAVE1.12"))) << "kept until the day is over";
 }
 
 }  // namespace

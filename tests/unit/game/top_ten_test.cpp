@@ -19,20 +19,22 @@ namespace zandor {
 namespace {
 
 using support::FakePlatform;
+using support::ScratchDir;
 using support::TempDir;
 using top_ten_places::PageRows;
 using top_ten_places::Place;
 using top_ten_places::Places;
 
 struct GameRig {
-  explicit GameRig(std::string fullName = "JOHN Q PUBLIC") {
+  explicit GameRig(const std::string& directory, std::string fullName = "JOHN Q PUBLIC")
+      : door(fake.platform, "", directory) {
     support::MakeRemoteAnsiCaller(door.caller);
     door.caller.fullName = std::move(fullName);
     door.caller.minutesLeft = 60;
     door.caller.timeLeft = 3000;
   }
   FakePlatform fake;
-  Door door{fake.platform, ""};
+  Door door;
   Game& game = door.game;
 };
 
@@ -41,42 +43,44 @@ std::string Fixture(const std::string& name) {
 }
 
 // A data file from its places, as the door writes it.
-void WriteDataFile(const std::vector<Place>& places) {
+void WriteDataFile(const ScratchDir& dir, const std::vector<Place>& places) {
   std::vector<std::string> lines{"ZDR.BLT"};
   for (const Place& p : places) lines.push_back(files::PrintNumber(p.score) + "," + p.name);
   while (lines.size() < 11) lines.push_back(" 0 ,NO NAME");
-  TempDir::Write("ZDR.BUL", files::JoinLines(lines));
+  dir.Write("ZDR.BUL", files::JoinLines(lines));
 }
 
-std::vector<Place> PlacesOnDisk() { return Places(ParseTopTen(files::ReadLines("ZDR.BUL"))); }
+std::vector<Place> PlacesOnDisk(const ScratchDir& dir) {
+  return Places(ParseTopTen(files::ReadLines(dir.Path("ZDR.BUL"))));
+}
 
 TEST(TopTenFiles, BulletinsAndDataFileByteForByte) {
-  TempDir dir;
-  TempDir::Write("ZDR.BUL", Fixture("ZDR.BUL"));
-  GameRig rig("ANNA LEE");  // listed with more than she brings: nothing moves
+  ScratchDir dir;
+  dir.Write("ZDR.BUL", Fixture("ZDR.BUL"));
+  GameRig rig(dir.path(), "ANNA LEE");  // listed with more than she brings: nothing moves
   rig.game.EnterTopTen(100);
-  EXPECT_EQ(TempDir::Read("ZDR.BUL"), Fixture("ZDR.BUL"));
-  EXPECT_EQ(TempDir::Read("ZDR.BLT"), Fixture("ZDR.BLT"));
-  EXPECT_EQ(TempDir::Read("ZDRG.BLT"), Fixture("ZDRG.BLT"));
+  EXPECT_EQ(dir.Read("ZDR.BUL"), Fixture("ZDR.BUL"));
+  EXPECT_EQ(dir.Read("ZDR.BLT"), Fixture("ZDR.BLT"));
+  EXPECT_EQ(dir.Read("ZDRG.BLT"), Fixture("ZDRG.BLT"));
 }
 
 TEST(TopTenFiles, MissingDataFileIsCreatedAndTheFirstCallerLeads) {
-  TempDir dir;
-  GameRig rig("mary ann");
+  ScratchDir dir;
+  GameRig rig(dir.path(), "mary ann");
   rig.game.EnterTopTen(250);
   std::string expected = "ZDR.BLT\r\n 250 ,Mary Ann\r\n";
   for (int i = 0; i < 9; ++i) expected += " 0 ,NO NAME\r\n";
-  EXPECT_EQ(TempDir::Read("ZDR.BUL"), expected);
-  EXPECT_TRUE(std::filesystem::exists("ZDR.BLT"));
-  EXPECT_TRUE(std::filesystem::exists("ZDRG.BLT"));
+  EXPECT_EQ(dir.Read("ZDR.BUL"), expected);
+  EXPECT_TRUE(dir.Has("ZDR.BLT"));
+  EXPECT_TRUE(dir.Has("ZDRG.BLT"));
 }
 
 TEST(TopTenFiles, DamagedDataFileIsMadeAgain) {
-  TempDir dir;
-  TempDir::Write("zdr.bul", "ZDR\r\n");
-  GameRig rig;
+  ScratchDir dir;
+  dir.Write("zdr.bul", "ZDR\r\n");
+  GameRig rig(dir.path());
   rig.game.EnterTopTen(0);
-  const std::vector<std::string> lines = files::ReadLines("ZDR.BUL");
+  const std::vector<std::string> lines = files::ReadLines(dir.Path("ZDR.BUL"));
   ASSERT_EQ(lines.size(), 11u);
   EXPECT_EQ(lines[0], "ZDR.BLT");
   EXPECT_EQ(lines[10], " 0 ,NO NAME");
@@ -86,17 +90,17 @@ TEST(TopTenFiles, DamagedDataFileIsMadeAgain) {
 
 TEST(HtmlBulletin, WrittenWithTheBulletinsForAFreshAndAFullTable) {
   using Row = std::array<std::string, 3>;
-  TempDir dir;
-  GameRig rig("ANNA LEE");
+  ScratchDir dir;
+  GameRig rig(dir.path(), "ANNA LEE");
   rig.game.EnterTopTen(0);  // no data file yet: ten empty places
-  std::vector<Row> rows = PageRows(TempDir::Read("ZDR.HTM"));
+  std::vector<Row> rows = PageRows(dir.Read("ZDR.HTM"));
   ASSERT_EQ(rows.size(), 10u);
   for (std::size_t p = 0; p < 10; ++p) {
     EXPECT_EQ(rows[p], (Row{std::to_string(p + 1) + ".", "NO NAME", "0"}));
   }
-  TempDir::Write("ZDR.BUL", Fixture("ZDR.BUL"));
+  dir.Write("ZDR.BUL", Fixture("ZDR.BUL"));
   rig.game.EnterTopTen(100);  // listed above 100: the table stays
-  rows = PageRows(TempDir::Read("ZDR.HTM"));
+  rows = PageRows(dir.Read("ZDR.HTM"));
   ASSERT_EQ(rows.size(), 10u);
   EXPECT_EQ(rows[0], (Row{"1.", "Anna Lee", "4120"}));
   EXPECT_EQ(rows[1], (Row{"2.", "Fred Jones III", "3000"}));
@@ -108,32 +112,32 @@ TEST(HtmlBulletin, WrittenWithTheBulletinsForAFreshAndAFullTable) {
 }
 
 TEST(UpdateTopTen, UnchangedTableStillGetsANewStamp) {
-  TempDir dir;
-  WriteDataFile({{300, "John Q Public"}});
-  GameRig rig;
+  ScratchDir dir;
+  WriteDataFile(dir, {{300, "John Q Public"}});
+  GameRig rig(dir.path());
   rig.fake.clock.Set(LocalTime{1994, 7, 4, 9, 30, 0, 0});
   rig.game.EnterTopTen(250);
-  EXPECT_EQ(files::ReadLines("ZDR.BLT")[1],
+  EXPECT_EQ(files::ReadLines(dir.Path("ZDR.BLT"))[1],
             "                      Last updated on 07-04-1994 at 09:30");
   rig.fake.clock.Set(LocalTime{1994, 7, 4, 21, 7, 0, 0});
   rig.game.EnterTopTen(250);
-  EXPECT_EQ(files::ReadLines("ZDR.BLT")[1],
+  EXPECT_EQ(files::ReadLines(dir.Path("ZDR.BLT"))[1],
             "                      Last updated on 07-04-1994 at 21:07");
-  EXPECT_NE(TempDir::Read("ZDRG.BLT").find("at 21:07\r\n"), std::string::npos);
+  EXPECT_NE(dir.Read("ZDRG.BLT").find("at 21:07\r\n"), std::string::npos);
 }
 
 TEST(UpdateTopTen, BulletinGoesWhereTheDataFileSays) {
-  TempDir dir;
-  std::filesystem::create_directories("pcb/gen");
+  ScratchDir dir;
+  std::filesystem::create_directories(dir.Path("pcb/gen"));
   std::vector<std::string> lines{"PCB\\GEN\\BLT5"};
   for (int i = 0; i < 10; ++i) lines.push_back(" 0 ,NO NAME");
-  TempDir::Write("ZDR.BUL", files::JoinLines(lines));
-  GameRig rig;
+  dir.Write("ZDR.BUL", files::JoinLines(lines));
+  GameRig rig(dir.path());
   rig.game.EnterTopTen(40);
-  EXPECT_TRUE(std::filesystem::exists("pcb/gen/BLT5"));
-  EXPECT_TRUE(std::filesystem::exists("pcb/gen/BLT5G"));
-  EXPECT_TRUE(std::filesystem::exists("pcb/gen/BLT5.HTM"));
-  EXPECT_EQ(files::ReadLines("ZDR.BUL")[0], "PCB\\GEN\\BLT5");
+  EXPECT_TRUE(dir.Has("pcb/gen/BLT5"));
+  EXPECT_TRUE(dir.Has("pcb/gen/BLT5G"));
+  EXPECT_TRUE(dir.Has("pcb/gen/BLT5.HTM"));
+  EXPECT_EQ(files::ReadLines(dir.Path("ZDR.BUL"))[0], "PCB\\GEN\\BLT5");
 }
 
 // ---- The caller's look at the list ----
@@ -145,13 +149,13 @@ std::string ScreenText(const ScreenCells& cells) {
 }
 
 TEST(ShowTopTen, EnterShowsTheBulletinInItsColours) {
-  TempDir dir;
-  TempDir::Write("ZDR.BUL", Fixture("ZDR.BUL"));
-  TempDir::Write("ZDR.BLT", Fixture("ZDR.BLT"));
-  GameRig rig;
+  ScratchDir dir;
+  dir.Write("ZDR.BUL", Fixture("ZDR.BUL"));
+  dir.Write("ZDR.BLT", Fixture("ZDR.BLT"));
+  GameRig rig(dir.path());
   rig.fake.link.TypeAfter(100, "\r");
   rig.fake.link.TypeAfter(100, "\r");
-  ShowTopTen(rig.game.term(), rig.game.store, rig.game.topTen.bulletinName, "y");
+  ShowTopTen(rig.game.term(), rig.game.store, rig.game.topTen.bulletinName, TopTenOffer::kAsk);
   const ScreenCells& cells = rig.fake.console.Cells();
   EXPECT_EQ(cells.Text(1, 27, 27), "Zandor Cards Top Ten Scores");
   EXPECT_EQ(cells.Foreground(1, 27), 15);
@@ -170,38 +174,38 @@ TEST(ShowTopTen, EnterShowsTheBulletinInItsColours) {
 TEST(TopTenFiles, DamagedNamesReachBulletinsAndScreensAsText) {
   // Written by a damaged disk or another program: the data file carries a
   // clear-screen and a window title, the plain bulletin a cursor request.
-  TempDir dir;
-  WriteDataFile({{900, "Anna\x1b[2J Lee"}, {800, "Bo\x1b]0;X\x07"}});
-  GameRig rig("CY DEE");
+  ScratchDir dir;
+  WriteDataFile(dir, {{900, "Anna\x1b[2J Lee"}, {800, "Bo\x1b]0;X\x07"}});
+  GameRig rig(dir.path(), "CY DEE");
   rig.game.EnterTopTen(100);
-  EXPECT_EQ(PlacesOnDisk()[0], (Place{900, "Anna [2J Lee"}));
-  EXPECT_EQ(PlacesOnDisk()[1], (Place{800, "Bo ]0;X "}));
+  EXPECT_EQ(PlacesOnDisk(dir)[0], (Place{900, "Anna [2J Lee"}));
+  EXPECT_EQ(PlacesOnDisk(dir)[1], (Place{800, "Bo ]0;X "}));
   for (const char* file : {"ZDR.BLT", "ZDR.BUL"}) {
-    const std::string text = TempDir::Read(file);
+    const std::string text = dir.Read(file);
     EXPECT_EQ(text.find_first_of("\x1b\x07"), std::string::npos) << file;
   }
-  EXPECT_EQ(TempDir::Read("ZDRG.BLT").find("\x1b[2J"), std::string::npos);
+  EXPECT_EQ(dir.Read("ZDRG.BLT").find("\x1b[2J"), std::string::npos);
 
-  std::vector<std::string> bulletin = files::ReadLines("ZDR.BLT");
+  std::vector<std::string> bulletin = files::ReadLines(dir.Path("ZDR.BLT"));
   bulletin[4] += "\x1b[6n\x1b[2J";
-  files::WriteLinesAtomic("ZDR.BLT", bulletin);
+  files::WriteLinesAtomic(dir.Path("ZDR.BLT"), bulletin);
   rig.fake.link.ClearSent();
   rig.fake.link.TypeAfter(100, "\r");
   rig.fake.link.TypeAfter(100, "\r");
-  ShowTopTen(rig.game.term(), rig.game.store, rig.game.topTen.bulletinName, "y");
+  ShowTopTen(rig.game.term(), rig.game.store, rig.game.topTen.bulletinName, TopTenOffer::kAsk);
   const std::string sent = rig.fake.link.SentText();
   EXPECT_EQ(sent.find("\x1b[6n"), std::string::npos);
   EXPECT_NE(sent.find(" [6n [2J"), std::string::npos);
 }
 
 TEST(ShowTopTen, NoShowsNothingAndAskNoSkipsTheQuestion) {
-  TempDir dir;
-  TempDir::Write("ZDR.BUL", Fixture("ZDR.BUL"));
-  TempDir::Write("ZDR.BLT", Fixture("ZDR.BLT"));
+  ScratchDir dir;
+  dir.Write("ZDR.BUL", Fixture("ZDR.BUL"));
+  dir.Write("ZDR.BLT", Fixture("ZDR.BLT"));
   {
-    GameRig rig;
+    GameRig rig(dir.path());
     rig.fake.link.TypeAfter(100, "n");
-    ShowTopTen(rig.game.term(), rig.game.store, rig.game.topTen.bulletinName, "Y");
+    ShowTopTen(rig.game.term(), rig.game.store, rig.game.topTen.bulletinName, TopTenOffer::kAsk);
     const ScreenCells& cells = rig.fake.console.Cells();
     EXPECT_EQ(cells.Text(11, 17, 47), "Would you like to see the Top Ten List? [Y/n] >");
     EXPECT_EQ(cells.Foreground(11, 17), 14);
@@ -210,21 +214,23 @@ TEST(ShowTopTen, NoShowsNothingAndAskNoSkipsTheQuestion) {
     EXPECT_EQ(ScreenText(cells).find("Anna Lee"), std::string::npos);
   }
   {
-    GameRig rig;
+    GameRig rig(dir.path());
     rig.fake.link.TypeAfter(100, "\r");
-    ShowTopTen(rig.game.term(), rig.game.store, rig.game.topTen.bulletinName, "N");
+    ShowTopTen(rig.game.term(), rig.game.store, rig.game.topTen.bulletinName,
+               TopTenOffer::kShowAtOnce);
     EXPECT_EQ(rig.fake.link.SentText().find("Would you like"), std::string::npos);
     EXPECT_NE(ScreenText(rig.fake.console.Cells()).find("Anna Lee"), std::string::npos);
   }
 }
 
 TEST(ShowTopTen, DamagedDataFileIsDeletedWithAnApology) {
-  TempDir dir;
-  TempDir::Write("ZDR.BUL", "x\r\n");
-  GameRig rig;
+  ScratchDir dir;
+  dir.Write("ZDR.BUL", "x\r\n");
+  GameRig rig(dir.path());
   rig.fake.link.TypeAfter(100, "\r");
-  ShowTopTen(rig.game.term(), rig.game.store, rig.game.topTen.bulletinName, "N");
-  EXPECT_FALSE(std::filesystem::exists("ZDR.BUL"));
+  ShowTopTen(rig.game.term(), rig.game.store, rig.game.topTen.bulletinName,
+             TopTenOffer::kShowAtOnce);
+  EXPECT_FALSE(dir.Has("ZDR.BUL"));
   const ScreenCells& cells = rig.fake.console.Cells();
   EXPECT_EQ(cells.Text(3, 21, 38), "Sorry, couldn't find the Top Ten List!");
   EXPECT_EQ(cells.Foreground(3, 21), 12);
@@ -233,12 +239,13 @@ TEST(ShowTopTen, DamagedDataFileIsDeletedWithAnApology) {
 }
 
 TEST(ShowTopTen, ShortBulletinIsAnError) {
-  TempDir dir;
-  TempDir::Write("ZDR.BUL", Fixture("ZDR.BUL"));
-  TempDir::Write("ZDR.BLT", "only\r\nthree\r\nlines\r\n");
-  GameRig rig;
+  ScratchDir dir;
+  dir.Write("ZDR.BUL", Fixture("ZDR.BUL"));
+  dir.Write("ZDR.BLT", "only\r\nthree\r\nlines\r\n");
+  GameRig rig(dir.path());
   try {
-    ShowTopTen(rig.game.term(), rig.game.store, rig.game.topTen.bulletinName, "N");
+    ShowTopTen(rig.game.term(), rig.game.store, rig.game.topTen.bulletinName,
+               TopTenOffer::kShowAtOnce);
     FAIL() << "no error";
   } catch (const DoorError& e) {
     EXPECT_EQ(e.code, err::kInputPastEnd);

@@ -39,7 +39,7 @@ TEST(FakeClock, WaitingJumpsToTheNextScriptedByteOrTheTimeout) {
   EXPECT_EQ(link.ReadChar(), 0);  // never waits for the caller
   EXPECT_TRUE(clock.WaitForInput({&link}, -1));
   EXPECT_EQ(clock.MonotonicMs() - start, 11500);
-  EXPECT_EQ(link.CharWaiting(), 1);
+  EXPECT_TRUE(link.CharWaiting());
 }
 
 TEST(FakeLink, RecordsSendsAndRaisesCarrierLossWhileNotified) {
@@ -52,7 +52,7 @@ TEST(FakeLink, RecordsSendsAndRaisesCarrierLossWhileNotified) {
   EXPECT_EQ(link.SentText(), "onetwo");
   link.Send("lost without notification");
   EXPECT_EQ(raised, 0);
-  EXPECT_NE(link.CarrierLost(), 0);
+  EXPECT_TRUE(link.CarrierLost());
   link.SetCarrierHandler([&] { ++raised; });
   link.Send("three");
   link.CharWaiting();

@@ -173,6 +173,27 @@ TEST_F(FilesTest, ResolveMatchesExistingComponentsWithoutCase) {
   EXPECT_EQ(Resolve("C:"), ".");
 }
 
+TEST(InDirectoryTest, RelativeNamesGoUnderTheDirectoryAbsoluteOnesStay) {
+  const struct {
+    const char* directory;
+    const char* path;
+    const char* want;
+  } cases[] = {
+      {".", "user.zdr", "user.zdr"},  // the door in its own directory: as written
+      {"", "PCB\\GEN\\BLT5", "PCB\\GEN\\BLT5"},
+      {"/door", "user.zdr", "/door/user.zdr"},
+      {"/door/", "user.zdr", "/door/user.zdr"},
+      {"door", "PCB\\GEN\\BLT5", "door/PCB\\GEN\\BLT5"},
+      {"/door", "C:ZDR.BLT", "/door/ZDR.BLT"},  // a drive alone says nothing of the folder
+      {"/door", "/sbbs/data/zdr.blt", "/sbbs/data/zdr.blt"},
+      {"/door", "\\BBS\\GEN\\ZDR.BLT", "\\BBS\\GEN\\ZDR.BLT"},
+      {"/door", "C:\\BBS\\GEN\\ZDR.BLT", "\\BBS\\GEN\\ZDR.BLT"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(InDirectory(c.directory, c.path), c.want) << c.directory << " " << c.path;
+  }
+}
+
 TEST_F(FilesTest, FileWrittenUnderOneCaseIsTheSameFileUnderAnother) {
   WriteFileAtomic("score.fil", "1");
   EXPECT_TRUE(Exists("SCORE.FIL"));

@@ -166,8 +166,7 @@ TEST(SystemLink, StandardInputOutputCarriesTheCallerWhateverItIs) {
       std::string f;
       {
         SystemLink link(nullptr);
-        std::int16_t status = 0;
-        link.Open(1, status, 0, 0, 0, 3, true);
+        const std::int16_t status = link.Open({});
         f += Check(status == kFossilSignature, "status " + std::to_string(status));
         f += Check(link.kind() == SystemLink::Kind::kStdio, "not stdio");
         // The door's own reads do not block, yet the descriptor it shares
@@ -183,7 +182,7 @@ TEST(SystemLink, StandardInputOutputCarriesTheCallerWhateverItIs) {
         // the DEL a terminal's Backspace sends as backspace.
         WriteAll(c.caller, "ab\r\nc\nd\r\x7f");
         f += Check(KeysRead(link, 8) == "ab\rc\rd\r\b", "keys");
-        f += Check(link.CarrierLost() == 0, "carrier lost");
+        f += Check(!link.CarrierLost(), "carrier lost");
         link.Send("\x1b[1;31mHello\r\n");
         link.Flush();
         const std::string seen = ReadFor(c.callerIn, 500);
@@ -191,7 +190,7 @@ TEST(SystemLink, StandardInputOutputCarriesTheCallerWhateverItIs) {
         // The idle re-open refreshes the kit, never the caller's connection.
         link.Close();
         WriteAll(c.caller, "x");
-        link.Open(1, status, 0, 0, 0, 3, true);
+        link.Open({});
         f += Check(KeysRead(link, 1) == "x", "key across a re-open");
       }
       if (isatty(0)) {
@@ -223,11 +222,10 @@ TEST(SystemLink, StandardInputThatIsNoConnectionIsNoDriver) {
     const std::string failure = InChild([&] {
       if (!setup()) return std::string("setup");
       SystemLink link(nullptr);
-      std::int16_t status = 0;
-      link.Open(1, status, 0, 0, 0, 3, true);
+      const std::int16_t status = link.Open({});
       link.Send("nothing reaches anyone");
       return Check(status != kFossilSignature, "status 6484") +
-             Check(!link.IsOpen() && link.ReadChar() == 0 && link.CarrierLost() == 0, "open");
+             Check(!link.IsOpen() && link.ReadChar() == 0 && !link.CarrierLost(), "open");
     });
     EXPECT_EQ(failure, "") << name;
   }
@@ -238,8 +236,7 @@ TEST(SystemLink, ATcpSocketSpeaksTelnet) {
     const Connection c = TcpConnection();
     if (!HandOver(c)) return std::string("no connection");
     SystemLink link(nullptr);
-    std::int16_t status = 0;
-    link.Open(1, status, 0, 0, 0, 3, true);
+    link.Open({});
     std::string f = Check(link.kind() == SystemLink::Kind::kTelnet, "not telnet");
     f += Check(NoDelay(1), "small writes wait for the client's acknowledgement");
     TelnetCodec expected;
@@ -253,8 +250,8 @@ TEST(SystemLink, ATcpSocketSpeaksTelnet) {
     link.Flush();
     f += Check(ReadFor(c.callerIn, 500) == "\xff\xff" "1", "0xFF not doubled");
     HangUp(c);
-    for (int tries = 0; tries < 100 && link.CarrierLost() == 0; ++tries) poll(nullptr, 0, 5);
-    f += Check(link.CarrierLost() != 0, "hang-up not seen");
+    for (int tries = 0; tries < 100 && !link.CarrierLost(); ++tries) poll(nullptr, 0, 5);
+    f += Check(link.CarrierLost(), "hang-up not seen");
     return f;
   });
   EXPECT_EQ(failure, "");
@@ -266,8 +263,7 @@ struct TelnetPair {
     if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0 || !link.Adopt(HandleKind::kTelnet, sv[0])) {
       return;
     }
-    std::int16_t irq = 0;
-    link.Open(1, irq, 0, 0, 0, 3, false);
+    link.Open({.fossil = false});
     ReadFor(sv[1], 300);  // the greeting
   }
   ~TelnetPair() {
@@ -325,8 +321,7 @@ TEST(SystemLink, AUtf8CallerGetsGlyphsAsUtf8UnderTelnetAndTypesCodePage437) {
   EXPECT_EQ(KeysRead(t.link, 3), "\x82" "ab");
   // The time watch's re-open keeps the caller's terminal as it was found.
   t.link.Close();
-  std::int16_t irq = 0;
-  t.link.Open(1, irq, 0, 0, 0, 3, false);
+  t.link.Open({.fossil = false});
   t.link.Send("\x04");
   t.link.Flush();
   EXPECT_EQ(ReadFor(t.sv[1], 500), "\u2666");
@@ -347,8 +342,7 @@ TEST(SystemLink, APlainTcpSocketCarriesDataNotTelnet) {
       SystemLink link(nullptr);
       link.SetPlainSocket(true);
       if (adopted && !link.Adopt(HandleKind::kTelnet, c.doorIn)) return std::string("adopt");
-      std::int16_t status = 0;
-      link.Open(1, status, 0, 0, 0, 3, !adopted);
+      link.Open({.fossil = !adopted});
       std::string f = Check(link.kind() == SystemLink::Kind::kPlainSocket, "not a plain socket");
       link.Send("\xff" "1\r\n");
       link.Flush();
@@ -373,8 +367,7 @@ TEST(SystemLink, EveryKindOfHangupIsACarrierLossAndStopsSends) {
       StopSignals::Install();  // a write to a closed pipe raises SIGPIPE
       if (!HandOver(c)) return std::string("no connection");
       SystemLink link(nullptr);
-      std::int16_t status = 0;
-      link.Open(1, status, 0, 0, 0, 3, true);
+      link.Open({});
       ReadFor(c.callerIn, 100);
       int raised = 0;
       link.SetCarrierHandler([&] { ++raised; });
@@ -384,7 +377,7 @@ TEST(SystemLink, EveryKindOfHangupIsACarrierLossAndStopsSends) {
       std::string f = Check(!clock.WaitForInput({link.HangupWatch()}, 100), "woken by a key");
       HangUp(c);
       f += Check(clock.WaitForInput({link.HangupWatch()}, 5000), "not woken by the hang-up");
-      f += Check(link.CarrierLost() != 0, "carrier still present");
+      f += Check(link.CarrierLost(), "carrier still present");
       link.Send("anyone there?");
       f += Check(raised == 1, "handler ran " + std::to_string(raised) + " times");
       link.CharWaiting();
@@ -410,15 +403,14 @@ TEST(SystemLink, AHangupWhileClosedForTheReopenIsSeen) {
       c = m.make();
       if (!HandOver(c)) return std::string("no connection");
       SystemLink link(nullptr);
-      std::int16_t status = 0;
-      link.Open(1, status, 0, 0, 0, 3, true);
+      link.Open({});
       ReadFor(c.callerIn, 100);
       link.Close();
       HangUp(c);
       SystemClock clock;
       std::string f = Check(clock.WaitForInput({link.HangupWatch()}, 5000), "watch asleep");
-      link.Open(1, status, 0, 0, 0, 3, true);
-      return f + Check(link.CarrierLost() != 0, "carrier present after the re-open");
+      link.Open({});
+      return f + Check(link.CarrierLost(), "carrier present after the re-open");
     });
     EXPECT_EQ(failure, "") << m.name;
   }
@@ -433,8 +425,7 @@ TEST(SystemLink, SigtermEndsASendStuckOnAFullLine) {
       const StopSignals& stops = StopSignals::Install();
       SystemLink link(&stops);
       if (!link.Adopt(HandleKind::kSerial, c.doorIn)) return std::string("adopt");
-      std::int16_t irq = 0;
-      link.Open(1, irq, 0, 0, 0, 3, false);
+      link.Open({.fossil = false});
       int raised = 0;
       if (notification) link.SetCarrierHandler([&] { ++raised; });
       std::thread bbs([] {
@@ -449,7 +440,7 @@ TEST(SystemLink, SigtermEndsASendStuckOnAFullLine) {
                             "handler ran " + std::to_string(raised) + " times");
       // The caller is gone: what is still to be said is not waited for.
       link.Send(std::string(4 << 20, 'y'));
-      return f + Check(link.CarrierLost() != 0, "carrier still counted present");
+      return f + Check(link.CarrierLost(), "carrier still counted present");
     }, 10);
     EXPECT_EQ(failure, "") << (notification ? "notification on" : "notification off");
   }
@@ -463,8 +454,7 @@ TEST(SystemLink, OutputLeavesWholeWhenTheDoorWaitsOrTheBufferFills) {
     SystemLink link(nullptr);
     clock.SetBeforeWait([&] { link.Flush(); });
     ASSERT_TRUE(link.Adopt(HandleKind::kSerial, sv[0]));
-    std::int16_t irq = 0;
-    link.Open(1, irq, 0, 0, 0, 3, false);
+    link.Open({.fossil = false});
 
     std::string screen;
     for (int row = 1; row <= 23; ++row) {
@@ -504,8 +494,7 @@ TEST(SystemLink, AHangupDuringGatheredOutputRaisesTheNotification) {
     SystemLink link(nullptr);
     clock.SetBeforeWait([&] { link.Flush(); });
     ASSERT_TRUE(link.Adopt(HandleKind::kSerial, sv[0]));
-    std::int16_t irq = 0;
-    link.Open(1, irq, 0, 0, 0, 3, false);
+    link.Open({.fossil = false});
     int raised = 0;
     link.SetCarrierHandler([&] { ++raised; });
     close(sv[1]);
@@ -523,7 +512,7 @@ TEST(SystemLink, AHangupDuringGatheredOutputRaisesTheNotification) {
       EXPECT_TRUE(clock.WaitForInput({link.HangupWatch()}, 5000)) << "the wait slept on";
     }
     EXPECT_EQ(raised, 1) << (longOutput ? "long output" : "short output");
-    EXPECT_NE(link.CarrierLost(), 0);
+    EXPECT_TRUE(link.CarrierLost());
     close(sv[0]);
   }
 }
@@ -536,8 +525,7 @@ TEST(SystemLink, AnAdoptedTcpSocketGoesWithoutDelayForTheCallOnly) {
     {
       SystemLink link(nullptr);
       ASSERT_TRUE(link.Adopt(kind, c.doorIn));
-      std::int16_t status = 0;
-      link.Open(1, status, 0, 0, 0, 3, kind == HandleKind::kTelnet);
+      link.Open({.fossil = kind == HandleKind::kTelnet});
       EXPECT_TRUE(NoDelay(c.doorIn)) << static_cast<int>(kind);
     }
     EXPECT_FALSE(NoDelay(c.doorIn)) << "the BBS gets its socket back as it was";
@@ -574,8 +562,7 @@ TEST(SystemLink, AdoptsOnlyAnOpenDescriptorOfTheRightKind) {
   {
     SystemLink link(nullptr);
     ASSERT_TRUE(link.Adopt(HandleKind::kTelnet, sv[0]));
-    std::int16_t irq = 0;
-    link.Open(1, irq, 0, 0, 0, 3, false);
+    link.Open({.fossil = false});
     EXPECT_EQ(link.kind(), SystemLink::Kind::kTelnet);
     EXPECT_EQ(ReadFor(sv[1], 300), TelnetCodec().Greeting());
     link.Close();
@@ -599,8 +586,7 @@ TEST(SystemLink, SerialDeviceIsRawWithFlowControlAndKeepsDtrUpWhenClosed) {
     SystemLink link(nullptr, [&](const std::string& name) {
       return name == "COM1" ? device : std::string();
     });
-    std::int16_t irq = 0;
-    link.Open(1, irq, 0, 0, 0, 3, false);
+    link.Open({.fossil = false});
     EXPECT_EQ(link.kind(), SystemLink::Kind::kSerialDevice);
     EXPECT_EQ(link.devicePath(), device);
     termios t{};
@@ -620,7 +606,7 @@ TEST(SystemLink, SerialDeviceIsRawWithFlowControlAndKeepsDtrUpWhenClosed) {
     ASSERT_EQ(tcgetattr(slave, &t), 0);
     EXPECT_EQ(t.c_cflag & HUPCL, 0u) << "closing would hang up";
     EXPECT_NE(t.c_lflag & ICANON, 0u) << "line settings not given back";
-    link.Open(1, irq, 0, 0, 0, 3, false);
+    link.Open({.fossil = false});
     link.Send("again");
     link.Flush();
     EXPECT_EQ(ReadFor(master, 500), "again");
@@ -653,9 +639,8 @@ TEST(SystemLink, DcdDroppingIsTheCarrierLostWhenItWasUpAtTheOpen) {
     int lines = c.atOpen;
     SystemLink link(
         nullptr, [&](const std::string&) { return device; }, [&](int) { return lines; });
-    std::int16_t irq = 0;
-    link.Open(1, irq, 0, 0, 0, 3, false);
-    EXPECT_EQ(link.CarrierLost(), 0) << c.what;
+    link.Open({.fossil = false});
+    EXPECT_FALSE(link.CarrierLost()) << c.what;
     const bool watched = c.atOpen >= 0 && (c.atOpen & TIOCM_CAR) != 0;
     // A pause must look at DCD by itself: its dropping wakes no poll.
     EXPECT_EQ(link.HangupWatch()->RecheckAfterMs() > 0, watched) << c.what;
@@ -664,7 +649,7 @@ TEST(SystemLink, DcdDroppingIsTheCarrierLostWhenItWasUpAtTheOpen) {
     const bool cts = c.atOpen < 0 || (c.atOpen & TIOCM_CTS) != 0;
     EXPECT_EQ((t.c_cflag & CRTSCTS) != 0, cts) << c.what << ": RTS/CTS";
     lines = c.later;
-    EXPECT_EQ(link.CarrierLost() != 0, c.lost) << c.what;
+    EXPECT_EQ(link.CarrierLost(), c.lost) << c.what;
   }
   close(slave);
   close(master);
@@ -678,12 +663,11 @@ TEST(SystemLink, ASerialDeviceGoneAtTheReopenIsTheCarrierLost) {
   const std::string device = (dir.path() / "ttyUSB0").string();
   ASSERT_EQ(symlink(ttyname(slave), device.c_str()), 0);
   SystemLink link(nullptr, [&](const std::string&) { return device; });
-  std::int16_t irq = 0;
-  link.Open(1, irq, 0, 0, 0, 3, false);
+  link.Open({.fossil = false});
   link.Close();
   ASSERT_EQ(unlink(device.c_str()), 0);  // unplugged during the two seconds
-  EXPECT_NO_THROW(link.Open(1, irq, 0, 0, 0, 3, false));
-  EXPECT_NE(link.CarrierLost(), 0);
+  EXPECT_NO_THROW(link.Open({.fossil = false}));
+  EXPECT_TRUE(link.CarrierLost());
   int raised = 0;
   link.SetCarrierHandler([&] { ++raised; });
   link.Send("anyone?");
@@ -702,9 +686,8 @@ TEST(SystemLink, ASerialPortThatCannotBeOpenedSaysWhichAndWhy) {
   for (const Case& c : {Case{"/nonexistent/ttyUSB9", err::kFileNotFound},
                         Case{"/dev/null", err::kDeviceUnavailable}}) {
     SystemLink link(nullptr, [&](const std::string&) { return std::string(c.device); });
-    std::int16_t irq = 0;
     try {
-      link.Open(2, irq, 0, 0, 0, 3, false);
+      link.Open({.port = 2, .fossil = false});
       ADD_FAILURE() << c.device << " opened";
     } catch (const DoorError& e) {
       EXPECT_EQ(e.code, c.code) << c.device;
@@ -714,9 +697,8 @@ TEST(SystemLink, ASerialPortThatCannotBeOpenedSaysWhichAndWhy) {
   }
   // Without COMn the port number names the device.
   SystemLink link(nullptr, [](const std::string&) { return std::string(); });
-  std::int16_t irq = 0;
   try {
-    link.Open(3, irq, 0, 0, 0, 3, false);
+    link.Open({.port = 3, .fossil = false});
     EXPECT_EQ(link.devicePath(), "/dev/ttyS2");
   } catch (const DoorError& e) {
     EXPECT_NE(e.detail.find("COM3 (/dev/ttyS2)"), std::string::npos) << e.detail;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <utility>
+
 #include "platform/errors.hpp"
 
 namespace zandor {
@@ -36,6 +39,15 @@ TEST(NumberOfText, ValueOutsideTheFieldIsOverflow) {
   EXPECT_EQ(Int32OfText("32768"), 32768);
   EXPECT_EQ(Int32OfText("-2147483648"), INT32_MIN);
   EXPECT_THROW(Int32OfText("2147483648"), DoorError);
+}
+
+TEST(Saturate16, StopsAtTheEdgesOfTheField) {
+  const std::pair<std::int64_t, std::int16_t> cases[] = {
+      {0, 0},           {-5, -5},         {32767, 32767},        {32768, 32767},
+      {-32768, -32768}, {-32769, -32768}, {std::int64_t{1} << 40, 32767}};
+  for (const auto& [value, expected] : cases) {
+    EXPECT_EQ(Saturate16(value), expected) << value;
+  }
 }
 
 TEST(TextOfNumber, PlainDigitsWithMinus) {

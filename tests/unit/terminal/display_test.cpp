@@ -177,10 +177,9 @@ TEST(ColourSequence, TablesAndTheMonoRule) {
   rig.caller.colour = false;
   rig.term.ColourSequence(4, 2, fgPart, bgPart);
   EXPECT_EQ(fgPart + bgPart, "[1;37;40m");
-  int bg = 13;
-  rig.term.ClearScreen(bg);
+  rig.term.ClearScreen(13);
   EXPECT_EQ(rig.link.SentText(), E + "[1;37;40m" + E + "[2J" + E + "[H");
-  EXPECT_EQ(bg, 5);
+  EXPECT_EQ(Terminal::ClearBackground(13), 5);
 }
 
 TEST(DisplayText, EmptyTextStillPositionsAndResets) {
@@ -243,9 +242,8 @@ TEST(ClearScreen, NormalisesTheBackgroundInPlace) {
   for (const auto& c : cases) {
     TerminalRig rig;
     rig.term.cursorRow = 9;
-    int bg = c.given;
-    rig.term.ClearScreen(bg);
-    EXPECT_EQ(bg, c.used);
+    rig.term.ClearScreen(c.given);
+    EXPECT_EQ(Terminal::ClearBackground(c.given), c.used);
     EXPECT_EQ(rig.link.SentText(), E + "[1;37;" + c.bgPart + E + "[2J" + E + "[H") << c.given;
     EXPECT_EQ(rig.term.cursorRow, 1);
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,124 +13,30 @@
 namespace zandor {
 namespace {
 
+using support::EndingRig;
 using support::TerminalRig;
-
-// The calendar's question: a day of the month, two keys at most.
-constexpr AnswerStyle DayQuestion() {
-  return {.maxLen = 2,
-          .timeout = 180,
-          .echoFg = 15,
-          .echoBg = 5,
-          .prompt = "Select the day you wish to play:",
-          .promptFg = 0,
-          .promptBg = 5,
-          .row = 22,
-          .col = 24};
-}
-
-// A terminal whose door end is recorded instead of performed.
-struct EndingRig : TerminalRig {
-  EndingRig() {
-    caller.timeLeft = 60;
-    const LocalTime now = clock.Now();
-    caller.startMinute = static_cast<std::int16_t>(now.hour * 60 + now.minute);
-    caller.logonMinute = caller.startMinute;
-    term.exitHandler = [this](std::string_view mode) { exitMode = std::string(mode); };
-    term.StatusLine();
-  }
-  std::string exitMode;
-};
-
-TEST(GetInput, YesNoReturnsAtOnceAndWagerWaitsForEnter) {
-  EndingRig rig;
-  rig.link.Type("y");
-  rig.term.GetInput({.maxLen = 1,
-                     .timeout = 180,
-                     .echoFg = 14,
-                     .prompt = "Do you wish to continue (^Y/n^) ",
-                     .promptFg = 15,
-                     .promptBg = 5,
-                     .row = 2,
-                     .col = 1});
-  EXPECT_EQ(rig.term.inputAnswer, "y");
-  EXPECT_TRUE(rig.link.SentText().ends_with("y\x1b[0m\r\n"));
-
-  rig.link.Type("1");
-  rig.link.TypeAfter(2000, "25\r");
-  rig.term.GetInput(support::WagerQuestion());
-  EXPECT_EQ(rig.term.inputAnswer, "125");
-
-  rig.link.Type("\r");
-  rig.term.GetInput({.maxLen = 1,
-                     .timeout = 180,
-                     .echoFg = 14,
-                     .promptFg = 15,
-                     .promptBg = 5,
-                     .row = 2,
-                     .col = 1});
-  EXPECT_EQ(rig.term.inputAnswer, "");
-}
-
-// The day at the calendar ends after two keys; callers press Enter after it
-// all the same. Then the wager: what reaches it?
-TEST(GetInput, AnEnterRightAfterAnAnswerCompleteByItsLengthBelongsToIt) {
-  struct Case {
-    const char* what;
-    const char* typed;
-    std::int64_t afterMs;
-    const char* then;
-    const char* day;
-    const char* wager;
-  };
-  const Case cases[] = {
-      {"Enter with the day", "24", 0, "\r", "24", "5"},
-      {"Enter soon after", "24", 300, "\r", "24", "5"},
-      {"Enter long after is an answer of its own", "24", 800, "\r", "24", ""},
-      {"only one Enter belongs to the day", "24", 0, "\r\r", "24", ""},
-      {"a key that is no Enter counts", "24", 0, "7", "24", "75"},
-      {"a day ended by Enter takes no second one", "2\r", 0, "\r", "2", ""},
-  };
-  for (const Case& c : cases) {
-    EndingRig rig;
-    rig.link.Type(c.typed);
-    rig.link.TypeAfter(c.afterMs, c.then);
-    rig.link.TypeAfter(2000, "5\r");
-    rig.term.GetInput(DayQuestion());
-    EXPECT_EQ(rig.term.inputAnswer, c.day) << c.what;
-    rig.term.GetInput(support::WagerQuestion());
-    EXPECT_EQ(rig.term.inputAnswer, c.wager) << c.what;
-  }
-}
 
 TEST(GetInput, RefusesKeysPastTheLimitWithABellAndBackspaceFreesOne) {
   EndingRig rig;
   rig.link.Type("abc\bd\x01\xe9");
   rig.console.PressKeys("e");
   rig.link.TypeAfter(100, "X\r");
-  rig.term.GetInput(
+  const Answer answer = rig.term.GetInput(
       {.maxLen = 3, .beepWhenFull = true, .echoFg = 7, .promptFg = 7, .row = 1, .col = 1});
-  // The local 'e' and the caller's 'a' arrive in one pass: the local key wins.
-  EXPECT_EQ(rig.term.inputAnswer, "ebd");
+  // The caller's 'a' and the local 'e' arrive in one pass: both count, in
+  // the order they were read.
+  EXPECT_EQ(answer.text, "aed");
   EXPECT_NE(rig.link.SentText().find("\b \b"), std::string::npos);
   EXPECT_NE(rig.link.SentText().find("\a"), std::string::npos);
-}
-
-TEST(GetInput, AnswerTimeRunsOutWithMinusOneAndNoLineEnd) {
-  EndingRig rig;
-  rig.term.skipLineEnd = true;
-  rig.link.TypeAfter(1000, "1");
-  rig.term.GetInput(DayQuestion());
-  EXPECT_EQ(rig.term.inputAnswer, "-1");
-  EXPECT_TRUE(rig.term.skipLineEnd);
-  EXPECT_FALSE(rig.link.SentText().ends_with("\r\n"));
 }
 
 TEST(GetInput, TheEightyFirstKeyIsRefusedWithABell) {
   EndingRig rig;
   rig.link.Type(std::string(81, 'x'));
   rig.link.Type("\bz\r");
-  rig.term.GetInput({.maxLen = 80, .beepWhenFull = true, .echoFg = 0, .row = 5, .col = 1});
-  EXPECT_EQ(rig.term.inputAnswer, std::string(79, 'x') + "z");
+  const Answer answer =
+      rig.term.GetInput({.maxLen = 80, .beepWhenFull = true, .echoFg = 0, .row = 5, .col = 1});
+  EXPECT_EQ(answer.text, std::string(79, 'x') + "z");
   const std::vector<std::string>& sends = rig.link.Sends();
   int bells = 0;
   for (const std::string& s : sends) bells += s.ends_with("\a") ? 1 : 0;
@@ -145,9 +52,9 @@ TEST(GetInput, ContinuationLinesCountTowardsTheLimit) {
   std::string words;
   while (words.size() < 95) words += "word ";
   rig.link.Type(words + "\r");
-  rig.term.GetInput(
+  const Answer answer = rig.term.GetInput(
       {.maxLen = 90, .beepWhenFull = true, .echoFg = 7, .promptFg = 7, .row = 5, .col = 1});
-  EXPECT_EQ(rig.term.inputAnswer, words.substr(0, 90));
+  EXPECT_EQ(answer.text, words.substr(0, 90));
   EXPECT_EQ(rig.term.cursorRow, 7);  // wrapped once, then Enter's line end
 }
 
@@ -160,8 +67,8 @@ TEST(GetInput, KeysThatAreNoCharactersAreIgnored) {
   rig.console.PressKeyAfter(1000, "*");
   rig.console.PressKeyAfter(1000, "\xe9");
   rig.link.TypeAfter(3000, "\r");
-  rig.term.GetInput({.echoFg = 7, .promptFg = 7, .row = 5, .col = 1});
-  EXPECT_EQ(rig.term.inputAnswer, "a\x7f" "b*");
+  const Answer answer = rig.term.GetInput({.echoFg = 7, .promptFg = 7, .row = 5, .col = 1});
+  EXPECT_EQ(answer.text, "a\x7f" "b*");
 }
 
 TEST(GetInput, BackspaceErasesOnBothScreensEvenWithoutEcho) {
@@ -170,8 +77,8 @@ TEST(GetInput, BackspaceErasesOnBothScreensEvenWithoutEcho) {
   rig.link.TypeAfter(1000, "ab");
   rig.link.TypeAfter(1000, "\b\r");
   rig.term.DisplayText("Name: ", {.fg = 7, .row = 5, .col = 1});
-  rig.term.GetInput({.echo = false, .promptFg = 7});
-  EXPECT_EQ(rig.term.inputAnswer, "a");
+  const Answer answer = rig.term.GetInput({.echo = false, .promptFg = 7});
+  EXPECT_EQ(answer.text, "a");
   const std::string sent = rig.link.SentText();
   EXPECT_EQ(sent.find("ab"), std::string::npos);
   ASSERT_NE(sent.find("\b \b"), std::string::npos);
@@ -185,8 +92,8 @@ TEST(GetInput, UnechoedKeysNeverMoveTheCursor) {
   rig.term.DisplayText(std::string(79, '.'), {.fg = 7, .row = 5, .col = 1});
   rig.link.ClearSent();
   rig.link.Type("pass word\r");
-  rig.term.GetInput({.echo = false, .promptFg = 7});
-  EXPECT_EQ(rig.term.inputAnswer, "pass word");
+  const Answer answer = rig.term.GetInput({.echo = false, .promptFg = 7});
+  EXPECT_EQ(answer.text, "pass word");
   EXPECT_EQ(rig.link.SentText().find("word"), std::string::npos);
   EXPECT_EQ(rig.term.cursorRow, 6);  // Enter's line end only: nothing wrapped
 }
@@ -203,8 +110,8 @@ TEST(GetInput, WordWrapMovesTheLastWordAndBackspaceReturnsToTheRowAbove) {
 
   // The answer starts in column 3, after the prompt. At the right edge the
   // unfinished word "aaaaaaa" moves to row 6, where "a8Z" follow it.
-  rig.term.GetInput({.prompt = "> ", .row = 5, .col = 1});
-  EXPECT_EQ(rig.term.inputAnswer, row.substr(0, 69) + "!");
+  const Answer answer = rig.term.GetInput({.prompt = "> ", .row = 5, .col = 1});
+  EXPECT_EQ(answer.text, row.substr(0, 69) + "!");
   EXPECT_EQ(cells.Text(5, 63, 10), "aaaaaaaa7!");
   EXPECT_EQ(cells.Text(5, 73, 8), std::string(8, ' '));
   EXPECT_EQ(cells.RowText(6), std::string(80, ' '));
@@ -219,34 +126,85 @@ TEST(GetInput, AnswerRunsOverMoreThanTwentyRows) {
   std::string text;
   for (int i = 0; text.size() < 30 * 80; ++i) text += "word" + std::to_string(i % 10) + " ";
   rig.link.Type(text + "\r");
-  rig.term.GetInput({.row = 1, .col = 1});
-  EXPECT_EQ(rig.term.inputAnswer, text);
+  const Answer answer = rig.term.GetInput({.row = 1, .col = 1});
+  EXPECT_EQ(answer.text, text);
 }
 
 TEST(GetInput, AnAnswerWithoutEnterStopsGrowingAtTheLongestString) {
   EndingRig rig;
   rig.link.Type(std::string(32770, 'n') + "\r");
-  rig.term.GetInput({.echo = false, .promptFg = 7, .row = 1, .col = 1});
-  EXPECT_EQ(rig.term.inputAnswer, std::string(32767, 'n'));
+  const Answer answer = rig.term.GetInput({.echo = false, .promptFg = 7, .row = 1, .col = 1});
+  EXPECT_EQ(answer.text, std::string(32767, 'n'));
   const std::string sent = rig.link.SentText();
   EXPECT_EQ(std::count(sent.begin(), sent.end(), '\a'), 3);  // one for each key refused
 }
 
-TEST(GetInput, LocalKeysGoToTheSysopAndEscEndsAChat) {
+TEST(GetInput, LocalKeysGoToTheSysop) {
   EndingRig rig;
   std::vector<int> codes;
   rig.term.sysopKeyHandler = [&](int code) { codes.push_back(code); };
   rig.console.PressKey(keys::Scan(keys::kUp));
   rig.console.PressKey("k");
   rig.link.TypeAfter(1000, "\r");
-  rig.term.GetInput({.echoFg = 7, .promptFg = 7, .row = 1, .col = 1});
-  EXPECT_EQ(rig.term.inputAnswer, "k");
+  const Answer answer = rig.term.GetInput({.echoFg = 7, .promptFg = 7, .row = 1, .col = 1});
+  EXPECT_EQ(answer.text, "k");
   EXPECT_EQ(codes, (std::vector<int>{18432, 'k'}));
+}
 
-  rig.term.chatActive = true;
-  rig.console.PressKeyAfter(1000, "\x1b");
-  rig.term.GetInput();
-  EXPECT_EQ(rig.term.inputAnswer, "\x1b");
+TEST(GetInput, KeysFromBothSidesInOnePassAreBothDelivered) {
+  EndingRig rig;
+  rig.link.TypeAfter(1000, "a");
+  rig.console.PressKeyAfter(1000, "b");
+  rig.link.TypeAfter(1000, "c\r");
+  EXPECT_EQ(rig.term.GetInput({.echoFg = 7, .promptFg = 7, .row = 1, .col = 1}).text, "abc");
+  EXPECT_EQ(rig.console.Cells().Text(1, 1, 3), "abc");
+
+  // The caller's key completes a one-key answer in the same pass as the
+  // sysop's arrow: the answer is the caller's, and the arrow still counts,
+  // at the next question.
+  rig.link.TypeAfter(1000, "y");
+  rig.console.PressKeyAfter(1000, keys::Scan(keys::kUp));
+  rig.link.TypeAfter(1000, "\r");
+  EXPECT_EQ(rig.term.GetInput({.maxLen = 1, .row = 2, .col = 1}).text, "y");
+  EXPECT_EQ(rig.term.GetInput({.row = 3, .col = 1}).text, "");
+  EXPECT_EQ(rig.caller.timeAdjust, -5);
+}
+
+// The question's own state (the rows word wrap finished, the row being
+// typed, the cursor) is its own: a chat over it neither needs it saved nor
+// can disturb it.
+TEST(GetInput, AChatOpenedMidAnswerLeavesTheAnswerWhereItWas) {
+  EndingRig rig;
+  const std::string firstRow = std::string(70, 'a') + " ";
+  rig.link.Type(firstRow + "bbbbbb");  // the b's wrap to the next row
+  rig.console.PressKeyAfter(1000, keys::Scan(keys::kF10));
+  rig.link.TypeAfter(2000, "hello sysop\r");
+  rig.console.PressKeyAfter(1000, keys::Scan(keys::kF10));  // a chat is open already
+  bool chattingAtEsc = false;
+  std::string chatLineAtEsc;
+  rig.term.sysopKeyHandler = [&, inner = rig.term.sysopKeyHandler](int code) {
+    inner(code);
+    if (code != 27) return;
+    chattingAtEsc = rig.term.ChatActive();
+    chatLineAtEsc = rig.console.Cells().RowText(3);
+  };
+  rig.console.PressKeyAfter(19 * 1000, "\x1b");
+  rig.console.PressKeyAfter(1000, "\r");  // the pause after the chat
+  rig.link.TypeAfter(25 * 1000, "bb" + std::string(8, '\b') + "c\r");
+
+  const Answer answer = rig.term.GetInput({.timeout = 180, .prompt = "> ", .row = 5, .col = 1});
+  EXPECT_FALSE(answer.TimedOut());
+  EXPECT_EQ(answer.text, firstRow + "c");
+  EXPECT_TRUE(chattingAtEsc);
+  EXPECT_FALSE(rig.term.ChatActive());
+  EXPECT_EQ(chatLineAtEsc, "hello sysop" + std::string(69, ' '));
+  const std::string sent = rig.link.SentText();
+  const std::size_t opened = sent.find("Sysop CHAT active");
+  ASSERT_NE(opened, std::string::npos);
+  EXPECT_EQ(sent.find("Sysop CHAT active", opened + 1), std::string::npos);
+  // The backspaces went back into the row the chat had repainted.
+  EXPECT_EQ(rig.console.Cells().RowText(5), "> " + firstRow + "c" + std::string(6, ' '));
+  EXPECT_EQ(rig.console.Cells().RowText(6), std::string(80, ' '));
 }
 
 TEST(KeyCode, FirstCharacterPlus256TimesTheSecond) {
@@ -258,26 +216,16 @@ TEST(KeyCode, FirstCharacterPlus256TimesTheSecond) {
 }
 
 TEST(GetInput, WakesWhenAKeyArrivesNotAtTheNextSecond) {
+  constexpr AnswerStyle kOneKey{
+      .maxLen = 1, .timeout = 180, .echoFg = 14, .promptFg = 15, .promptBg = 5, .row = 2, .col = 1};
   EndingRig rig;
   const std::int64_t begin = rig.clock.MonotonicMs();
   rig.link.TypeAfter(300, "y");
-  rig.term.GetInput({.maxLen = 1,
-                     .timeout = 180,
-                     .echoFg = 14,
-                     .promptFg = 15,
-                     .promptBg = 5,
-                     .row = 2,
-                     .col = 1});
+  (void)rig.term.GetInput(kOneKey);
   EXPECT_EQ(rig.clock.MonotonicMs() - begin, 300);
   rig.console.PressKeyAfter(1250, "n");
-  rig.term.GetInput({.maxLen = 1,
-                     .timeout = 180,
-                     .echoFg = 14,
-                     .promptFg = 15,
-                     .promptBg = 5,
-                     .row = 2,
-                     .col = 1});
-  EXPECT_EQ(rig.term.inputAnswer, "n");
+  const Answer answer = rig.term.GetInput(kOneKey);
+  EXPECT_EQ(answer.text, "n");
   EXPECT_EQ(rig.clock.MonotonicMs() - begin, 1550);
 }
 
@@ -287,26 +235,27 @@ TEST(GetInput, StatusRowsAreRedrawnOnTheHalfMinute) {
     EndingRig rig;
     rig.caller.timeLeft = 45;
     rig.link.TypeAfter(answerAfterMs, "\r");
-    rig.term.GetInput({.echoFg = 7, .promptFg = 7, .row = 1, .col = 1});
+    (void)rig.term.GetInput({.echoFg = 7, .promptFg = 7, .row = 1, .col = 1});
     EXPECT_EQ(rig.caller.minutesLeft, expectedLeft) << answerAfterMs;
   }
 }
 
 TEST(GetInput, AnswerTimeCountsAcrossMidnightAndIgnoresItsSign) {
+  Answer answer;
   for (const std::int32_t answerTime : {60, -60}) {
     EndingRig rig;
     rig.clock.Set(LocalTime{2026, 12, 31, 23, 59, 30, 0});
     rig.caller.startMinute = 23 * 60 + 59;
     rig.term.StatusLine();
     const std::int64_t begin = rig.clock.MonotonicMs();
-    rig.term.GetInput({.maxLen = 1,
-                       .timeout = answerTime,
-                       .echo = false,
-                       .promptFg = 15,
-                       .promptBg = 5,
-                       .row = 22,
-                       .col = 1});
-    EXPECT_EQ(rig.term.inputAnswer, "-1") << answerTime;
+    answer = rig.term.GetInput({.maxLen = 1,
+                                .timeout = answerTime,
+                                .echo = false,
+                                .promptFg = 15,
+                                .promptBg = 5,
+                                .row = 22,
+                                .col = 1});
+    EXPECT_TRUE(answer.TimedOut()) << answerTime;
     EXPECT_EQ(rig.clock.MonotonicMs() - begin, 61000) << answerTime;
   }
 }
@@ -316,29 +265,29 @@ TEST(GetInput, AClockPutBackRestartsTheAnswerTimeInsteadOfEndingIt) {
   // Ten seconds in, the clock goes back to before the question was asked.
   rig.term.sysopKeyHandler = [&](int) { rig.clock.Set(LocalTime{1994, 3, 12, 14, 5, 0, 0}); };
   rig.console.PressKeyAfter(10000, keys::Scan(keys::kHome));
-  rig.term.GetInput({.maxLen = 1,
-                     .timeout = 180,
-                     .echo = false,
-                     .promptFg = 15,
-                     .promptBg = 5,
-                     .row = 22,
-                     .col = 1});
-  EXPECT_EQ(rig.term.inputAnswer, "-1");
-  EXPECT_EQ(rig.exitMode, "");
+  const Answer answer = rig.term.GetInput({.maxLen = 1,
+                                           .timeout = 180,
+                                           .echo = false,
+                                           .promptFg = 15,
+                                           .promptBg = 5,
+                                           .row = 22,
+                                           .col = 1});
+  EXPECT_TRUE(answer.TimedOut());
+  EXPECT_EQ(rig.exitMode, std::nullopt);
   EXPECT_EQ(rig.term.TimeOfDaySeconds(), 14 * 3600 + 8 * 60 + 1);  // 181 s after the change
 }
 
 TEST(GetInput, TheMostNegativeAnswerTimeIsALimitNotAnInstantTimeout) {
   EndingRig rig;
   rig.link.TypeAfter(5000, "y");
-  rig.term.GetInput({.maxLen = 1,
-                     .timeout = std::numeric_limits<std::int32_t>::min(),
-                     .echo = false,
-                     .promptFg = 15,
-                     .promptBg = 5,
-                     .row = 22,
-                     .col = 1});
-  EXPECT_EQ(rig.term.inputAnswer, "y");
+  const Answer answer = rig.term.GetInput({.maxLen = 1,
+                                           .timeout = std::numeric_limits<std::int32_t>::min(),
+                                           .echo = false,
+                                           .promptFg = 15,
+                                           .promptBg = 5,
+                                           .row = 22,
+                                           .col = 1});
+  EXPECT_EQ(answer.text, "y");
 }
 
 TEST(CheckTime, KeyboardTimeoutAcceptsTheLimitAndEndsOneSecondLater) {
@@ -346,10 +295,10 @@ TEST(CheckTime, KeyboardTimeoutAcceptsTheLimitAndEndsOneSecondLater) {
   std::int32_t idle = rig.term.TimeOfDaySeconds();
   rig.clock.Advance(240 * 1000);
   rig.term.CheckTime(idle);
-  EXPECT_EQ(rig.exitMode, "");
+  EXPECT_EQ(rig.exitMode, std::nullopt);
   rig.clock.Advance(1000);
   EXPECT_THROW(rig.term.CheckTime(idle), DoorEnd);
-  EXPECT_EQ(rig.exitMode, "Y");
+  EXPECT_EQ(rig.exitMode, ExitMode::kGoodbye);
   EXPECT_NE(rig.link.SentText().find("Keyboard timeout after 4.0 minutes . . ."),
             std::string::npos);
 }
@@ -362,7 +311,7 @@ TEST(CheckTime, IdleAcrossMidnightStillTimesOut) {
   std::int32_t idle = rig.term.TimeOfDaySeconds();
   rig.clock.Advance(241 * 1000);
   EXPECT_THROW(rig.term.CheckTime(idle), DoorEnd);
-  EXPECT_EQ(rig.exitMode, "Y");
+  EXPECT_EQ(rig.exitMode, ExitMode::kGoodbye);
 }
 
 TEST(CheckTime, TimeUsedUpBelowTwoMinutes) {
@@ -371,7 +320,7 @@ TEST(CheckTime, TimeUsedUpBelowTwoMinutes) {
   rig.term.StatusLine();
   std::int32_t idle = rig.term.TimeOfDaySeconds();
   rig.term.CheckTime(idle);
-  EXPECT_EQ(rig.exitMode, "");
+  EXPECT_EQ(rig.exitMode, std::nullopt);
   rig.caller.timeAdjust = 1;
   rig.term.StatusLine();
   EXPECT_THROW(rig.term.CheckTime(idle), DoorEnd);

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/errors.hpp"
 #include "platform/files.hpp"
@@ -18,10 +19,12 @@ namespace {
 using support::LockHolder;
 using support::TempDir;
 
+const std::vector<ExitMode> kOneSilentEnd{ExitMode::kSilent};
+
 // A remote caller whose door end is recorded; another node holds the lock.
 struct LockRig : support::TerminalRig {
   LockRig() {
-    term.exitHandler = [this](std::string_view mode) { exitModes += std::string(mode); };
+    term.exitHandler = [this](ExitMode mode) { exitModes.push_back(mode); };
   }
   bool EndsWhileWaiting() {
     try {
@@ -33,13 +36,13 @@ struct LockRig : support::TerminalRig {
   }
   // The exit saves under the lock, as the door's does.
   void SaveUnderTheLockOnExit() {
-    term.exitHandler = [this](std::string_view mode) {
-      exitModes += std::string(mode);
+    term.exitHandler = [this](ExitMode mode) {
+      exitModes.push_back(mode);
       files::DirLock lock(term.lockWaiter());
       saved = true;
     };
   }
-  std::string exitModes;
+  std::vector<ExitMode> exitModes;
   bool saved = false;
 };
 
@@ -51,7 +54,7 @@ TEST(LockWait, CallerHangingUpEndsTheWaitAtOnce) {
   const std::int64_t start = rig.clock.MonotonicMs();
   rig.link.DropCarrierAfter(3000);
   EXPECT_TRUE(rig.EndsWhileWaiting());
-  EXPECT_EQ(rig.exitModes, "N");
+  EXPECT_EQ(rig.exitModes, kOneSilentEnd);
   const std::int64_t waited = rig.clock.MonotonicMs() - start;
   EXPECT_GE(waited, 3000);
   EXPECT_LT(waited, 3100) << "the hang-up was heard late";
@@ -69,7 +72,9 @@ TEST(LockWait, StopSignalEndsTheWait) {
     rig.platform.stopSignals = &stops;
     std::raise(SIGTERM);
     if (!rig.EndsWhileWaiting()) return std::string("the wait went on");
-    return rig.exitModes == "N" ? std::string() : "ended with " + rig.exitModes;
+    return rig.exitModes == kOneSilentEnd
+               ? std::string()
+               : "ended " + std::to_string(rig.exitModes.size()) + " times, not once silently";
   });
   EXPECT_EQ(failure, "");
 }
@@ -92,7 +97,7 @@ TEST(LockWait, NoticeShowsInALongWaitAndGoesWithIt) {
     EXPECT_EQ(rig.console.Cells().RowText(23), std::string(80, ' ')) << busy;
     EXPECT_EQ(rig.term.cursorRow, 5);
     EXPECT_EQ(rig.term.cursorCol, 17);
-    EXPECT_EQ(rig.exitModes, "");
+    EXPECT_TRUE(rig.exitModes.empty());
   }
 }
 
@@ -107,7 +112,7 @@ TEST(LockWait, HangUpHeardInALockWaitLetsTheExitTakeTheLock) {
   rig.link.DropCarrierAfter(100);
   EXPECT_TRUE(rig.EndsWhileWaiting());
   EXPECT_TRUE(rig.saved);
-  EXPECT_EQ(rig.exitModes, "N");
+  EXPECT_EQ(rig.exitModes, kOneSilentEnd);
 }
 
 TEST(LockWait, DoorOnItsWayOutWaitsForTheLockInsteadOfEndingAgain) {
@@ -121,7 +126,7 @@ TEST(LockWait, DoorOnItsWayOutWaitsForTheLockInsteadOfEndingAgain) {
   rig.link.DropCarrier();
   EXPECT_THROW(rig.term.CarrierLost(), DoorEnd);
   EXPECT_TRUE(rig.saved);
-  EXPECT_EQ(rig.exitModes, "N");
+  EXPECT_EQ(rig.exitModes, kOneSilentEnd);
   EXPECT_EQ(rig.link.SentText().find(Terminal::kLockNotice), std::string::npos);
 }
 

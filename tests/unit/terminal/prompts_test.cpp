@@ -230,8 +230,8 @@ TEST(ContinueOrExit, WithoutAnsiTheCallerGetsPlainTextOnly) {
   rig.term.cursorRow = 10;
   rig.term.cursorCol = 5;
   rig.link.TypeAfter(1000, "e");
-  rig.term.ContinueOrExit();
-  EXPECT_EQ(rig.term.inputAnswer, "e");
+  const Answer answer = rig.term.ContinueOrExit();
+  EXPECT_EQ(answer.text, "e");
   EXPECT_EQ(rig.link.SentText(),
             "\r\n" + std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit\r\n");
   EXPECT_EQ(rig.term.cursorRow, 12);
@@ -241,8 +241,8 @@ TEST(ContinueOrExit, OneKeyNotEchoedAndTheRowClearedAfter) {
   PromptRig rig;
   rig.term.DisplayText("caller text", {.fg = 7, .row = 23, .col = 1});
   rig.link.TypeAfter(1000, "q");
-  rig.term.ContinueOrExit();
-  EXPECT_EQ(rig.term.inputAnswer, "q");
+  const Answer answer = rig.term.ContinueOrExit();
+  EXPECT_EQ(answer.text, "q");
   EXPECT_EQ(rig.term.cursorRow, 23);  // the text scrolled up a row first
   EXPECT_EQ(rig.term.cursorCol, 1);
   EXPECT_EQ(rig.console.Cells().RowText(23), std::string(80, ' '));

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/errors.hpp"
@@ -24,14 +25,14 @@ struct SysopRig : support::TerminalRig {
     const LocalTime now = clock.Now();
     caller.startMinute = static_cast<std::int16_t>(now.hour * 60 + now.minute);
     caller.logonMinute = caller.startMinute;
-    term.exitHandler = [this](std::string_view mode) { exitMode = std::string(mode); };
+    term.exitHandler = [this](ExitMode mode) { exitMode = mode; };
     term.StatusLine();
   }
   void Key(int scan) { sysop.OnKey(Extended(scan)); }
   const ScreenCells& Screen() const { return console.Cells(); }
 
   SysopConsole sysop{term};
-  std::string exitMode;
+  std::optional<ExitMode> exitMode;
 };
 
 TEST(SysopKeys, TimeAndLevelArrowsShowAtOnce) {
@@ -98,7 +99,7 @@ TEST(SysopKeys, HomeTogglesTheHelpRowsForEachKindOfDropFile) {
     rig.caller.dropFileType = static_cast<std::int16_t>(k.dropFileType);
     rig.term.DisplayText("game text", {.fg = 7, .row = 5, .col = 3});
     rig.Key(keys::kHome);
-    EXPECT_TRUE(rig.term.helpLineShown);
+    EXPECT_TRUE(rig.term.HelpLineShown());
     EXPECT_EQ(rig.Screen().RowText(24), k.row24);
     EXPECT_EQ(rig.Screen().RowText(25),
               " F3=Print[N] F4=Page[N] F5=Shell F6=Redraw F7=Alarm[N] F8=Dump F9=Local F10=Chat");
@@ -110,7 +111,7 @@ TEST(SysopKeys, HomeTogglesTheHelpRowsForEachKindOfDropFile) {
     EXPECT_EQ(rig.Screen().CursorCol(), 12);
 
     rig.Key(keys::kHome);
-    EXPECT_FALSE(rig.term.helpLineShown);
+    EXPECT_FALSE(rig.term.HelpLineShown());
     EXPECT_EQ(rig.Screen().Text(25, 60, 9), "HOME=Help");
   }
 }
@@ -128,11 +129,11 @@ TEST(SysopKeys, MarkKeysFlipTheirFlagAndShowItInTheHelpRows) {
     SysopRig rig;
     rig.Key(k.scan);  // from the status rows
     EXPECT_TRUE(rig.caller.*k.flag) << k.scan;
-    EXPECT_TRUE(rig.term.helpLineShown);
+    EXPECT_TRUE(rig.term.HelpLineShown());
     EXPECT_EQ(rig.Screen().Text(25, k.column, 1), "Y") << k.scan;
     rig.Key(k.scan);  // already on the help rows: they stay, with the new mark
     EXPECT_FALSE(rig.caller.*k.flag) << k.scan;
-    EXPECT_TRUE(rig.term.helpLineShown);
+    EXPECT_TRUE(rig.term.HelpLineShown());
     EXPECT_EQ(rig.Screen().Text(25, k.column, 1), "N") << k.scan;
   }
 }
@@ -171,9 +172,6 @@ TEST(SysopKeys, KeysWithNothingToDoChangeNothing) {
   rig.sysop.OnKey('x');                      // an ordinary key
   rig.Key(keys::kF1);                        // not a sysop key
   rig.Key(keys::kF5);                        // a shell key without a shell
-  rig.term.chatActive = true;
-  rig.Key(keys::kF10);                       // chat while chatting
-  rig.term.chatActive = false;
 
   EXPECT_TRUE(rig.Screen() == before);
   EXPECT_EQ(rig.link.Sends().size(), sends);
@@ -181,13 +179,13 @@ TEST(SysopKeys, KeysWithNothingToDoChangeNothing) {
   EXPECT_EQ(rig.caller.securityLevel, record.securityLevel);
   EXPECT_EQ(rig.caller.localDisplay, record.localDisplay);
   EXPECT_EQ(rig.console.Suspends(), 0);
-  EXPECT_EQ(rig.exitMode, "");
+  EXPECT_EQ(rig.exitMode, std::nullopt);
 }
 
 TEST(SysopKeys, F8DropsTheCallerWithGoodbye) {
   SysopRig rig;
   EXPECT_THROW(rig.Key(keys::kF8), DoorEnd);
-  EXPECT_EQ(rig.exitMode, "Y");
+  EXPECT_EQ(rig.exitMode, ExitMode::kGoodbye);
 }
 
 TEST(SysopKeys, CtrlRightShowsTheAuthorCreditOnTheLocalScreenOnly) {
@@ -238,7 +236,8 @@ TEST(StatusRows, EachFieldInItsFormAndColumn) {
       {"a long name is cut a blank before the title",
        [](CallerInfo& c) { c.fullName = std::string(40, 'N'); }, 24, 29, "N Zandor Cards 1.11 "},
       {"a long speed still pushes the title two columns past the name",
-       [](CallerInfo& c) { c.baudRate = std::string(40, '9'); }, 24, 44, ")   Zandor Cards"},
+       [](CallerInfo& c) { c.baudRate = LineRate::Speed(std::string(40, '9')); }, 24, 44,
+       ")   Zandor Cards"},
       // A drop file's name with a line feed and a clear-screen sequence in it.
       {"control bytes in a name", [](CallerInfo& c) { c.fullName = "EVIL\n\x1b[2J\a"; }, 24, 11,
        "EVIL  [2J  "},

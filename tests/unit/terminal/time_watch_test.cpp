@@ -2,6 +2,7 @@
 
 #include <csignal>
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -19,11 +20,11 @@ struct WatchRig : support::TerminalRig {
     const LocalTime now = clock.Now();
     caller.startMinute = static_cast<std::int16_t>(now.hour * 60 + now.minute);
     caller.logonMinute = caller.startMinute;
-    term.exitHandler = [this](std::string_view mode) { exitMode = std::string(mode); };
+    term.exitHandler = [this](ExitMode mode) { exitMode = mode; };
     term.StatusLine();
     link.ClearSent();
   }
-  std::string exitMode;
+  std::optional<ExitMode> exitMode;
 };
 
 TEST(TimeOfDaySeconds, CountsFromMidnight) {
@@ -52,7 +53,7 @@ TEST(Delay, AHangupDuringAPauseIsACarrierLossAtOnce) {
     rig.link.SetCarrierHandler([&] { rig.term.CarrierLost(); });
     rig.link.DropCarrierAfter(1500);
     EXPECT_THROW(rig.term.Delay(5), DoorEnd);
-    EXPECT_EQ(rig.exitMode, "N");
+    EXPECT_EQ(rig.exitMode, ExitMode::kSilent);
     EXPECT_EQ(rig.clock.WaitedMs(), 1500);
   }
   {
@@ -63,7 +64,7 @@ TEST(Delay, AHangupDuringAPauseIsACarrierLossAtOnce) {
     raise(SIGTERM);
     EXPECT_THROW(rig.term.Delay(5), DoorEnd);
     stops.Clear();
-    EXPECT_EQ(rig.exitMode, "N");
+    EXPECT_EQ(rig.exitMode, ExitMode::kSilent);
     EXPECT_EQ(rig.clock.WaitedMs(), 0);
   }
   {
@@ -72,7 +73,7 @@ TEST(Delay, AHangupDuringAPauseIsACarrierLossAtOnce) {
     rig.link.DropCarrierAfter(1500);
     rig.term.Delay(2);
     EXPECT_EQ(rig.clock.WaitedMs(), 1977);
-    EXPECT_EQ(rig.exitMode, "");
+    EXPECT_EQ(rig.exitMode, std::nullopt);
   }
 }
 
@@ -95,10 +96,10 @@ TEST(CheckTime, TimeoutMessageShowsMinutesAndHundredths) {
     rig.clock.Advance(c.effective * 1000);
     rig.term.CheckTime(idleSince);
     EXPECT_EQ(rig.caller.keyboardTimeout, c.effective) << c.timeout;
-    EXPECT_EQ(rig.exitMode, "") << c.timeout;
+    EXPECT_EQ(rig.exitMode, std::nullopt) << c.timeout;
     rig.clock.Advance(1000);
     EXPECT_THROW(rig.term.CheckTime(idleSince), DoorEnd) << c.timeout;
-    EXPECT_EQ(rig.exitMode, "Y");
+    EXPECT_EQ(rig.exitMode, ExitMode::kGoodbye);
     const std::string sent = rig.link.SentText();
     EXPECT_NE(sent.find(std::string(c.text) + "\x1b[0m\a"), std::string::npos) << sent;
   }
@@ -109,11 +110,11 @@ TEST(CheckTime, AClockPutBackIsNoDayWithoutAKey) {
   std::int32_t idleSince = rig.term.TimeOfDaySeconds();
   rig.clock.Set(LocalTime{1994, 3, 12, 14, 5, 8, 0});
   rig.term.CheckTime(idleSince);
-  EXPECT_EQ(rig.exitMode, "");
+  EXPECT_EQ(rig.exitMode, std::nullopt);
   EXPECT_EQ(idleSince, rig.term.TimeOfDaySeconds());  // idle counts from the new time
   rig.clock.Advance(240 * 1000);
   rig.term.CheckTime(idleSince);
-  EXPECT_EQ(rig.exitMode, "");
+  EXPECT_EQ(rig.exitMode, std::nullopt);
   rig.clock.Advance(1000);
   EXPECT_THROW(rig.term.CheckTime(idleSince), DoorEnd);
 }
@@ -139,7 +140,7 @@ TEST(CheckTime, TimeIsUpBelowTwoMinutes) {
     } else {
       rig.term.CheckTime(idleSince);
     }
-    EXPECT_EQ(rig.exitMode, ends ? "Y" : "") << left;
+    EXPECT_EQ(rig.exitMode, ends ? std::optional(ExitMode::kGoodbye) : std::nullopt) << left;
   }
 }
 
@@ -157,7 +158,7 @@ TEST(CheckTime, PortIsReopenedInsideTheIdleWindows) {
     rig.term.CheckTime(idleSince);
     EXPECT_EQ(rig.link.Closes(), c.reopens ? 1 : 0) << c.idle;
     EXPECT_EQ(rig.link.Opens(), c.reopens ? 1 : 0) << c.idle;
-    EXPECT_EQ(rig.exitMode, "") << c.idle;
+    EXPECT_EQ(rig.exitMode, std::nullopt) << c.idle;
     if (c.reopens) {
       EXPECT_EQ(rig.link.lastPort, 2);
       EXPECT_EQ(rig.link.lastFlowControl, 3);
@@ -170,7 +171,7 @@ TEST(CheckTime, PortIsReopenedInsideTheIdleWindows) {
 TEST(CheckTime, LocalCallIsNeverReopened) {
   WatchRig rig;
   rig.caller.localMode = true;
-  rig.caller.baudRate = "LOCAL";
+  rig.caller.baudRate = LineRate::Local();
   std::int32_t idleSince = rig.term.TimeOfDaySeconds() - 52;
   rig.term.CheckTime(idleSince);
   EXPECT_EQ(rig.link.Opens(), 0);
@@ -182,7 +183,7 @@ TEST(CheckTime, ReopenWithoutAFossilDriverEndsTheDoor) {
   rig.link.SetOpenStatus(0);
   std::int32_t idleSince = rig.term.TimeOfDaySeconds() - 52;
   EXPECT_THROW(rig.term.CheckTime(idleSince), DoorEnd);
-  EXPECT_EQ(rig.exitMode, "Y");
+  EXPECT_EQ(rig.exitMode, ExitMode::kGoodbye);
   EXPECT_TRUE(rig.link.lastFossil);
   EXPECT_NE(rig.link.SentText().find("Fossil driver not initialized!"), std::string::npos);
   EXPECT_GE(rig.clock.WaitedMs(), 6800);  // two seconds closed, five with the message
@@ -193,7 +194,7 @@ TEST(CheckTime, CarrierGoneAtAReopenIsACarrierLoss) {
   rig.link.DropCarrier();
   std::int32_t idleSince = rig.term.TimeOfDaySeconds() - 110;
   EXPECT_THROW(rig.term.CheckTime(idleSince), DoorEnd);
-  EXPECT_EQ(rig.exitMode, "N");
+  EXPECT_EQ(rig.exitMode, ExitMode::kSilent);
 }
 
 // The two seconds between Close and Open have the notification off, yet a
@@ -205,7 +206,7 @@ TEST(CheckTime, AHangupDuringTheReopenPauseEndsItAtOnce) {
     rig.link.DropCarrierAfter(400);
     std::int32_t idleSince = rig.term.TimeOfDaySeconds() - 52;
     EXPECT_THROW(rig.term.CheckTime(idleSince), DoorEnd);
-    EXPECT_EQ(rig.exitMode, "N");
+    EXPECT_EQ(rig.exitMode, ExitMode::kSilent);
     EXPECT_EQ(rig.clock.WaitedMs(), 400);
   }
   {
@@ -217,7 +218,7 @@ TEST(CheckTime, AHangupDuringTheReopenPauseEndsItAtOnce) {
     std::int32_t idleSince = rig.term.TimeOfDaySeconds() - 52;
     EXPECT_THROW(rig.term.CheckTime(idleSince), DoorEnd);
     stops.Clear();
-    EXPECT_EQ(rig.exitMode, "N");
+    EXPECT_EQ(rig.exitMode, ExitMode::kSilent);
     EXPECT_EQ(rig.clock.WaitedMs(), 0);
   }
 }
@@ -254,7 +255,7 @@ TEST(CheckTime, PutsTheLocalCursorBackButAnIdleDoorDrawsNothing) {
 TEST(CarrierLost, TellsOnlyTheSysopAndEndsSilently) {
   WatchRig rig;
   EXPECT_THROW(rig.term.CarrierLost(), DoorEnd);
-  EXPECT_EQ(rig.exitMode, "N");
+  EXPECT_EQ(rig.exitMode, ExitMode::kSilent);
   EXPECT_TRUE(rig.link.Sends().empty());
   EXPECT_FALSE(rig.link.CarrierHandlerSet());
   const ScreenCells& cells = rig.console.Cells();

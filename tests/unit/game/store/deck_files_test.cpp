@@ -13,7 +13,7 @@ namespace zandor {
 namespace {
 
 using support::StoreRig;
-using support::TempDir;
+using support::ScratchDir;
 
 std::array<std::int16_t, kDeckSize> Codes(int first) {
   std::array<std::int16_t, kDeckSize> codes{};
@@ -22,33 +22,33 @@ std::array<std::int16_t, kDeckSize> Codes(int first) {
 }
 
 TEST(DealDeck, WritesItsCodesOrPlaysTheDeckAnotherNodeDealt) {
-  TempDir dir;
-  StoreRig first, second;
+  ScratchDir dir;
+  StoreRig first(dir.path()), second(dir.path());
   bool fromFile = true;
   const DeckCards dealt = first.store.DealDeck(7, 1, Codes(0), fromFile);
   EXPECT_FALSE(fromFile);
   EXPECT_EQ(dealt.deckCard, Codes(0));
-  EXPECT_EQ(TempDir::Read("deck7.1"), DeckFileText(DeckOfCodes(Codes(0))));
+  EXPECT_EQ(dir.Read("deck7.1"), DeckFileText(DeckOfCodes(Codes(0))));
 
   const DeckCards other = second.store.DealDeck(7, 1, Codes(9), fromFile);
   EXPECT_TRUE(fromFile);
   EXPECT_EQ(other.deckCard, dealt.deckCard);
-  EXPECT_EQ(TempDir::Read("deck7.1"), DeckFileText(DeckOfCodes(Codes(0)))) << "left as dealt";
+  EXPECT_EQ(dir.Read("deck7.1"), DeckFileText(DeckOfCodes(Codes(0)))) << "left as dealt";
   EXPECT_FALSE(second.store.LoadDeck(7, 2).has_value());
 }
 
 TEST(DealDeck, ADamagedDeckOfAnotherNodeIsMadeGoodUnderTheLockAlreadyHeld) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string whole = DeckFileText(DeckOfCodes(Codes(4)));
   std::vector<std::string> lines = files::SplitLines(whole);
   lines[3] = " x ";  // the code of position 2
-  files::WriteLinesAtomic("deck7.1", lines);
-  StoreRig rig;
+  files::WriteLinesAtomic(dir.Path("deck7.1"), lines);
+  StoreRig rig(dir.path());
   bool fromFile = false;
   const DeckCards cards = rig.store.DealDeck(7, 1, Codes(0), fromFile);
   EXPECT_TRUE(fromFile);
   EXPECT_EQ(cards.deckCard, Codes(4));
-  EXPECT_EQ(TempDir::Read("deck7.1"), whole);
+  EXPECT_EQ(dir.Read("deck7.1"), whole);
   ASSERT_EQ(rig.warnings.size(), 1u);
   EXPECT_EQ(rig.warnings[0], "deck7.1 damaged, card at position 2 restored");
   EXPECT_EQ(rig.waiter.waitedMs, 0) << "the lock was never waited for";

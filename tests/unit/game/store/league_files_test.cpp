@@ -66,7 +66,7 @@ struct League : ::testing::Test {
   std::optional<DeckCards> Play(const std::string& board, const char* name, std::int16_t credits,
                                 std::vector<std::string>* warnings = nullptr) {
     InDir in(board);
-    StoreRig rig;
+    StoreRig rig(".");
     rig.PrepareScoreFiles();
     rig.store.CreateRegisterIfMissing();
     rig.store.ImportLeague();
@@ -84,7 +84,7 @@ struct League : ::testing::Test {
   std::optional<league::Standings> StandingsOn(const std::string& board,
                                                std::vector<std::string>* warnings = nullptr) {
     InDir in(board);
-    StoreRig rig;
+    StoreRig rig(".");
     rig.PrepareScoreFiles();
     auto standings = rig.store.LeagueStandings();
     if (warnings) *warnings = rig.warnings;
@@ -99,7 +99,7 @@ TEST_F(League, BoardsHoldingTheMonthPacketDealTheSameDecksAndTheHubMergesTheirSc
   // Day 3 dealt on each member before the hub issued the month.
   for (const char* board : {"anchor", "harbour"}) {
     InDir in(board);
-    StoreRig rig;
+    StoreRig rig(".");
     rig.PrepareScoreFiles();
     EXPECT_FALSE(rig.store.LoadDayDeck(3, 1)) << "no month packet: the board deals its own";
   }
@@ -229,7 +229,7 @@ TEST_F(League, AScorePacketThatCouldNotBeSentIsSentAfterTheNextCall) {
 TEST_F(League, WithoutLeagueCfgNothingOfTheLeagueHappens) {
   fs::create_directories("alone");
   InDir in("alone");
-  StoreRig rig;
+  StoreRig rig(".");
   rig.PrepareScoreFiles();
   rig.store.CreateRegisterIfMissing();
   rig.store.ImportLeague();
@@ -243,7 +243,7 @@ TEST_F(League, WithoutLeagueCfgNothingOfTheLeagueHappens) {
 TEST_F(League, ABrokenLeagueCfgIsWarnedOfAndTheBoardPlaysAlone) {
   TempDir::Write("anchor/league.cfg", "league = L\nrole = spoke\nkey = " + std::string(kKey) + "\n");
   InDir in("anchor");
-  StoreRig rig;
+  StoreRig rig(".");
   rig.PrepareScoreFiles();
   rig.store.ImportLeague();
   EXPECT_FALSE(rig.store.LoadDayDeck(12, 1));

@@ -18,17 +18,17 @@ namespace {
 
 namespace fs = std::filesystem;
 using support::StoreRig;
-using support::TempDir;
+using support::ScratchDir;
 
 constexpr LocalTime kLastEvening{2027, 1, 31, 23, 59, 40, 0};
 constexpr LocalTime kNewMonth{2027, 2, 1, 0, 0, 10, 0};
 
 // Every file of the directory with its bytes, the reset's archive included.
-std::map<std::string, std::string> Snapshot() {
+std::map<std::string, std::string> Snapshot(const ScratchDir& dir) {
   std::map<std::string, std::string> all;
-  for (const auto& entry : fs::recursive_directory_iterator(".")) {
+  for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
     if (entry.is_regular_file() && entry.path().filename() != "zandor.lck") {
-      all[entry.path().string()] = TempDir::Read(entry.path().string());
+      all[entry.path().string()] = dir.Read(entry.path().string());
     }
   }
   return all;
@@ -45,7 +45,7 @@ MonthDays DayPlayed(int day, std::int16_t credits) {
 // month on another node rolls over and takes record 1 for its own caller.
 struct AcrossTheRollOver {
   AcrossTheRollOver() {
-    fs::copy_file(std::string(ZANDOR_ASSETS_DIR) + "/reset.bat", "reset.bat");
+    fs::copy_file(std::string(ZANDOR_ASSETS_DIR) + "/reset.bat", dir.Path("reset.bat"));
     late.PrepareScoreFiles();
     late.store.CreateRegisterIfMissing();
     EXPECT_EQ(late.store.ClaimPlayer("ANNA JANUARY").playerNumber, 1);
@@ -59,9 +59,9 @@ struct AcrossTheRollOver {
     first.store.RecordDailyHigh(1, "BERT FEBRUARY", 108);
     first.store.UpdateTopTen("BERT FEBRUARY", 108, "Zandor Cards");
   }
-  TempDir dir;
-  StoreRig late{kLastEvening};
-  StoreRig first{kNewMonth};
+  ScratchDir dir;
+  StoreRig late{dir.path(), kLastEvening};
+  StoreRig first{dir.path(), kNewMonth};
 };
 
 TEST(MonthEnd, EveryWriteOfTheOldMonthsCallIsRefusedAndChangesNothing) {
@@ -83,24 +83,25 @@ TEST(MonthEnd, EveryWriteOfTheOldMonthsCallIsRefusedAndChangesNothing) {
   };
   for (const auto& [what, write] : writes) {
     AcrossTheRollOver month;
-    const auto before = Snapshot();
+    const auto before = Snapshot(month.dir);
     EXPECT_THROW(write(month.late.store), MonthOver) << what;
-    EXPECT_EQ(Snapshot(), before) << what;
+    EXPECT_EQ(Snapshot(month.dir), before) << what;
   }
 }
 
 TEST(MonthEnd, TheNewMonthKeepsItsOwnCallerAndTheOldMonthIsArchived) {
   AcrossTheRollOver month;
+  const ScratchDir& dir = month.dir;
   const UserRecord record = UserFromRecord(
-      files::Record(TempDir::Read("user.zdr").substr(0, kUserRecordLength)));
+      files::Record(dir.Read("user.zdr").substr(0, kUserRecordLength)));
   EXPECT_EQ(record.userName, UserKey("BERT FEBRUARY"));
-  EXPECT_EQ(files::ReadLines("player1.dat"), PlayerFileLines(DayPlayed(1, 108)));
-  const TopTenTable table = ParseTopTen(files::ReadLines("ZDR.BUL"));
+  EXPECT_EQ(files::ReadLines(dir.Path("player1.dat")), PlayerFileLines(DayPlayed(1, 108)));
+  const TopTenTable table = ParseTopTen(files::ReadLines(dir.Path("ZDR.BUL")));
   EXPECT_EQ(table.name[0], "Bert February");
   EXPECT_EQ(table.name[1], "NO NAME");
   // The script names its archive after the month of the real clock.
   std::string archived;
-  for (const auto& entry : fs::directory_iterator(".")) {
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
     if (entry.path().filename().string().starts_with("month-")) {
       archived = (entry.path() / "player1.dat").string();
     }
@@ -110,23 +111,23 @@ TEST(MonthEnd, TheNewMonthKeepsItsOwnCallerAndTheOldMonthIsArchived) {
 }
 
 TEST(MonthEnd, ANewDayOfTheSameMonthRefusesNothing) {
-  TempDir dir;
-  StoreRig evening{kLastEvening};
-  StoreRig morning{LocalTime{2027, 1, 30, 23, 50, 0, 0}};
+  ScratchDir dir;
+  StoreRig evening{dir.path(), kLastEvening};
+  StoreRig morning{dir.path(), LocalTime{2027, 1, 30, 23, 50, 0, 0}};
   morning.PrepareScoreFiles();
   evening.PrepareScoreFiles();  // daily.fil moves on to the 31st
   morning.store.SavePlayerFile(1, DayPlayed(30, 120));
-  EXPECT_EQ(files::ReadLines("player1.dat"), PlayerFileLines(DayPlayed(30, 120)));
+  EXPECT_EQ(files::ReadLines(dir.Path("player1.dat")), PlayerFileLines(DayPlayed(30, 120)));
 }
 
 TEST(MonthEnd, AResetScriptThatRemovesTheDateCannotHideTheNewMonth) {
-  TempDir dir;
-  TempDir::Write("reset.bat", "rm -f daily.fil\n");
-  StoreRig late{kLastEvening};
-  StoreRig first{kNewMonth};
+  ScratchDir dir;
+  dir.Write("reset.bat", "rm -f daily.fil\n");
+  StoreRig late{dir.path(), kLastEvening};
+  StoreRig first{dir.path(), kNewMonth};
   late.PrepareScoreFiles();
   first.PrepareScoreFiles();
-  EXPECT_EQ(TempDir::Read("daily.fil"), "02-01-2027\r\n");
+  EXPECT_EQ(dir.Read("daily.fil"), "02-01-2027\r\n");
   EXPECT_THROW(late.store.SavePlayerFile(1, DayPlayed(31, 150)), MonthOver);
 }
 
@@ -163,19 +164,19 @@ class ClockBeforeTheRollOver final : public Clock {
 };
 
 TEST(MonthEnd, AStartWhoseClockWasReadBeforeAnotherNodesRollOverLeavesTheNewMonth) {
-  TempDir dir;
-  TempDir::Write("reset.bat", "echo ran >> reset-runs.txt\n");
-  StoreRig january{LocalTime{2027, 1, 30, 12, 0, 0, 0}};
+  ScratchDir dir;
+  dir.Write("reset.bat", "echo ran >> reset-runs.txt\n");
+  StoreRig january{dir.path(), LocalTime{2027, 1, 30, 12, 0, 0, 0}};
   january.PrepareScoreFiles();
-  StoreRig first{kNewMonth};
+  StoreRig first{dir.path(), kNewMonth};
   ClockBeforeTheRollOver clock(first);
   support::PlainWait waiter;
   ScriptRunner* scripts = &january.runner;
-  GameStore late{waiter, clock, scripts, {}, {}};
+  GameStore late{dir.path(), waiter, clock, scripts, {}, {}};
   late.PrepareScoreFiles();
   clock.Finish();
-  EXPECT_EQ(TempDir::Read("daily.fil"), "02-01-2027\r\n");
-  EXPECT_EQ(TempDir::Read("reset-runs.txt"), "ran\n");
+  EXPECT_EQ(dir.Read("daily.fil"), "02-01-2027\r\n");
+  EXPECT_EQ(dir.Read("reset-runs.txt"), "ran\n");
   // The late start is a call of February now, and plays its days.
   EXPECT_EQ(late.CallDate(), "02-01-2027");
   first.store.CreateRegisterIfMissing();

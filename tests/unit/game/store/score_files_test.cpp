@@ -22,7 +22,7 @@
 namespace zandor {
 namespace {
 
-using support::TempDir;
+using support::ScratchDir;
 using support::StoreRig;
 
 std::string Champion(std::string_view name, std::int16_t score) {
@@ -40,62 +40,62 @@ std::string Repeat(const std::string& part, int times) {
 }
 
 // A reset script that leaves a trace of when it ran and what it saw.
-void WriteTracingResetScript() {
-  TempDir::Write("reset.bat",
+void WriteTracingResetScript(const ScratchDir& dir) {
+  dir.Write("reset.bat",
                  "cat winners.fil > seen-winners.txt 2>/dev/null\n"
                  "echo ran >> reset-runs.txt\n"
                  "exit 3\n");
 }
 
 TEST(ScoreFiles, FirstStartCreatesEveryFileWithoutRollOver) {
-  TempDir dir;
-  WriteTracingResetScript();
-  StoreRig rig;
+  ScratchDir dir;
+  WriteTracingResetScript(dir);
+  StoreRig rig(dir.path());
   rig.PrepareScoreFiles();
   rig.store.CreateScoreTable();
 
-  EXPECT_EQ(TempDir::Read("tscore.fil"), Repeat(Champion("None", 0) + std::string(2, '\0'), 10));
-  EXPECT_EQ(TempDir::Read("daily.fil"), "03-12-1994\r\n");
+  EXPECT_EQ(dir.Read("tscore.fil"), Repeat(Champion("None", 0) + std::string(2, '\0'), 10));
+  EXPECT_EQ(dir.Read("daily.fil"), "03-12-1994\r\n");
   EXPECT_EQ(rig.monthName, "March");
-  EXPECT_EQ(TempDir::Read("score.fil"), Repeat(Champion("None", 0), 50));
-  EXPECT_TRUE(std::filesystem::exists("top.fil"));
-  EXPECT_EQ(std::filesystem::file_size("top.fil"), 0u);
-  EXPECT_FALSE(std::filesystem::exists("winners.fil"));
-  EXPECT_FALSE(std::filesystem::exists("reset-runs.txt"));
+  EXPECT_EQ(dir.Read("score.fil"), Repeat(Champion("None", 0), 50));
+  EXPECT_TRUE(dir.Has("top.fil"));
+  EXPECT_EQ(std::filesystem::file_size(dir.Path("top.fil")), 0u);
+  EXPECT_FALSE(dir.Has("winners.fil"));
+  EXPECT_FALSE(dir.Has("reset-runs.txt"));
 }
 
 TEST(ScoreFiles, CreateScoreTableEmptiesOldChampionsAndTopFile) {
-  TempDir dir;
-  TempDir::Write("score.fil", Repeat(Champion("Anna Lee", 900), 50) + "TAIL");
-  TempDir::Write("top.fil", "old");
-  StoreRig rig;
+  ScratchDir dir;
+  dir.Write("score.fil", Repeat(Champion("Anna Lee", 900), 50) + "TAIL");
+  dir.Write("top.fil", "old");
+  StoreRig rig(dir.path());
   rig.store.CreateScoreTable();
-  EXPECT_EQ(TempDir::Read("score.fil"), Repeat(Champion("None", 0), 50) + "TAIL");
-  EXPECT_EQ(TempDir::Read("top.fil"), "");
+  EXPECT_EQ(dir.Read("score.fil"), Repeat(Champion("None", 0), 50) + "TAIL");
+  EXPECT_EQ(dir.Read("top.fil"), "");
 }
 
 TEST(ScoreFiles, MonthChangeAppendsFirstPlaceThenRunsTheReset) {
-  TempDir dir;
-  WriteTracingResetScript();
-  TempDir::Write("daily.fil", "06-30-1994\r\n");
-  TempDir::Write("winners.fil", " 880 ,May Winner\r\n");
-  TempDir::Write("zdr.bul", "ZDR.BLT\r\n 4120 ,Anna Lee\r\n 300 ,Bo\r\n");
-  StoreRig rig(LocalTime{1994, 7, 1, 0, 0, 5, 0});
+  ScratchDir dir;
+  WriteTracingResetScript(dir);
+  dir.Write("daily.fil", "06-30-1994\r\n");
+  dir.Write("winners.fil", " 880 ,May Winner\r\n");
+  dir.Write("zdr.bul", "ZDR.BLT\r\n 4120 ,Anna Lee\r\n 300 ,Bo\r\n");
+  StoreRig rig(dir.path(), LocalTime{1994, 7, 1, 0, 0, 5, 0});
   rig.PrepareScoreFiles();
 
   const std::string winners = " 880 ,May Winner\r\n 4120 ,Anna Lee\r\n";
-  EXPECT_EQ(TempDir::Read("daily.fil"), "07-01-1994\r\n");
-  EXPECT_EQ(TempDir::Read("winners.fil"), winners);
-  EXPECT_EQ(TempDir::Read("seen-winners.txt"),
+  EXPECT_EQ(dir.Read("daily.fil"), "07-01-1994\r\n");
+  EXPECT_EQ(dir.Read("winners.fil"), winners);
+  EXPECT_EQ(dir.Read("seen-winners.txt"),
             winners);  // the line was there before the reset
-  EXPECT_EQ(TempDir::Read("reset-runs.txt"), "ran\n");
+  EXPECT_EQ(dir.Read("reset-runs.txt"), "ran\n");
   EXPECT_EQ(rig.monthName, "July");
 
   // Another node starting the same day finds the month current.
-  StoreRig second(LocalTime{1994, 7, 1, 0, 0, 7, 0});
+  StoreRig second(dir.path(), LocalTime{1994, 7, 1, 0, 0, 7, 0});
   second.PrepareScoreFiles();
-  EXPECT_EQ(TempDir::Read("winners.fil"), winners);
-  EXPECT_EQ(TempDir::Read("reset-runs.txt"), "ran\n");
+  EXPECT_EQ(dir.Read("winners.fil"), winners);
+  EXPECT_EQ(dir.Read("reset-runs.txt"), "ran\n");
 }
 
 // The script's moves are no writes of the door's, so no sync of the door's
@@ -103,13 +103,13 @@ TEST(ScoreFiles, MonthChangeAppendsFirstPlaceThenRunsTheReset) {
 // and only then does the new date go in. A date on the disk before the
 // moves would let a power cut leave last month's files under it.
 TEST(ScoreFiles, WhatTheResetScriptChangedIsOnTheDiskBeforeTheStartGoesOn) {
-  TempDir dir;
-  WriteTracingResetScript();
-  TempDir::Write("daily.fil", "06-30-1994\r\n");
+  ScratchDir dir;
+  WriteTracingResetScript(dir);
+  dir.Write("daily.fil", "06-30-1994\r\n");
   const support::ChangeRecorder recorder(nullptr);
-  StoreRig rig(LocalTime{1994, 7, 1, 0, 0, 5, 0});
+  StoreRig rig(dir.path(), LocalTime{1994, 7, 1, 0, 0, 5, 0});
   rig.PrepareScoreFiles();
-  ASSERT_EQ(TempDir::Read("reset-runs.txt"), "ran\n");
+  ASSERT_EQ(dir.Read("reset-runs.txt"), "ran\n");
   const auto& changes = recorder.changes();
   const auto synced = std::find_if(changes.begin(), changes.end(), [](const auto& c) {
     return c.kind == support::FileChange::kSyncedFileSystem;
@@ -136,14 +136,14 @@ TEST(ScoreFiles, WhatTheRollOverCopiesFromTheDataFile) {
       {nullptr, ""},
   };
   for (const Case& c : cases) {
-    TempDir dir;
-    WriteTracingResetScript();
-    TempDir::Write("daily.fil", "06-30-1994\r\n");
-    if (c.dataFile != nullptr) TempDir::Write("ZDR.BUL", c.dataFile);
-    StoreRig rig(LocalTime{1994, 7, 1, 9, 0, 0, 0});
+    ScratchDir dir;
+    WriteTracingResetScript(dir);
+    dir.Write("daily.fil", "06-30-1994\r\n");
+    if (c.dataFile != nullptr) dir.Write("ZDR.BUL", c.dataFile);
+    StoreRig rig(dir.path(), LocalTime{1994, 7, 1, 9, 0, 0, 0});
     rig.PrepareScoreFiles();
-    EXPECT_EQ(TempDir::Read("winners.fil"), c.appended) << (c.dataFile ? c.dataFile : "none");
-    EXPECT_EQ(TempDir::Read("reset-runs.txt"), "ran\n");
+    EXPECT_EQ(dir.Read("winners.fil"), c.appended) << (c.dataFile ? c.dataFile : "none");
+    EXPECT_EQ(dir.Read("reset-runs.txt"), "ran\n");
   }
 }
 
@@ -165,67 +165,67 @@ TEST(ScoreFiles, OnlyTheMonthNumberDecidesTheRollOver) {
       {"", {1994, 7, 20, 9, 0, 0, 0}, "07-20-1994\r\n", false},
   };
   for (const Case& c : cases) {
-    TempDir dir;
-    WriteTracingResetScript();
-    TempDir::Write("daily.fil", c.stored);
-    StoreRig rig(c.today);
+    ScratchDir dir;
+    WriteTracingResetScript(dir);
+    dir.Write("daily.fil", c.stored);
+    StoreRig rig(dir.path(), c.today);
     rig.PrepareScoreFiles();
-    EXPECT_EQ(TempDir::Read("daily.fil"), c.dailyAfter) << c.stored;
-    EXPECT_EQ(std::filesystem::exists("reset-runs.txt"), c.rollOver) << c.stored;
-    EXPECT_EQ(std::filesystem::exists("winners.fil"), c.rollOver) << c.stored;
+    EXPECT_EQ(dir.Read("daily.fil"), c.dailyAfter) << c.stored;
+    EXPECT_EQ(dir.Has("reset-runs.txt"), c.rollOver) << c.stored;
+    EXPECT_EQ(dir.Has("winners.fil"), c.rollOver) << c.stored;
   }
 }
 
 TEST(ScoreFiles, RollOverWithoutResetScriptIsNoError) {
-  TempDir dir;
-  TempDir::Write("daily.fil", "06-30-1994\r\n");
-  StoreRig rig(LocalTime{1994, 7, 1, 9, 0, 0, 0});
+  ScratchDir dir;
+  dir.Write("daily.fil", "06-30-1994\r\n");
+  StoreRig rig(dir.path(), LocalTime{1994, 7, 1, 9, 0, 0, 0});
   rig.PrepareScoreFiles();
-  EXPECT_EQ(TempDir::Read("daily.fil"), "07-01-1994\r\n");
-  EXPECT_EQ(TempDir::Read("winners.fil"), "");
+  EXPECT_EQ(dir.Read("daily.fil"), "07-01-1994\r\n");
+  EXPECT_EQ(dir.Read("winners.fil"), "");
 }
 
 TEST(ResetScript, SampleMovesLastMonthAsideAndKeepsTheRest) {
-  TempDir dir;
-  std::filesystem::copy_file(std::string(ZANDOR_ASSETS_DIR) + "/reset.bat", "reset.bat");
+  ScratchDir dir;
+  std::filesystem::copy_file(std::string(ZANDOR_ASSETS_DIR) + "/reset.bat", dir.Path("reset.bat"));
   const char* monthFiles[] = {"user.zdr", "score.fil", "top.fil", "player3.dat", "SAVE3.12",
                               "deck12.1"};
   const char* kept[] = {"winners.fil", "daily.fil", "tscore.fil", "open.fil", "open0.ans"};
-  for (const char* name : monthFiles) TempDir::Write(name, name);
-  for (const char* name : kept) TempDir::Write(name, name);
+  for (const char* name : monthFiles) dir.Write(name, name);
+  for (const char* name : kept) dir.Write(name, name);
   // The sysop pointed the bulletin into the BBS's own folder.
   const std::string topTen = "C:\\BBS\\GEN\\ZDRTOP.BLT\r\n 4120 ,Anna Lee\r\n" +
                              Repeat(" 0 ,NO NAME\r\n", 9);
-  TempDir::Write("ZDR.BUL", topTen);
-  EXPECT_TRUE(SystemScriptRunner().Run("RESET.BAT"));
+  dir.Write("ZDR.BUL", topTen);
+  EXPECT_TRUE(SystemScriptRunner().Run(dir.Path("RESET.BAT")));
 
   std::filesystem::path archive;
-  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
     if (entry.is_directory() && entry.path().filename().string().starts_with("month-")) {
       archive = entry.path();
     }
   }
   ASSERT_FALSE(archive.empty());
   for (const char* name : monthFiles) {
-    EXPECT_FALSE(std::filesystem::exists(name)) << name;
-    EXPECT_EQ(TempDir::Read((archive / name).string()), name);
+    EXPECT_FALSE(dir.Has(name)) << name;
+    EXPECT_EQ(dir.Read((archive / name).string()), name);
   }
-  for (const char* name : kept) EXPECT_EQ(TempDir::Read(name), name);
-  EXPECT_EQ(TempDir::Read((archive / "ZDR.BUL").string()), topTen);
-  EXPECT_EQ(TempDir::Read("ZDR.BUL"),
+  for (const char* name : kept) EXPECT_EQ(dir.Read(name), name);
+  EXPECT_EQ(dir.Read((archive / "ZDR.BUL").string()), topTen);
+  EXPECT_EQ(dir.Read("ZDR.BUL"),
             "C:\\BBS\\GEN\\ZDRTOP.BLT\r\n" + Repeat("0,NO NAME\r\n", 10));
-  EXPECT_NE(TempDir::Read("reset.log").find("month reset"), std::string::npos);
+  EXPECT_NE(dir.Read("reset.log").find("month reset"), std::string::npos);
 
   // Run again, as after a power cut in the middle of it: the archived top
   // ten is not replaced by the emptied one.
-  EXPECT_TRUE(SystemScriptRunner().Run("RESET.BAT"));
-  EXPECT_EQ(TempDir::Read((archive / "ZDR.BUL").string()), topTen);
-  for (const char* name : monthFiles) EXPECT_EQ(TempDir::Read((archive / name).string()), name);
+  EXPECT_TRUE(SystemScriptRunner().Run(dir.Path("RESET.BAT")));
+  EXPECT_EQ(dir.Read((archive / "ZDR.BUL").string()), topTen);
+  for (const char* name : monthFiles) EXPECT_EQ(dir.Read((archive / name).string()), name);
 }
 
 TEST(DailyHigh, StrictlyHigherCreditsTakeTheDay) {
-  TempDir dir;
-  StoreRig rig;
+  ScratchDir dir;
+  StoreRig rig(dir.path());
   rig.store.CreateScoreTable();
   rig.store.RecordDailyHigh(9, "Old Champion", 500);
 
@@ -240,18 +240,18 @@ TEST(DailyHigh, StrictlyHigherCreditsTakeTheDay) {
   EXPECT_EQ(rig.champions.championScore[9], 501);
   EXPECT_EQ(rig.champions.championName[8], "None                ");
 
-  const std::string bytes = TempDir::Read("score.fil");
+  const std::string bytes = dir.Read("score.fil");
   ASSERT_EQ(bytes.size(), 50u * 22u);
   EXPECT_EQ(bytes.substr(8 * 22, 22), Champion("ABCDEFGHIJKLMNOPQRST", 501));
   EXPECT_EQ(bytes.substr(7 * 22, 22), Champion("None", 0));
 }
 
 TEST(DailyHigh, ReadsTheFileNotTheCalendarsCopy) {
-  TempDir dir;
-  StoreRig rig;
+  ScratchDir dir;
+  StoreRig rig(dir.path());
   rig.store.CreateScoreTable();
   rig.LoadDailyChampions();  // this node's calendar shows day 3 empty
-  StoreRig other;
+  StoreRig other(dir.path());
   other.store.RecordDailyHigh(3, "Other Node", 800);  // another node wins day 3
   rig.store.RecordDailyHigh(3, "This Node", 700);
   rig.LoadDailyChampions();
@@ -285,58 +285,83 @@ TEST(ScoreFiles, MissingOrShortTablesComeBackWhole) {
        cut + empty.substr(6) + Repeat(empty, 48)},
   };
   for (const Case& c : cases) {
-    TempDir dir;
-    if (c.scoreFile) TempDir::Write("score.fil", *c.scoreFile);
-    if (c.topFile) TempDir::Write("top.fil", "sysop's");
-    StoreRig rig;
+    ScratchDir dir;
+    if (c.scoreFile) dir.Write("score.fil", *c.scoreFile);
+    if (c.topFile) dir.Write("top.fil", "sysop's");
+    StoreRig rig(dir.path());
     c.step(rig);
-    EXPECT_EQ(TempDir::Read("score.fil"), c.scoreAfter) << c.what;
-    EXPECT_EQ(TempDir::Read("top.fil"), c.topFile ? "sysop's" : "") << c.what;
+    EXPECT_EQ(dir.Read("score.fil"), c.scoreAfter) << c.what;
+    EXPECT_EQ(dir.Read("top.fil"), c.topFile ? "sysop's" : "") << c.what;
   }
-  TempDir dir;
-  TempDir::Write("score.fil", cut);
-  StoreRig rig;
+  ScratchDir dir;
+  dir.Write("score.fil", cut);
+  StoreRig rig(dir.path());
   rig.LoadDailyChampions();
   EXPECT_EQ(rig.champions.championName[2], "Bo Dee              ");
   EXPECT_EQ(rig.champions.championName[3], "None                ");
 }
 
 TEST(ScoreFiles, StartUpSweepsTheTemporariesOfDeadDoorsOnly) {
-  TempDir dir;
-  TempDir::Write("score.fil.4242-0.tmp", "half");
-  TempDir::Write("player2.dat.77-3.tmp", "");
-  TempDir::Write("notes.tmp", "the sysop's");
+  ScratchDir dir;
+  dir.Write("score.fil.4242-0.tmp", "half");
+  dir.Write("player2.dat.77-3.tmp", "");
+  dir.Write("notes.tmp", "the sysop's");
   // A node that is writing right now holds a lock on its temporary.
-  support::LockHolder writer("user.zdr.31-0.tmp");
+  support::LockHolder writer(dir.Path("user.zdr.31-0.tmp"));
   ASSERT_TRUE(writer.Held());
-  StoreRig rig;
+  StoreRig rig(dir.path());
   rig.PrepareScoreFiles();
   writer.Release();
-  EXPECT_FALSE(std::filesystem::exists("score.fil.4242-0.tmp"));
-  EXPECT_FALSE(std::filesystem::exists("player2.dat.77-3.tmp"));
-  EXPECT_TRUE(std::filesystem::exists("user.zdr.31-0.tmp"));
-  EXPECT_EQ(TempDir::Read("notes.tmp"), "the sysop's");
+  EXPECT_FALSE(dir.Has("score.fil.4242-0.tmp"));
+  EXPECT_FALSE(dir.Has("player2.dat.77-3.tmp"));
+  EXPECT_TRUE(dir.Has("user.zdr.31-0.tmp"));
+  EXPECT_EQ(dir.Read("notes.tmp"), "the sysop's");
 }
 
 TEST(ScoreFiles, DamagedNamesStayText) {
   // Names that other callers see, from whichever file they come.
-  TempDir dir;
+  ScratchDir dir;
   std::string bytes = Champion("\x1b[2J\x1b]0;X\x07Lee", 40);
   bytes += Repeat(Champion("None", 0), 49);
-  TempDir::Write("score.fil", bytes);
-  TempDir::Write("daily.fil", "06-30-1994\r\n");
-  TempDir::Write("zdr.bul", "ZDR.BLT\r\n 4120 ,Anna\x1b[5mLee\r\n");
-  StoreRig rig(LocalTime{1994, 7, 1, 9, 0, 0, 0});
+  dir.Write("score.fil", bytes);
+  dir.Write("daily.fil", "06-30-1994\r\n");
+  dir.Write("zdr.bul", "ZDR.BLT\r\n 4120 ,Anna\x1b[5mLee\r\n");
+  StoreRig rig(dir.path(), LocalTime{1994, 7, 1, 9, 0, 0, 0});
   rig.PrepareScoreFiles();
   rig.LoadDailyChampions();
   EXPECT_EQ(rig.champions.championName[1], " [2J ]0;X Lee       ");
-  EXPECT_EQ(TempDir::Read("winners.fil"), " 4120 ,Anna [5mLee\r\n");
-  EXPECT_EQ(TempDir::Read("score.fil"), bytes) << "the stored record is left as it is";
+  EXPECT_EQ(dir.Read("winners.fil"), " 4120 ,Anna [5mLee\r\n");
+  EXPECT_EQ(dir.Read("score.fil"), bytes) << "the stored record is left as it is";
+}
+
+TEST(GameStore, TwoDoorDirectoriesInOneProcessKeepTheirFilesAndLocksApart) {
+  ScratchDir first;
+  ScratchDir second;
+  StoreRig one(first.path());
+  StoreRig two(second.path());
+  for (StoreRig* rig : {&one, &two}) {
+    rig->PrepareScoreFiles();
+    rig->store.CreateRegisterIfMissing();
+  }
+  EXPECT_EQ(one.store.ClaimPlayer("ANNA LEE").playerNumber, 1);
+  EXPECT_EQ(two.store.ClaimPlayer("BERT LEE").playerNumber, 1) << "a register of its own";
+  one.store.RecordDailyHigh(3, "Anna Lee", 500);
+  two.LoadDailyChampions();
+  EXPECT_EQ(two.champions.championScore[3], 0);
+  EXPECT_EQ(first.Read("score.fil").substr(2 * 22, 22), Champion("Anna Lee", 500));
+
+  // Another node busy in the second directory holds up only that store.
+  support::LockHolder other(second.Path("zandor.lck"), 100);
+  ASSERT_TRUE(other.Held());
+  one.store.RecordDailyHigh(4, "Anna Lee", 10);
+  EXPECT_EQ(one.waiter.waitedMs, 0);
+  two.store.RecordDailyHigh(4, "Bert Lee", 20);
+  EXPECT_GT(two.waiter.waitedMs, 0);
 }
 
 TEST(DailyHigh, DayBelowOneIsABadRecordNumber) {
-  TempDir dir;
-  StoreRig rig;
+  ScratchDir dir;
+  StoreRig rig(dir.path());
   try {
     rig.store.RecordDailyHigh(0, "Anna Lee", 10);
     FAIL() << "no error";

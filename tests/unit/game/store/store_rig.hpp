@@ -30,17 +30,20 @@ struct PlainWait final : files::LockWaiter {
   std::int64_t waitedMs = 0;
 };
 
+// The store of the door directory dir (one of a test's ScratchDirs).
 struct StoreRig {
-  explicit StoreRig(LocalTime now = LocalTime{1994, 3, 12, 14, 5, 9, 0}) : clock(now) {}
+  explicit StoreRig(const std::string& dir, LocalTime now = LocalTime{1994, 3, 12, 14, 5, 9, 0})
+      : directory(dir), clock(now) {}
   void PrepareScoreFiles() { monthName = store.PrepareScoreFiles(); }
   void LoadDailyChampions() { champions = store.LoadDailyChampions(); }
+  std::string directory;
   FakeClock clock;
   PlainWait waiter;
   SystemScriptRunner runner;
   ScriptRunner* scripts = &runner;
   std::vector<std::string> warnings;
   GameStore store{
-      waiter, clock, scripts, [this](std::string_view w) { warnings.emplace_back(w); }, {}};
+      directory, waiter, clock, scripts, [this](std::string_view w) { warnings.emplace_back(w); }, {}};
   std::string monthName;
   ChampionTable champions;
 };
