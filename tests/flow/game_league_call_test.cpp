@@ -42,11 +42,7 @@ struct Call {
 Call PlayAHand(const std::vector<std::string>& keys) {
   FakePlatform fake;
   fake.link.AnswerCursorRequests(true);
-  std::int64_t gap = 5000;  // the opening screen first
-  for (const std::string& key : keys) {
-    fake.link.TypeAfter(gap, key);
-    gap = 500;
-  }
+  support::TypeAsACaller(fake.link, keys);
   Door door(fake.platform, "door.cfg");
   EXPECT_EQ(door.Run(), 0);
   Call call;
