@@ -6,6 +6,7 @@
 
 #include "bbs/door.hpp"
 #include "game/store/league_board.hpp"
+#include "game/store/league_bulletins.hpp"
 #include "league/packet.hpp"
 #include "platform/clock.hpp"
 #include "platform/files.hpp"
@@ -50,6 +51,16 @@ int RunLeagueMergeOption(const std::string& directory, std::ostream& out, std::o
         << (result.issued ? "month packet issued, " : "") << result.intake.taken
         << " score packet(s) taken in, " << result.intake.refused << " refused, standings "
         << (result.wrote ? "sent to every member's box" : "unchanged") << "\n";
+    // The hub's own league bulletins show the standings it just merged;
+    // not writing them does not undo the merge.
+    try {
+      WriteLeagueBulletins(directory, waiter, league::MonthOf(now.year, now.month), clock.Now(),
+                           warn);
+    } catch (const DoorError& e) {
+      warn("league bulletins not written: " + WhyFailed(e));
+    } catch (const std::exception& e) {
+      warn(std::string("league bulletins not written: ") + e.what());
+    }
   } catch (const DoorError& e) {
     err << "zandor --league-merge: " << WhyFailed(e) << "\n";
     return 1;

@@ -53,7 +53,9 @@ TEST(LeagueCall, AMemberTakesInPlaysTheLeagueDealAndSendsItsScores) {
   TempDir::Write("in/zl199403.std", league::Encode(FromHub(league::Kind::kStandings), kKey));
 
   FakePlatform fake;  // 03-12-1994
-  for (const char* key : {"\r", "\r", "1", "0", "\r", "\r", "q", "\r", "n", "\r", "\r"}) {
+  // The last Enter leaves the league's page, which follows the top ten.
+  for (const char* key :
+       {"\r", "\r", "1", "0", "\r", "\r", "q", "\r", "n", "\r", "\r", "\r"}) {
     fake.console.PressKeyAfter(500, key);
   }
   Door door(fake.platform, "zandor.cfg LOCAL");

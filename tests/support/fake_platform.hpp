@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "record/caller_info.hpp"
 #include "support/fake_clock.hpp"
@@ -34,6 +35,16 @@ inline void MakeRemoteAnsiCaller(CallerInfo& c) {
   c.bbsName = "The Test BBS";
   c.doorTitle = "Zandor Cards";
   c.doorVersion = " 1.11";
+}
+
+// A caller's keys: the first once the opening screen is through, then one
+// each half second, as a quick caller types them.
+inline void TypeAsACaller(FakeLink& link, const std::vector<std::string>& keys) {
+  std::int64_t gap = 5000;
+  for (const std::string& key : keys) {
+    link.TypeAfter(gap, key);
+    gap = 500;
+  }
 }
 
 struct TerminalRig : FakePlatform {

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "game/rules/bulletin_text.hpp"
 #include "game/rules/names.hpp"
-#include "platform/cp437.hpp"
 #include "platform/errors.hpp"
 #include "platform/files.hpp"
 #include "record/number_text.hpp"
@@ -17,10 +17,16 @@ namespace {
 
 constexpr std::size_t kPlaces = 10;
 constexpr std::size_t kDataLines = 11;
-constexpr char kEsc = '\x1b';
 constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kNoName = "NO NAME";
-constexpr std::string_view kRuleByte = "\xcd";  // double horizontal line
+
+using bulletin::Blanks;
+using bulletin::ColourStyle;
+using bulletin::Forward;
+using bulletin::HtmlText;
+using bulletin::ScoreField;
+using bulletin::Sgr;
+using bulletin::Stamp;
 
 // One place in either bulletin.
 struct PlaceStyle {
@@ -32,25 +38,7 @@ constexpr PlaceStyle kPlaceStyle{10, 11, 49};
 constexpr PlaceStyle kTenthStyle{9, 10, 50};
 constexpr std::size_t kPlainScoreColumn = 57;
 
-std::string Blanks(std::size_t n) { return std::string(n, ' '); }
-
-std::size_t CentreIndent(std::string_view text) {
-  return text.size() < 80 ? (80 - text.size()) / 2 : 0;
-}
-
 std::string Title(std::string_view doorTitle) { return std::string(doorTitle) + " Top Ten Scores"; }
-
-std::string Stamp(const LocalTime& t) {
-  return "Last updated on " + DateText(t) + " at " + TimeText(t).substr(0, 5);
-}
-
-// The score in a field of ten, right-aligned; a number too wide for the
-// field is shown whole after a "%", as a numeric print format does.
-std::string ScoreField(std::int32_t score) {
-  const std::string digits = TextOfNumber(score);
-  if (digits.size() > 10) return "%" + digits;
-  return Blanks(10 - digits.size()) + digits;
-}
 
 std::string Entry(std::size_t place, const std::string& name) {
   return " " + TextOfNumber(static_cast<long long>(place)) + ". " + name;
@@ -58,14 +46,6 @@ std::string Entry(std::size_t place, const std::string& name) {
 
 const PlaceStyle& StyleOf(std::size_t place) {
   return place == kPlaces ? kTenthStyle : kPlaceStyle;
-}
-
-std::string Sgr(std::string_view attributes) {
-  return std::string(1, kEsc) + "[" + std::string(attributes) + "m";
-}
-
-std::string Forward(long long columns) {
-  return std::string(1, kEsc) + "[" + TextOfNumber(columns) + "C";
 }
 
 std::string PlainPlaceLine(std::size_t place, const std::string& name, std::int32_t score) {
@@ -103,40 +83,6 @@ std::string BulletinText(const TopTenTable& table, std::string titleLine, std::s
   }
   lines.push_back(rule);
   return files::JoinLines(lines);
-}
-
-// The 16 PC text colours as a VGA screen shows them.
-constexpr std::array<std::string_view, 16> kPcColourCss = {
-    "#000000", "#0000AA", "#00AA00", "#00AAAA", "#AA0000", "#AA00AA", "#AA5500", "#AAAAAA",
-    "#555555", "#5555FF", "#55FF55", "#55FFFF", "#FF5555", "#FF55FF", "#FFFF55", "#FFFFFF"};
-
-// Each part of the page takes the colour its line has in the bulletin
-// (kBulletinColours: 15 title, 10 stamp, 14 rules, 12 place 1, 11 the others),
-// which are the ANSI bulletin's colours too.
-std::string ColourStyle(int pcColour) {
-  return " style=\"color:" + std::string(kPcColourCss[static_cast<std::size_t>(pcColour)]) + "\"";
-}
-
-struct CharacterReference {
-  char character;
-  std::string_view text;
-};
-constexpr CharacterReference kReferences[] = {
-    {'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"}, {'\'', "&#39;"}};
-
-// Bulletin text for a page: each CP437 byte as the glyph a PC shows for it,
-// and what HTML would take for markup as a character reference, so a name
-// can never become a tag, an attribute or a script.
-std::string HtmlText(std::string_view cp437) {
-  std::string out;
-  for (const char ch : cp437) {
-    const auto* reference =
-        std::find_if(std::begin(kReferences), std::end(kReferences),
-                     [ch](const CharacterReference& r) { return r.character == ch; });
-    out += reference != std::end(kReferences) ? std::string(reference->text)
-                                              : Cp437ToUtf8(static_cast<unsigned char>(ch));
-  }
-  return out;
 }
 
 bool HasLowerOnly(std::string_view text) {
@@ -197,61 +143,34 @@ std::string PlainBulletinText(const TopTenTable& table, std::string_view doorTit
                               const LocalTime& stamp) {
   const std::string title = Title(doorTitle);
   const std::string stampText = Stamp(stamp);
-  return BulletinText(table, Blanks(CentreIndent(title)) + title,
-                      Blanks(CentreIndent(stampText)) + stampText, std::string(kBulletinWidth, '='),
-                      PlainPlaceLine);
+  return BulletinText(table, Blanks(bulletin::CentreIndent(title)) + title,
+                      Blanks(bulletin::CentreIndent(stampText)) + stampText,
+                      std::string(kBulletinWidth, '='), PlainPlaceLine);
 }
 
 std::string AnsiBulletinText(const TopTenTable& table, std::string_view doorTitle,
                              const LocalTime& stamp) {
-  const std::string title = Title(doorTitle);
-  const std::string stampText = Stamp(stamp);
-  std::string rule = Sgr("1;33;40");
-  for (int i = 0; i < 79; ++i) rule += kRuleByte;
-  return BulletinText(
-      table, Sgr("1;37;40") + Forward(static_cast<long long>(CentreIndent(title))) + title,
-      Sgr("1;32;40") + Forward(static_cast<long long>(CentreIndent(stampText))) + stampText, rule,
-      AnsiPlaceLine);
+  return BulletinText(table, bulletin::AnsiCentred("1;37;40", Title(doorTitle)),
+                      bulletin::AnsiCentred("1;32;40", Stamp(stamp)), bulletin::AnsiRule(),
+                      AnsiPlaceLine);
 }
 
 std::string HtmlBulletinText(const TopTenTable& table, std::string_view doorTitle,
                              const LocalTime& stamp) {
   const std::string title = HtmlText(Title(doorTitle));
   const std::string rule = "<hr" + ColourStyle(kBulletinColours[2]) + ">";
-  std::vector<std::string> lines{
-      "<!DOCTYPE html>",
-      "<html lang=\"en\">",
-      "<head>",
-      "<meta charset=\"utf-8\">",
-      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
-      "<title>" + title + "</title>",
-      "<style>",
-      "body{margin:0;padding:24px 12px;background:#000000;"
-      "font:bold 18px/1.6 \"DejaVu Sans Mono\",Menlo,Consolas,\"Courier New\",monospace}",
-      "main{max-width:46em;margin:0 auto}",
-      "h1,p{margin:0;font-size:inherit;text-align:center}",
-      "hr{margin:8px 0;border:0;border-top:6px double}",
-      "table{width:100%;border-collapse:collapse}",
-      "td{padding:0 8px;vertical-align:top;white-space:pre-wrap;overflow-wrap:anywhere}",
-      "td:first-child,td:last-child{width:5em;text-align:right;white-space:nowrap}",
-      "</style>",
-      "</head>",
-      "<body>",
-      "<main>",
+  std::vector<std::string> body{
       "<h1" + ColourStyle(kBulletinColours[0]) + ">" + title + "</h1>",
-      "<p" + ColourStyle(kBulletinColours[1]) + ">" + HtmlText(Stamp(stamp)) + "</p>",
-      rule,
+      "<p" + ColourStyle(kBulletinColours[1]) + ">" + HtmlText(Stamp(stamp)) + "</p>", rule,
       "<table>"};
   for (std::size_t p = 0; p < kPlaces; ++p) {
-    lines.push_back("<tr" + ColourStyle(kBulletinColours[3 + p]) + "><td>" +
-                    TextOfNumber(static_cast<long long>(p + 1)) + ".</td><td>" +
-                    HtmlText(table.name[p]) + "</td><td>" + TextOfNumber(table.score[p]) +
-                    "</td></tr>");
+    body.push_back("<tr" + ColourStyle(kBulletinColours[3 + p]) + "><td>" +
+                   TextOfNumber(static_cast<long long>(p + 1)) + ".</td><td>" +
+                   HtmlText(table.name[p]) + "</td><td>" + TextOfNumber(table.score[p]) +
+                   "</td></tr>");
   }
-  lines.insert(lines.end(), {"</table>", rule, "</main>", "</body>", "</html>"});
-  std::string page;
-  for (const std::string& line : lines) page += line + "\n";
-  return page;
+  body.insert(body.end(), {"</table>", rule});
+  return bulletin::HtmlPage(title, body);
 }
 
 TopTenTable ParseTopTen(const std::vector<std::string>& lines) {

@@ -17,6 +17,9 @@ namespace {
 
 constexpr int kFg = 15;
 constexpr int kBg = 5;
+constexpr std::size_t kRuleWidth = 78;
+// The widest league name league.cfg allows.
+constexpr std::size_t kLeagueNameWidth = 40;
 
 std::string RightAligned(std::string text, std::size_t width) {
   if (text.size() < width) text.insert(0, width - text.size(), ' ');
@@ -26,14 +29,20 @@ std::string RightAligned(std::string text, std::size_t width) {
 // The inline colour codes and their modifiers.
 constexpr std::string_view kCodeCharacters = "@^|{}~`*%";
 
-// One day of the calendar at (row, col): the day, its mark, the champion in
-// bright white and the high score in bright green.
-void DrawDayCell(Terminal& term, const ChampionTable& champions, const std::string& mark, int d,
-                 int row, int col) {
+// A league day's mark, in yellow in the blanks after the day's own mark.
+constexpr std::string_view kLeagueMark = "\xfe";  // a small square
+
+// One day of the calendar at (row, col): the day, its mark (and a league
+// day's), the champion in bright white and the high score in bright green.
+void DrawDayCell(Terminal& term, const ChampionTable& champions, const std::string& mark,
+                 bool leagueDay, int d, int row, int col) {
   const std::string name = ShownName(
       FitName(champions.championName[static_cast<std::size_t>(d)], DailyChampion::kNameWidth));
   const std::int16_t score = champions.championScore[static_cast<std::size_t>(d)];
-  const std::string head = RightAligned(TextOfNumber(d), 2) + "}:}*~" + mark + "~";
+  const std::string head =
+      RightAligned(TextOfNumber(d), 2) + "}:}*~" +
+      (leagueDay ? mark.substr(0, 1) + "~{" + std::string(kLeagueMark) + "{" + mark.substr(2)
+                 : mark + "~");
   const std::string tail = "`" + RightAligned(Str(score), 8) + "`";
   if (name.find_first_of(kCodeCharacters) == std::string::npos) {
     term.DisplayText(head + "}" + name + "}" + tail,
@@ -55,6 +64,17 @@ void Refuse(Terminal& term, std::string_view message) {
                    {.fg = kFg, .bg = kBg, .row = 22, .col = 1, .centre = true});
 }
 
+// The rule under the days, with the league's mark explained in its middle.
+void DrawLeagueLegend(Terminal& term, std::string_view league) {
+  const std::string words = " League day: " + TrimBlanks(FitName(league, kLeagueNameWidth)) + " ";
+  const std::size_t width = 1 + kLeagueMark.size() + words.size();
+  const int col = static_cast<int>((kRuleWidth - width) / 2) + 1;
+  // Shown as typed: a league's name is no colour code.
+  term.DisplayText(" ", {.fg = kFg, .bg = kBg, .row = 20, .col = col});
+  term.DisplayText(kLeagueMark, {.fg = 14, .bg = kBg});
+  term.DisplayText(words, {.fg = kFg, .bg = kBg});
+}
+
 }  // namespace
 
 void OfferInstructions(Terminal& term, const GameStore& store) {
@@ -64,8 +84,9 @@ void OfferInstructions(Terminal& term, const GameStore& store) {
 }
 
 void ShowDailyChampions(Terminal& term, const GameState& state, const MonthDays& days,
-                        const ChampionTable& champions) {
-  const std::string rule(78, '-');
+                        const ChampionTable& champions, const GameStore::LeagueDays* league) {
+  const bool leagueMarks = league != nullptr && league->days.any();
+  const std::string rule(kRuleWidth, '-');
   term.ClearScreen(5);
   term.DisplayText("Daily Champions for:" + state.monthName,
                    {.fg = kFg, .bg = kBg, .row = 1, .col = 1, .lineEnd = true, .centre = true});
@@ -78,10 +99,12 @@ void ShowDailyChampions(Terminal& term, const GameState& state, const MonthDays&
       const int d = 2 * k - 1 + side;
       if (d > state.daysInMonth) continue;
       const std::string mark = DayMark(days[static_cast<std::size_t>(d - 1)], state.deckLimit);
-      DrawDayCell(term, champions, mark, d, k + 3, side == 0 ? 1 : 40);
+      const bool leagueDay = leagueMarks && league->days.test(static_cast<std::size_t>(d));
+      DrawDayCell(term, champions, mark, leagueDay, d, k + 3, side == 0 ? 1 : 40);
     }
   }
   term.DisplayText(rule, {.fg = kFg, .bg = kBg, .row = 20, .col = 1, .lineEnd = true});
+  if (leagueMarks) DrawLeagueLegend(term, league->league);
   term.DisplayText(
       "*~.~ {Denotes days you have not played{, *~!~ {Denotes days you have not Finished.{",
       {.fg = kFg, .bg = kBg, .row = 21, .col = 1, .centre = true, .codes = true});

@@ -230,7 +230,8 @@ void Game::ShowCalendar() {
   state.startCredits = settings.startCredits;
   ReadPlayerFile();
   LoadDailyChampions();
-  ShowDailyChampions(term_, state, players.days, champions);
+  const std::optional<GameStore::LeagueDays> league = store.LeagueCalendar();
+  ShowDailyChampions(term_, state, players.days, champions, league ? &*league : nullptr);
 }
 
 DayTable Game::Table() {

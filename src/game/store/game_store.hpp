@@ -22,6 +22,7 @@
 #include "game/rules/cards.hpp"
 #include "game/rules/champions.hpp"
 #include "game/rules/days.hpp"
+#include "game/rules/league_top_ten.hpp"
 #include "game/rules/settings.hpp"
 #include "game/rules/top_ten.hpp"
 #include "league/league_config.hpp"
@@ -31,6 +32,8 @@
 #include "platform/shell.hpp"
 
 namespace zandor {
+
+class LeagueBoard;
 
 inline constexpr std::string_view kOpenCounterFile = "open.fil";
 inline constexpr std::string_view kUserFile = "user.zdr";
@@ -184,6 +187,18 @@ class GameStore {
   // ImportLeague, then the standings as this board holds them; nothing
   // without a usable league.cfg.
   std::optional<league::Standings> LeagueStandings();
+  // The league's top ten for the caller's page, taken in as LeagueStandings
+  // takes it; nothing until the board holds the hub's standings.
+  std::optional<LeagueTopTen> LeagueTopTenNow();
+  // The days the calendar marks as the league's: those dealt from the
+  // league seed and, while the month packet is held, those not dealt yet
+  // (their first deal will be the league's; a day with a deck on the disk
+  // is dealt already). Nothing without a usable league.cfg.
+  struct LeagueDays {
+    std::string league;
+    league::DaySet days;
+  };
+  std::optional<LeagueDays> LeagueCalendar();
 
  private:
   void Warn(const std::string& warning) const {
@@ -204,6 +219,9 @@ class GameStore {
   // This board's score packet, under the caller's lock, when its figures
   // changed; a failure is warned of.
   void WriteLeagueScores();
+  // The league bulletins brought up to date with what the board holds,
+  // under the caller's lock; a failure is warned of.
+  void RefreshLeagueBulletins(const LeagueBoard& board);
 
   std::string directory_;
   files::LockWaiter& lockWaiter_;
@@ -216,6 +234,8 @@ class GameStore {
   std::string callDate_;
   std::optional<league::Config> league_;
   bool leagueRead_ = false;
+  // A bulletin folder that cannot be written is told of once a call.
+  bool leagueBulletinsWarned_ = false;
 };
 
 }  // namespace zandor

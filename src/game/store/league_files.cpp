@@ -67,6 +67,7 @@ void GameStore::ImportLeague() {
     board.EnsureMonthPacket();
     // The hub's inbound is the merge job's.
     if (config->role == league::Role::kMember) board.TakeInbound();
+    RefreshLeagueBulletins(board);
   } catch (const DoorError& e) {
     Warn("league packets not taken in: " + WhyFailed(e));
   } catch (const std::exception& e) {
@@ -100,7 +101,9 @@ void GameStore::WriteLeagueScores() {
   const int month = LeagueMonth();
   if (config == nullptr || month == 0) return;
   try {
-    LeagueBoard(directory_, *config, month, warn_).WriteOwnScores();
+    LeagueBoard board(directory_, *config, month, warn_);
+    board.WriteOwnScores();
+    RefreshLeagueBulletins(board);
   } catch (const DoorError& e) {
     Warn("league score packet not written: " + WhyFailed(e));
   } catch (const std::exception& e) {
