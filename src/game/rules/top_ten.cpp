@@ -41,7 +41,7 @@ std::size_t CentreIndent(std::string_view text) {
 std::string Title(std::string_view doorTitle) { return std::string(doorTitle) + " Top Ten Scores"; }
 
 std::string Stamp(const LocalTime& t) {
-  return "Last updated on " + DateText(t) + " at " + TimeText(t).substr(0, 5);
+  return "Last updated on " + DateText(t) + " at " + HoursMinutesText(t);
 }
 
 // The score in a field of ten, right-aligned; a number too wide for the
