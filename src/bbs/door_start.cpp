@@ -151,8 +151,7 @@ void BbsLink::SetLocalModeValues() {
   c.nodeNumber = 1;
   c.localMode = true;
   c.localDisplay = true;
-  const std::string hhmm = TimeText(now).substr(0, 5);
-  c.logonTime = hhmm;
+  c.logonTime = HoursMinutesText(now);
   c.logonMinute = static_cast<std::int16_t>(now.hour * 60 + now.minute);
   const std::string date = DateText(now);  // mm-dd-yyyy
   c.lastCallDate = date.substr(0, 2) + date.substr(3, 2) + date.substr(8, 2);

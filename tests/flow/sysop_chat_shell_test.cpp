@@ -16,16 +16,8 @@ namespace {
 
 constexpr std::int64_t kMinute = 60 * 1000;
 
-struct CallRig : support::TerminalRig {
-  CallRig() {
-    caller.timeLeft = 60;
-    const LocalTime now = clock.Now();
-    caller.startMinute = static_cast<std::int16_t>(now.hour * 60 + now.minute);
-    caller.logonMinute = caller.startMinute;
-    term.exitHandler = [this](ExitMode mode) { exitMode = mode; };
-    term.DisplayText("Your hand: the 4 and the Queen", {.bg = 1, .row = 5, .col = 10});
-    term.StatusLine();
-  }
+struct CallRig : support::EndingRig {
+  CallRig() { term.DisplayText("Your hand: the 4 and the Queen", {.bg = 1, .row = 5, .col = 10}); }
   Answer Wager(std::int32_t answerTime = kAnswerSeconds) {
     return term.GetInput(WagerQuestion(100, answerTime));
   }
@@ -38,8 +30,6 @@ struct CallRig : support::TerminalRig {
     for (int row = 1; row <= 23; ++row) rows += console.Cells().RowText(row) + "\n";
     return rows;
   }
-
-  std::optional<ExitMode> exitMode;
 };
 
 TEST(SysopChat, TwoWayChatGivesItsTimeBackAndTheQuestionGoesOn) {

@@ -34,7 +34,7 @@ std::size_t CentreIndent(std::string_view text) {
 }
 
 std::string Stamp(const LocalTime& t) {
-  return "Last updated on " + DateText(t) + " at " + TimeText(t).substr(0, 5);
+  return "Last updated on " + DateText(t) + " at " + HoursMinutesText(t);
 }
 
 std::string ScoreField(std::int32_t score) {

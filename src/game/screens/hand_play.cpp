@@ -71,11 +71,11 @@ void SwapPositions(DeckTables& deck, int a, int b) {
 bool AskWager(Terminal& term, std::int16_t credits, std::int16_t& wager) {
   for (;;) {
     const Answer answer = term.GetInput(WagerQuestion(credits));
-    // No answer in time: asked again.
-    if (answer.TimedOut()) continue;
     if (answer.text == "Q" || answer.text == "q") return false;
-    // Rounds halves to even in the default rounding mode, like the number rule.
-    const double asked = std::nearbyint(ValueOfText(answer.text));
+    // Rounds halves to even in the default rounding mode, like the number
+    // rule. No answer in time is refused as one below 0 is: its row is
+    // blanked and the wager asked again.
+    const double asked = answer.TimedOut() ? -1.0 : std::nearbyint(ValueOfText(answer.text));
     if (asked > credits) {
       Show(term, std::string(39, ' '), kFg, 22, 1);
       Show(term, "Your maximum bet is:" + Str(credits), kFg, 22, 1);

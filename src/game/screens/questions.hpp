@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "game/screens/number_text_on_screen.hpp"
 #include "terminal/terminal.hpp"
@@ -60,32 +61,27 @@ inline constexpr YesNoQuestion kContinueWithoutAnsiQuestion{
     .onEnter = true,
     .askAgainAfterTimeOut = false};
 
+// A yes/no key on the calendar's row 22, not shown, in the calendar's colours.
+constexpr AnswerStyle CalendarKey(std::string_view prompt, int col) {
+  return {.maxLen = 1,
+          .timeout = kAnswerSeconds,
+          .echo = false,
+          .echoFg = 15,
+          .echoBg = 5,
+          .prompt = prompt,
+          .promptFg = 15,
+          .promptBg = 5,
+          .row = 22,
+          .col = col};
+}
+
 // Enter says no.
 inline constexpr YesNoQuestion kInstructionsQuestion{
-    .style = {.maxLen = 1,
-              .timeout = kAnswerSeconds,
-              .echo = false,
-              .echoFg = 15,
-              .echoBg = 5,
-              .prompt = "Do you wish to read the instructions (^y/N^)",
-              .promptFg = 15,
-              .promptBg = 5,
-              .row = 22,
-              .col = 18},
-    .onEnter = false};
+    .style = CalendarKey("Do you wish to read the instructions (^y/N^)", 18), .onEnter = false};
 
 // Only Y or N will do.
 inline constexpr YesNoQuestion kAnotherDayQuestion{
-    .style = {.maxLen = 1,
-              .timeout = kAnswerSeconds,
-              .echo = false,
-              .echoFg = 15,
-              .echoBg = 5,
-              .prompt = "Do you wish to play another day? (Y/N) ",
-              .promptFg = 15,
-              .promptBg = 5,
-              .row = 22,
-              .col = 1}};
+    .style = CalendarKey("Do you wish to play another day? (Y/N) ", 1)};
 
 // Asked after the text in front of it: anything but N shows the list.
 inline constexpr YesNoQuestion kTopTenQuestion{

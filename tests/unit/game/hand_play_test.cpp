@@ -261,6 +261,23 @@ TEST(HandPlay, WagerAnswers) {
   }
 }
 
+// A wager nobody finished in time is asked again on a blank row: what was
+// typed before the time ran out is not left behind the new prompt.
+TEST(HandPlay, AWagerAskedAgainAfterItsTimeStartsOnABlankRow) {
+  PlayRig rig({kFiveClubs, kSixClubs, kAceSpades});
+  rig.fake.link.TypeAfter(1000, "12");
+  rig.fake.link.TypeAfter(185 * 1000, "Q\r");
+  ASSERT_TRUE(rig.Play(""));
+  ScreenCells atSecondPrompt;
+  int prompts = 0;
+  for (const std::string& send : rig.fake.link.Sends()) {
+    atSecondPrompt.Feed(send);
+    if (send.find("Enter Wager (0-") != std::string::npos && ++prompts == 2) break;
+  }
+  ASSERT_EQ(prompts, 2);
+  EXPECT_EQ(atSecondPrompt.Text(22, 1, 24), "Enter Wager (0- 100):   ");
+}
+
 TEST(HandPlay, LossToZeroEndsAtOnce) {
   PlayRig rig({kFiveClubs, kSixClubs, kAceSpades}, 10);
   ASSERT_TRUE(rig.Play("10\r"));

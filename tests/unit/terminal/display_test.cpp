@@ -230,7 +230,7 @@ TEST(NewLines, PastTheLastRowSendsOneMoreLineEnd) {
   EXPECT_TRUE(rig.link.Sends().empty());
 }
 
-TEST(ClearScreen, NormalisesTheBackgroundInPlace) {
+TEST(ClearScreen, ClearsInTheBackgroundsDarkForm) {
   struct Case {
     int given, used;
     const char* bgPart;

@@ -18,21 +18,16 @@ namespace {
 constexpr int Extended(int scan) { return scan * 256; }
 
 // A call with 30 minutes left whose door end is recorded.
-struct SysopRig : support::TerminalRig {
+struct SysopRig : support::EndingRig {
   SysopRig() {
     caller.timeLeft = 30;
     caller.securityLevel = 20;
-    const LocalTime now = clock.Now();
-    caller.startMinute = static_cast<std::int16_t>(now.hour * 60 + now.minute);
-    caller.logonMinute = caller.startMinute;
-    term.exitHandler = [this](ExitMode mode) { exitMode = mode; };
     term.StatusLine();
   }
   void Key(int scan) { sysop.OnKey(Extended(scan)); }
   const ScreenCells& Screen() const { return console.Cells(); }
 
   SysopConsole sysop{term};
-  std::optional<ExitMode> exitMode;
 };
 
 TEST(SysopKeys, TimeAndLevelArrowsShowAtOnce) {
