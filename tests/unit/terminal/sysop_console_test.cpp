@@ -31,7 +31,7 @@ struct SysopRig : support::TerminalRig {
   void Key(int scan) { sysop.OnKey(Extended(scan)); }
   const ScreenCells& Screen() const { return console.Cells(); }
 
-  SysopConsole sysop{term};
+  SysopConsole& sysop = term.sysopConsole();
   std::optional<ExitMode> exitMode;
 };
 
