@@ -1,5 +1,4 @@
-// The heartbeat: what the door does on every pass while it waits for a key,
-// and the events it hands to whoever waits.
+// The heartbeat's passes, and the queue of events they fill.
 #include "terminal/heartbeat.hpp"
 
 #include <string>

@@ -1,5 +1,5 @@
-// Repainting a screen from a copy of its cells: the caller's after a chat,
-// the shell or a garbled line, the sysop's when the local display comes back.
+// A screen's cells as the bytes that paint them again: placed in runs of
+// one colour where the screen knows ANSI, written from the top where not.
 #include "terminal/redraw.hpp"
 
 #include <algorithm>
