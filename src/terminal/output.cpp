@@ -17,20 +17,13 @@ constexpr std::string_view kReset = "\x1b[0m";
 
 int CodeColour(char code) {
   switch (code) {
-    case '@':
-      return 11;
-    case '^':
-      return 12;
-    case '|':
-      return 13;
-    case '{':
-      return 14;
-    case '}':
-      return 15;
-    case '~':
-      return 9;
-    default:
-      return 10;  // '`'
+    case '@': return 11;
+    case '^': return 12;
+    case '|': return 13;
+    case '{': return 14;
+    case '}': return 15;
+    case '~': return 9;
+    default: return 10;  // '`'
   }
 }
 
@@ -71,9 +64,10 @@ struct Coded {
 }  // namespace
 
 void Output::ColourParts(int fg, int bg, std::string& fgPart, std::string& bgPart) {
-  static constexpr const char* kFg[16] = {
-      "[0;30;", "[0;34;", "[0;32;", "[0;36;", "[0;31;", "[0;35;", "[0;33;", "[0;37;",
-      "[1;30;", "[1;34;", "[1;32;", "[1;36;", "[1;31;", "[1;35;", "[1;33;", "[1;37;"};
+  static constexpr const char* kFg[16] = {"[0;30;", "[0;34;", "[0;32;", "[0;36;",
+                                          "[0;31;", "[0;35;", "[0;33;", "[0;37;",
+                                          "[1;30;", "[1;34;", "[1;32;", "[1;36;",
+                                          "[1;31;", "[1;35;", "[1;33;", "[1;37;"};
   static constexpr const char* kBg[8] = {"40m", "44m", "42m", "46m", "41m", "45m", "43m", "47m"};
   fgPart = (fg >= 0 && fg <= 15) ? kFg[fg] : "[1;37;";
   bgPart = (bg >= 1 && bg <= 7) ? kBg[bg] : "40m";

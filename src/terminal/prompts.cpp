@@ -93,7 +93,8 @@ namespace {
 // A screen that moves the cursor without a count (or saves it) only makes
 // sense sent whole; one that positions absolutely still pages line by line.
 bool IsPositionedScreen(const std::vector<std::string>& lines) {
-  static constexpr std::string_view kMoves[] = {"\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D", "\x1b[S"};
+  static constexpr std::string_view kMoves[] = {"\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D",
+                                                "\x1b[S"};
   for (const std::string& line : lines) {
     const std::string upper = UpperCase(line);
     for (std::string_view move : kMoves) {

@@ -146,9 +146,8 @@ std::string StatusRows::DrawStatusRows(const LocalTime& now) const {
   s += Put(kKeysRow, 1, c.ansi ? "G" : "A");
   s += Put(kKeysRow, 3, "(" + c.lastCallDate + ")  ");
   s += Put(kKeysRow, 15, "Sec(0)=" + std::to_string(c.securityLevel));
-  s += Put(kKeysRow, 27,
-           "Times On=" + TimesOnText(c.timesOn) + "  Up:Dn=" + std::to_string(c.uploads) + ":" +
-               std::to_string(c.downloads));
+  s += Put(kKeysRow, 27, "Times On=" + TimesOnText(c.timesOn) + "  Up:Dn=" +
+                       std::to_string(c.uploads) + ":" + std::to_string(c.downloads));
   s += Put(kKeysRow, 60, "HOME=Help");
   if (c.minutesLeft > 999) {
     s += Put(kKeysRow, 70, RightAligned(c.minutesLeft, 4));

@@ -17,7 +17,8 @@ bool StopPending(const StopSignals* stops) { return stops != nullptr && stops->P
 // goes meanwhile must not keep the door blind for the rest of it: the pause
 // ends when the line drops or a stop signal arrives, and the check after the
 // open ends the door.
-void PauseUntilHangup(Clock& clock, const Link& link, const StopSignals* stops, std::int64_t ms) {
+void PauseUntilHangup(Clock& clock, const Link& link, const StopSignals* stops,
+                      std::int64_t ms) {
   const WaitSource* hangup = link.HangupWatch();
   const std::int64_t end = clock.MonotonicMs() + ms;
   for (std::int64_t left = ms; left > 0; left = end - clock.MonotonicMs()) {
@@ -97,8 +98,9 @@ void TimeWatch::CheckTime(std::int32_t& idleSince) {
 
   if (idle > c.keyboardTimeout) {
     output_.NewLines(2);
-    const std::string message = "Keyboard timeout after " + std::to_string(c.keyboardTimeout / 60) +
-                                "." + std::to_string(c.keyboardTimeout % 60 * 100 / 60) +
+    const std::string message = "Keyboard timeout after " +
+                                std::to_string(c.keyboardTimeout / 60) + "." +
+                                std::to_string(c.keyboardTimeout % 60 * 100 / 60) +
                                 " minutes . . .";
     output_.DisplayText(message, {.fg = 12, .beep = true, .lineEnd = true, .centre = true});
     Delay(3);
