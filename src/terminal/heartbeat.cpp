@@ -1,9 +1,12 @@
-// The heartbeat: what the door does on every pass while it waits for a key,
-// and the events it hands to whoever waits.
+// The heartbeat's passes, and the queue of events they fill.
+#include "terminal/heartbeat.hpp"
+
 #include <string>
 
 #include "platform/stop_signals.hpp"
-#include "terminal/terminal.hpp"
+#include "terminal/redraw.hpp"
+#include "terminal/status_rows.hpp"
+#include "terminal/time_watch.hpp"
 
 namespace zandor {
 
@@ -26,11 +29,11 @@ void Heartbeat::NewAnswer() {
 }
 
 void Heartbeat::KeepLineEnd() {
-  lineEndBelongsUntilMs_ = term_.platform_.clock.MonotonicMs() + kLineEndGraceMs;
+  lineEndBelongsUntilMs_ = platform_.clock.MonotonicMs() + kLineEndGraceMs;
 }
 
 Event Heartbeat::Next(AnswerTime* answerTime) {
-  Clock& clock = term_.platform_.clock;
+  Clock& clock = platform_.clock;
   for (;;) {
     if (!queue_.empty()) {
       Event next = std::move(queue_.front());
@@ -47,7 +50,7 @@ Event Heartbeat::Next(AnswerTime* answerTime) {
       // Nothing typed: sleep until a byte arrives or the next whole second,
       // when the time watch and the status refresh are due again.
       if (!keysInPass_) {
-        const Platform& p = term_.platform_;
+        const Platform& p = platform_;
         clock.WaitForInput({&p.link, &p.console, p.stopSignals}, 1000 - clock.Now().millisecond);
       }
     }
@@ -57,8 +60,8 @@ Event Heartbeat::Next(AnswerTime* answerTime) {
 }
 
 bool Heartbeat::TimedOut(AnswerTime& answerTime) const {
-  const std::int32_t now = term_.TimeOfDaySeconds();
-  const std::int32_t elapsed = Terminal::SecondsSince(answerTime.start, now);
+  const std::int32_t now = timeWatch_.TimeOfDaySeconds();
+  const std::int32_t elapsed = TimeWatch::SecondsSince(answerTime.start, now);
   if (elapsed < 0) {  // the clock was put back: the time allowed starts again
     answerTime.start = now;
     return false;
@@ -67,13 +70,13 @@ bool Heartbeat::TimedOut(AnswerTime& answerTime) const {
 }
 
 void Heartbeat::Pass() {
-  CallerInfo& c = term_.caller_;
-  Link& link = term_.platform_.link;
+  CallerInfo& c = caller_;
+  Link& link = platform_.link;
   keysInPass_ = false;
-  term_.CheckTime(c.idleSince);
-  const std::int32_t now = term_.TimeOfDaySeconds();
+  timeWatch_.CheckTime(c.idleSince);
+  const std::int32_t now = timeWatch_.TimeOfDaySeconds();
   if (now % 30 == 0) {
-    if (!refreshed_) term_.StatusLine();
+    if (!refreshed_) statusRows_.StatusLine();
     refreshed_ = true;
   } else {
     refreshed_ = false;
@@ -81,7 +84,7 @@ void Heartbeat::Pass() {
 
   // SIGHUP and SIGTERM are how a BBS or a hung-up line tells us the caller
   // has gone.
-  const StopSignals* stops = term_.platform_.stopSignals;
+  const StopSignals* stops = platform_.stopSignals;
   if ((stops != nullptr && stops->Pending() != 0) || (!c.localMode && link.CarrierLost() != 0)) {
     queue_.push_back({Event::Kind::kCarrierLost});
     return;
@@ -92,13 +95,13 @@ void Heartbeat::Pass() {
     // A FOSSIL driver's callers cannot type "*"; the sysop still can.
     if (c.useFossil && remote == '*') remote = 0;
     if (remote == kRedrawKey) {
-      term_.RepaintCaller(term_.callerScreen_);
+      redraw_.RepaintCaller();
       c.idleSince = now;
       remote = 0;
     }
     if (remote != 0 && lineEndBelongsUntilMs_ >= 0) {
       // The keys layer has made every form of the line end one CR.
-      if (remote == 13 && term_.platform_.clock.MonotonicMs() < lineEndBelongsUntilMs_) {
+      if (remote == 13 && platform_.clock.MonotonicMs() < lineEndBelongsUntilMs_) {
         remote = 0;
       }
       lineEndBelongsUntilMs_ = -1;
@@ -107,7 +110,7 @@ void Heartbeat::Pass() {
       queue_.push_back({Event::Kind::kCallerKey, std::string(1, static_cast<char>(remote)), now});
     }
   }
-  std::string local = term_.platform_.console.PollKey();
+  std::string local = platform_.console.PollKey();
   if (!local.empty()) {
     c.idleSince = now;
     queue_.push_back({Event::Kind::kSysopKey, std::move(local), now});

@@ -1,8 +1,12 @@
 // Waiting for the directory lock another node holds.
+#include "terminal/lock_wait.hpp"
+
 #include <string>
 
 #include "platform/stop_signals.hpp"
-#include "terminal/terminal.hpp"
+#include "terminal/output.hpp"
+#include "terminal/screen_geometry.hpp"
+#include "terminal/time_watch.hpp"
 
 namespace zandor {
 
@@ -14,52 +18,51 @@ constexpr int kNoticeBg = 0;
 
 }  // namespace
 
-bool Terminal::Gone() const {
+bool LockWait::Gone() const {
   const StopSignals* stops = platform_.stopSignals;
   if (stops != nullptr && stops->Pending() != 0) return true;
   return !caller_.localMode && platform_.link.CarrierLost();
 }
 
-void Terminal::ShowQuietly(std::string_view text, int fg, int row, int col) {
+void LockWait::ShowQuietly(std::string_view text, int fg, int row, int col) {
   Link& link = platform_.link;
   const bool armed = link.CarrierHandlerSet();
   if (armed) link.SetCarrierHandler(nullptr);
-  DisplayText(text, {.fg = fg, .bg = kNoticeBg, .row = row, .col = col});
-  if (armed) link.SetCarrierHandler([this] { CarrierLost(); });
+  output_.DisplayText(text, {.fg = fg, .bg = kNoticeBg, .row = row, .col = col});
+  if (armed) link.SetCarrierHandler([&timeWatch = timeWatch_] { timeWatch.CarrierLost(); });
 }
 
-bool Terminal::LockWait::Wait(int attempt, std::int64_t ms, const WaitSource* lockTaken) {
-  Platform& platform = term_.platform_;
-  Clock& clock = platform.clock;
+bool LockWait::Wait(int attempt, std::int64_t ms, const WaitSource* lockTaken) {
+  Clock& clock = platform_.clock;
   if (attempt == 0) {
     sinceMs_ = clock.MonotonicMs();
     shown_ = false;
   }
   // A door on its way out (saving what the caller leaves behind) has no one
   // to listen to or tell: the hang-up it is ending for would wake every wait.
-  if (term_.ending_) {
+  if (timeWatch_.Ending()) {
     clock.WaitForInput({lockTaken}, ms);
     return true;
   }
-  if (term_.Gone()) return false;
-  if (!shown_ && clock.MonotonicMs() - sinceMs_ >= kLockNoticeMs) {
+  if (Gone()) return false;
+  if (!shown_ && clock.MonotonicMs() - sinceMs_ >= kNoticeMs) {
     shown_ = true;
-    row_ = term_.cursorRow;
-    col_ = term_.cursorCol;
-    term_.ShowQuietly(kLockNotice, kNoticeFg, kNoticeRow, 1);
+    row_ = output_.cursor().row;
+    col_ = output_.cursor().col;
+    ShowQuietly(kNotice, kNoticeFg, kNoticeRow, 1);
   }
-  clock.WaitForInput({platform.stopSignals, platform.link.HangupWatch(), lockTaken}, ms);
-  return !term_.Gone();
+  clock.WaitForInput({platform_.stopSignals, platform_.link.HangupWatch(), lockTaken}, ms);
+  return !Gone();
 }
 
-void Terminal::LockWait::GaveUp() { term_.CarrierLost(); }
+void LockWait::GaveUp() { timeWatch_.CarrierLost(); }
 
-void Terminal::LockWait::Taken() {
-  if (!shown_ || term_.ending_) return;
+void LockWait::Taken() {
+  if (!shown_ || timeWatch_.Ending()) return;
   shown_ = false;
-  term_.ShowQuietly(std::string(kLockNotice.size(), ' '), 7, kNoticeRow, 1);
+  ShowQuietly(std::string(kNotice.size(), ' '), 7, kNoticeRow, 1);
   // Back where the screen was before the notice, on both screens.
-  term_.ShowQuietly("", 7, row_, col_);
+  ShowQuietly("", 7, row_, col_);
 }
 
 }  // namespace zandor

@@ -1,4 +1,6 @@
 // Pauses and screen files.
+#include "terminal/prompts.hpp"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -6,62 +8,67 @@
 #include "platform/errors.hpp"
 #include "platform/files.hpp"
 #include "record/number_text.hpp"
-#include "terminal/terminal.hpp"
+#include "terminal/input.hpp"
+#include "terminal/output.hpp"
+#include "terminal/screen_geometry.hpp"
+#include "terminal/status_rows.hpp"
+#include "terminal/time_watch.hpp"
 
 namespace zandor {
 
-Terminal::PauseMark Terminal::BeginPause() {
-  if (cursorRow == kOutputRows) NewLines(1);
-  const PauseMark mark{cursorRow, cursorCol};
+Prompts::PauseMark Prompts::BeginPause() {
+  const Cursor& cursor = output_.cursor();
+  if (cursor.row == kOutputRows) output_.NewLines(1);
+  const PauseMark mark{cursor.row, cursor.col};
   if (caller_.ansi) {
-    ClrEol(kOutputRows, 1);
-    DisplayText(" Press (%}ENTER}) to Continue ",
-                {.fg = 12, .row = kOutputRows, .col = 1, .centre = true, .codes = true});
+    output_.ClrEol(kOutputRows, 1);
+    output_.DisplayText(" Press (%}ENTER}) to Continue ",
+                        {.fg = 12, .row = kOutputRows, .col = 1, .centre = true, .codes = true});
   } else {
-    if (cursorRow < kOutputRows) NewLines(1);
-    DisplayText(std::string(27, ' ') + " Press (ENTER) to Continue ");
+    if (cursor.row < kOutputRows) output_.NewLines(1);
+    output_.DisplayText(std::string(27, ' ') + " Press (ENTER) to Continue ");
   }
   return mark;
 }
 
-void Terminal::EndPause(PauseMark mark) {
+void Prompts::EndPause(PauseMark mark) {
   if (!caller_.ansi) return;
   // Put back first, so the erase leaves both screens' cursors there too.
-  cursorRow = mark.row;
-  cursorCol = mark.col;
-  ClrEol(kOutputRows, 1);
+  output_.cursor() = {mark.row, mark.col};
+  output_.ClrEol(kOutputRows, 1);
 }
 
-Answer Terminal::PressEnter() {
+Answer Prompts::PressEnter() {
   const PauseMark mark = BeginPause();
-  Answer answer = GetInput(kPauseAnswer);
+  Answer answer = input_.GetInput(kPauseAnswer);
   EndPause(mark);
   return answer;
 }
 
-Answer Terminal::ContinueOrExit() {
-  if (cursorRow == kOutputRows) {
-    NewLines(1);
+Answer Prompts::ContinueOrExit() {
+  const Cursor& cursor = output_.cursor();
+  if (cursor.row == kOutputRows) {
+    output_.NewLines(1);
   } else {
-    ClrEol(kOutputRows, 1);
+    output_.ClrEol(kOutputRows, 1);
   }
-  const PauseMark mark{cursorRow, cursorCol};
+  const PauseMark mark{cursor.row, cursor.col};
   if (caller_.ansi) {
-    DisplayText(" Press (%}ENTER}) to Continue or (%}E}) to Exit ",
-                {.fg = 12, .row = kOutputRows, .col = 1, .centre = true, .codes = true});
+    output_.DisplayText(" Press (%}ENTER}) to Continue or (%}E}) to Exit ",
+                        {.fg = 12, .row = kOutputRows, .col = 1, .centre = true, .codes = true});
   } else {
-    if (cursorRow < kOutputRows) NewLines(1);
-    DisplayText(std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit",
-                {.lineEnd = true});
+    if (cursor.row < kOutputRows) output_.NewLines(1);
+    output_.DisplayText(std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit",
+                        {.lineEnd = true});
   }
-  Answer answer = GetInput(kPageAnswer);
+  Answer answer = input_.GetInput(kPageAnswer);
   EndPause(mark);
   return answer;
 }
 
-YesNo Terminal::AskYesNo(const YesNoQuestion& question) {
+YesNo Prompts::AskYesNo(const YesNoQuestion& question) {
   for (;;) {
-    const Answer answer = GetInput(question.style);
+    const Answer answer = input_.GetInput(question.style);
     if (answer.TimedOut()) {
       if (question.askAgainAfterTimeOut) continue;
       return YesNo::kTimedOut;
@@ -75,10 +82,10 @@ YesNo Terminal::AskYesNo(const YesNoQuestion& question) {
   }
 }
 
-void Terminal::ReportMissingFile() {
-  NewLines(1);
-  DisplayText("File not found!", {.fg = 12, .beep = true, .lineEnd = true, .centre = true});
-  Delay(2);
+void Prompts::ReportMissingFile() {
+  output_.NewLines(1);
+  output_.DisplayText("File not found!", {.fg = 12, .beep = true, .lineEnd = true, .centre = true});
+  timeWatch_.Delay(2);
 }
 
 namespace {
@@ -99,41 +106,43 @@ bool IsPositionedScreen(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-void Terminal::ShowAnsiFile(std::string_view fileNameIn, const AnsiFileStyle& style) {
+void Prompts::ShowAnsiFile(std::string_view fileNameIn, const AnsiFileStyle& style) {
   const std::string fileName = TrimBlanks(fileNameIn);
   if (fileName.empty() || !files::Exists(fileName)) {
     ReportMissingFile();
     return;
   }
-  if (style.clearFirst) ClearScreen(0);
+  if (style.clearFirst) output_.ClearScreen(0);
   const std::vector<std::string> lines = files::ReadLines(fileName);
+  Cursor& cursor = output_.cursor();
   if (IsPositionedScreen(lines)) {
     std::string whole;
     for (const std::string& line : lines) whole += line;
-    if (caller_.localDisplay) LocalWrite(whole + std::string(kCrLf));
-    SendToCaller(whole + std::string(1, '\0'));
+    if (caller_.localDisplay) output_.LocalWrite(whole + std::string(kCrLf));
+    output_.SendToCaller(whole + std::string(1, '\0'));
     // The row the screen leaves the cursor on is a guess from its length;
     // a screen taller than the output area leaves it on the last row.
-    cursorRow = static_cast<std::int16_t>(std::min<std::size_t>(lines.size(), kOutputRows));
+    cursor.row = static_cast<std::int16_t>(std::min<std::size_t>(lines.size(), kOutputRows));
   } else {
     int pageLines = 1;
     for (const std::string& line : lines) {
-      if (caller_.localDisplay) LocalWrite(ColourPrefix(15, 0) + line + std::string(kCrLf));
-      SendToCaller(line + std::string(1, '\0') + std::string(kCrLf));
+      if (caller_.localDisplay)
+        output_.LocalWrite(output_.ColourPrefix(15, 0) + line + std::string(kCrLf));
+      output_.SendToCaller(line + std::string(1, '\0') + std::string(kCrLf));
       // Past the last output row the screen scrolls; the cursor stays on the last row.
-      if (cursorRow < kOutputRows) cursorRow = static_cast<std::int16_t>(cursorRow + 1);
-      cursorCol = 1;
+      if (cursor.row < kOutputRows) cursor.row = static_cast<std::int16_t>(cursor.row + 1);
+      cursor.col = 1;
       if (++pageLines == 22) {
         if (UpperCase(ContinueOrExit().text) == "E") break;
         pageLines = 1;
-        ClearScreen(0);
+        output_.ClearScreen(0);
       }
     }
   }
   if (style.pauseAtEnd) PressEnter();
 }
 
-void Terminal::SendFile(std::string_view fileNameIn, const SendFileStyle& style) {
+void Prompts::SendFile(std::string_view fileNameIn, const SendFileStyle& style) {
   const std::string fileName = TrimBlanks(fileNameIn);
   if (fileName.empty() || !files::Exists(fileName)) {
     ReportMissingFile();
@@ -155,13 +164,13 @@ void Terminal::SendFile(std::string_view fileNameIn, const SendFileStyle& style)
     if (caller_.localDisplay) console.Write(block);
     // Each block leaves before the look for a stop key: on a slow line the
     // write takes the time, so the key is seen before the next block.
-    SendToCaller(block);
+    output_.SendToCaller(block);
     if (!caller_.localMode) platform_.link.Flush();
     pos += length;
   }
   console.SetWindow(1, kOutputRows);
   // A screen file may have painted over the status rows; give them back.
-  if (caller_.localDisplay) StatusLine();
+  if (caller_.localDisplay) statusRows_.StatusLine();
 }
 
 }  // namespace zandor

@@ -1,9 +1,12 @@
-// Repainting a screen from a copy of its cells: the caller's after a chat,
-// the shell or a garbled line, the sysop's when the local display comes back.
+// A screen's cells as the bytes that paint them again: placed in runs of
+// one colour where the screen knows ANSI, written from the top where not.
+#include "terminal/redraw.hpp"
+
 #include <algorithm>
 #include <string>
 
-#include "terminal/terminal.hpp"
+#include "terminal/output.hpp"
+#include "terminal/screen_geometry.hpp"
 
 namespace zandor {
 
@@ -27,25 +30,26 @@ std::string PlainRepaint(const ScreenCells& saved) {
 
 }  // namespace
 
-void Terminal::RepaintCaller(const ScreenCells& saved) {
+void Redraw::RepaintCaller(const ScreenCells& saved) {
   // One write: the repaint leaves with the next wait like any other output.
   // saved may be the caller's copy itself, which the send then rebuilds.
   // The clear blanks the caller's whole screen in black, so every row is
   // painted again, the two below the door's rows too: they keep the colour
   // of the door's last clear, which a garbled line may have changed.
   if (caller_.ansi) {
-    SendToCaller("\x1b[0m\x1b[2J" + saved.Repaint(kScreenRows));
+    output_.SendToCaller("\x1b[0m\x1b[2J" + saved.Repaint(kScreenRows));
   } else {
-    SendToCaller(PlainRepaint(saved));
+    output_.SendToCaller(PlainRepaint(saved));
   }
 }
 
-void Terminal::RepaintLocal(const ScreenCells& saved) {
+void Redraw::RepaintCaller() { RepaintCaller(output_.CallerScreen()); }
+
+void Redraw::RepaintLocal(const ScreenCells& saved) {
   if (!caller_.localDisplay) return;
-  Console& console = platform_.console;
-  console.Write(saved.Repaint(kOutputRows));
-  console.MoveCursor(cursorRow, cursorCol);
-  console.SetColour(15, 0);
+  console_.Write(saved.Repaint(kOutputRows));
+  console_.MoveCursor(output_.cursor().row, output_.cursor().col);
+  console_.SetColour(15, 0);
 }
 
 }  // namespace zandor

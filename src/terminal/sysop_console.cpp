@@ -11,6 +11,14 @@
 
 #include "platform/shell.hpp"
 #include "record/number_text.hpp"
+#include "terminal/input.hpp"
+#include "terminal/line_editor.hpp"
+#include "terminal/output.hpp"
+#include "terminal/prompts.hpp"
+#include "terminal/redraw.hpp"
+#include "terminal/screen_geometry.hpp"
+#include "terminal/status_rows.hpp"
+#include "terminal/time_watch.hpp"
 
 namespace zandor {
 namespace {
@@ -43,7 +51,7 @@ const SysopConsole::Key SysopConsole::kKeys[] = {
     {Extended(keys::kDown), &SysopConsole::LessTime},
     {Extended(keys::kLeft), &SysopConsole::LevelDown},
     {Extended(keys::kRight), &SysopConsole::LevelUp},
-    {Extended(keys::kHome), &SysopConsole::HelpLine},
+    {Extended(keys::kHome), &SysopConsole::ToggleHelp},
     {Extended(keys::kF3), &SysopConsole::TogglePrinter},
     {Extended(keys::kF4), &SysopConsole::TogglePageBell},
     {Extended(keys::kF5), &SysopConsole::DosShell},
@@ -71,93 +79,91 @@ void SysopConsole::OnKey(int keyCode) {
 // ---- time, level and flags ----
 
 void SysopConsole::AdjustTime(int byMinutes) {
-  CallerInfo& c = term_.caller();
-  c.timeAdjust = Saturate16(c.timeAdjust + byMinutes);
-  term_.StatusLine();
+  caller_.timeAdjust = Saturate16(caller_.timeAdjust + byMinutes);
+  statusRows_.StatusLine();
 }
 
 void SysopConsole::AdjustLevel(int by) {
-  CallerInfo& c = term_.caller();
-  c.securityLevel = Saturate32(std::int64_t{c.securityLevel} + by);
-  term_.StatusLine();
+  caller_.securityLevel = Saturate32(std::int64_t{caller_.securityLevel} + by);
+  statusRows_.StatusLine();
 }
+
+void SysopConsole::ToggleHelp() { statusRows_.HelpLine(); }
 
 void SysopConsole::ToggleMark(bool& flag) {
   flag = !flag;
-  term_.helpLineShown_ = false;
-  HelpLine();
+  statusRows_.ShowHelpLine();
 }
 
 void SysopConsole::ToggleSysopFlag(char mark) {
-  CallerInfo& c = term_.caller();
+  CallerInfo& c = caller_;
   // Only the PCBoard drop files carry the flag back to the BBS.
   if (c.dropFileType != 1 && c.dropFileType != 2) return;
   const bool set = !c.sysopFlag.empty() && c.sysopFlag[0] == mark;
   c.sysopFlag = set ? " " : std::string(1, mark);
-  if (c.localDisplay) term_.StatusLine();
+  if (c.localDisplay) statusRows_.StatusLine();
 }
 
-void SysopConsole::DropCaller() { term_.EndDoor(ExitMode::kGoodbye); }
+void SysopConsole::DropCaller() { timeWatch_.EndDoor(ExitMode::kGoodbye); }
 
 void SysopConsole::ShowAuthorCredit() {
-  const CallerInfo& c = term_.caller();
-  if (!c.localDisplay) return;  // a switched-off local screen stays blank
-  Console& console = term_.platform().console;
+  if (!caller_.localDisplay) return;  // a switched-off local screen stays blank
+  Console& console = platform_.console;
   console.MoveCursor(1, 1);
-  console.Write(c.authorCredit);
-  console.MoveCursor(term_.cursorRow, term_.cursorCol);
+  console.Write(caller_.authorCredit);
+  console.MoveCursor(output_.cursor().row, output_.cursor().col);
 }
 
 // ---- saving and repainting the screen ----
 
-ScreenCells SysopConsole::SaveScreen() const { return term_.CallerScreen(); }
+ScreenCells SysopConsole::SaveScreen() const { return output_.CallerScreen(); }
 
 void SysopConsole::RestoreScreen(const ScreenCells& saved) {
-  term_.cursorRow = static_cast<std::int16_t>(std::clamp(saved.CursorRow(), 1, kOutputRows));
-  term_.cursorCol = static_cast<std::int16_t>(std::clamp(saved.CursorCol(), 1, kScreenCols));
-  term_.RepaintLocal(saved);
-  term_.RepaintCaller(saved);
+  Cursor& cursor = output_.cursor();
+  cursor.row = static_cast<std::int16_t>(std::clamp(saved.CursorRow(), 1, kOutputRows));
+  cursor.col = static_cast<std::int16_t>(std::clamp(saved.CursorCol(), 1, kScreenCols));
+  redraw_.RepaintLocal(saved);
+  redraw_.RepaintCaller(saved);
 }
 
 void SysopConsole::RedrawScreens() {
-  const ScreenCells kept = term_.CallerScreen();
-  term_.RepaintLocal(kept);
-  term_.RepaintCaller(kept);
-  if (term_.helpLineShown_) {
-    term_.helpLineShown_ = false;
-    HelpLine();
+  const ScreenCells kept = output_.CallerScreen();
+  redraw_.RepaintLocal(kept);
+  redraw_.RepaintCaller(kept);
+  if (statusRows_.HelpLineShown()) {
+    statusRows_.ShowHelpLine();
   } else {
-    term_.StatusLine();
+    statusRows_.StatusLine();
   }
 }
 
 SysopConsole::Interrupted SysopConsole::SaveInterrupted() const {
-  return {SaveScreen(), term_.cursorRow, term_.cursorCol};
+  return {SaveScreen(), output_.cursor().row, output_.cursor().col};
 }
 
 void SysopConsole::Resume(const Interrupted& saved) {
   RestoreScreen(saved.screen);
-  term_.cursorRow = saved.cursorRow;
-  term_.cursorCol = saved.cursorCol;
-  term_.DisplayText("");  // both screens' cursors to the shared cursor
+  output_.cursor() = {saved.cursorRow, saved.cursorCol};
+  output_.DisplayText("");  // both screens' cursors to the shared cursor
 }
 
 namespace {
 
 int MinuteOf(const LocalTime& t) { return t.hour * 60 + t.minute; }
 
+}  // namespace
+
 // A chat (lines from both sides until the sysop's Esc) or none, then the
 // pause, then the interrupted screen back.
-class SysopBreak final : public Interlude {
+class SysopConsole::Break final : public Interlude {
  public:
   // A break that starts at its pause: the shell has run already.
-  SysopBreak(Terminal& term, SysopConsole::Interrupted saved)
-      : term_(term), saved_(std::move(saved)) {
+  Break(SysopConsole& sysop, Interrupted saved) : sysop_(sysop), saved_(std::move(saved)) {
     BeginPause();
   }
   // A chat, with the local display as it was before.
-  SysopBreak(Terminal& term, SysopConsole::Interrupted saved, LocalTime start, bool displayWas)
-      : term_(term),
+  Break(SysopConsole& sysop, Interrupted saved, LocalTime start, bool displayWas)
+      : sysop_(sysop),
         saved_(std::move(saved)),
         chatting_(true),
         start_(start),
@@ -172,8 +178,8 @@ class SysopBreak final : public Interlude {
       BeginChatLine();
       return false;
     }
-    term_.EndPause(mark_);
-    SysopConsole(term_).Resume(saved_);
+    sysop_.prompts_.EndPause(mark_);
+    sysop_.Resume(saved_);
     return true;
   }
 
@@ -188,32 +194,34 @@ class SysopBreak final : public Interlude {
   // Each line of the chat or the pause is an answer of its own: the idle
   // count starts again with it.
   void NewAnswer(const AnswerStyle& style) {
-    term_.caller().idleSince = term_.TimeOfDaySeconds();
-    editor_.emplace(term_, style);
+    sysop_.caller_.idleSince = sysop_.timeWatch_.TimeOfDaySeconds();
+    editor_.emplace(sysop_.output_, sysop_.heartbeat_, sysop_.caller_, style);
   }
 
   void BeginChatLine() {
-    term_.platform().console.MoveCursor(term_.cursorRow, term_.cursorCol);
+    const Cursor& cursor = sysop_.output_.cursor();
+    sysop_.platform_.console.MoveCursor(cursor.row, cursor.col);
     NewAnswer({});
   }
 
   void BeginPause() {
-    mark_ = term_.BeginPause();
+    mark_ = sysop_.prompts_.BeginPause();
     NewAnswer(kPauseAnswer);
   }
 
   void EndChat() {
-    CallerInfo& c = term_.caller();
-    Console& console = term_.platform().console;
-    console.MoveCursor(term_.cursorRow, term_.cursorCol);
-    term_.NewLines(2);
-    const LocalTime end = term_.platform().clock.Now();
-    term_.DisplayText("Sysop CHAT ended at " + HoursMinutesText(end), {.lineEnd = true});
+    CallerInfo& c = sysop_.caller_;
+    Output& output = sysop_.output_;
+    Console& console = sysop_.platform_.console;
+    console.MoveCursor(output.cursor().row, output.cursor().col);
+    output.NewLines(2);
+    const LocalTime end = sysop_.platform_.clock.Now();
+    output.DisplayText("Sysop CHAT ended at " + HoursMinutesText(end), {.lineEnd = true});
     int minutes = MinuteOf(end) - MinuteOf(start_);
     if (minutes < 0) minutes += 1440;
     // The caller gets the chat's time back.
     c.timeAdjust = Saturate16(c.timeAdjust - minutes);
-    term_.StatusLine();
+    sysop_.statusRows_.StatusLine();
 
     chatting_ = false;
     c.localDisplay = displayWas_;
@@ -225,31 +233,29 @@ class SysopBreak final : public Interlude {
     BeginPause();
   }
 
-  Terminal& term_;
-  SysopConsole::Interrupted saved_;
+  SysopConsole& sysop_;
+  Interrupted saved_;
   bool chatting_ = false;
   LocalTime start_{};
   bool displayWas_ = false;
-  Terminal::PauseMark mark_{1, 1};
+  Prompts::PauseMark mark_{1, 1};
   std::optional<LineEditor> editor_;
 };
-
-}  // namespace
 
 // ---- shell ----
 
 void SysopConsole::DosShell() {
-  Shell* shell = term_.platform().shell;
+  Shell* shell = platform_.shell;
   if (shell == nullptr) return;
-  Console& console = term_.platform().console;
+  Console& console = platform_.console;
   Interrupted saved = SaveInterrupted();
 
-  term_.NewLines(1);
-  term_.DisplayText("Sysop has exited to DOS ...", {.fg = 12, .lineEnd = true});
-  term_.NewLines(1);
+  output_.NewLines(1);
+  output_.DisplayText("Sysop has exited to DOS ...", {.fg = 12, .lineEnd = true});
+  output_.NewLines(1);
 
   // The caller reads the message while the sysop is away.
-  term_.platform().link.Flush();
+  platform_.link.Flush();
   console.SetWindow(1, kScreenRows);
   console.ClearWindow();
   {
@@ -259,38 +265,37 @@ void SysopConsole::DosShell() {
   console.SetWindow(1, kScreenRows);
   console.ClearWindow();
 
-  term_.caller().idleSince = term_.TimeOfDaySeconds();
-  term_.ClearScreen(0);
-  term_.NewLines(2);
-  term_.DisplayText("I'm back. Thanks for waiting!", {.fg = 11, .lineEnd = true, .centre = true});
-  term_.BeginInterlude(std::make_unique<SysopBreak>(term_, std::move(saved)));
+  caller_.idleSince = timeWatch_.TimeOfDaySeconds();
+  output_.ClearScreen(0);
+  output_.NewLines(2);
+  output_.DisplayText("I'm back. Thanks for waiting!", {.fg = 11, .lineEnd = true, .centre = true});
+  input_.BeginInterlude(std::make_unique<Break>(*this, std::move(saved)));
 }
 
 // ---- chat ----
 
 void SysopConsole::StartChat() {
-  if (!term_.ChatActive()) Chat();
+  if (!input_.ChatActive()) Chat();
 }
 
 void SysopConsole::Chat() {
-  CallerInfo& c = term_.caller();
+  CallerInfo& c = caller_;
   const bool displayWas = c.localDisplay;
   c.localDisplay = true;
   Interrupted saved = SaveInterrupted();
 
-  term_.ClearScreen(0);
-  const LocalTime start = term_.platform().clock.Now();
-  term_.DisplayText("Sysop CHAT active at " + HoursMinutesText(start), {.lineEnd = true});
-  term_.cursorRow = 3;
-  term_.cursorCol = 1;
-  term_.BeginInterlude(std::make_unique<SysopBreak>(term_, std::move(saved), start, displayWas));
+  output_.ClearScreen(0);
+  const LocalTime start = platform_.clock.Now();
+  output_.DisplayText("Sysop CHAT active at " + HoursMinutesText(start), {.lineEnd = true});
+  output_.cursor() = {3, 1};
+  input_.BeginInterlude(std::make_unique<Break>(*this, std::move(saved), start, displayWas));
 }
 
 // ---- local display ----
 
 void SysopConsole::SwitchLocalDisplay() {
-  CallerInfo& c = term_.caller();
-  Console& console = term_.platform().console;
+  CallerInfo& c = caller_;
+  Console& console = platform_.console;
   console.SetWindow(1, kScreenRows);
   if (!c.localDisplay) {
     c.localDisplay = true;
@@ -305,8 +310,8 @@ void SysopConsole::SwitchLocalDisplay() {
     console.MoveCursor(1, 1);
     console.ShowCursor(true);
     // What the caller sees now, not the blank rows the display was left with.
-    term_.RepaintLocal(term_.CallerScreen());
-    term_.StatusLine();
+    redraw_.RepaintLocal(output_.CallerScreen());
+    statusRows_.StatusLine();
   } else {
     c.localDisplay = false;
     console.SetColour(7, 0);

@@ -6,30 +6,49 @@
 // the console's keys as sysop keys and nothing of the caller's), so nothing
 // the caller sends can open a shell or change the call.
 //
-// A SysopConsole is a view of one Terminal and keeps nothing of its own: the
-// flags it toggles live in the Terminal and the caller record. A chat, and
-// the pause after a chat or the shell, are interludes the Terminal holds
-// over the question being asked: they take the heartbeat's keys until they
-// are over, and keep the screen they repaint afterwards.
+// The console keeps nothing of its own: the flags it toggles live in the
+// status rows and the caller record. A chat, and the pause after a chat or
+// the shell, are interludes the input holds over the question being asked:
+// they take the heartbeat's keys until they are over, and keep the screen
+// they repaint afterwards.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "platform/screen_cells.hpp"
-#include "terminal/terminal.hpp"
+#include "record/caller_info.hpp"
+#include "terminal/machine.hpp"
 
 namespace zandor {
 
+class Heartbeat;
+class Input;
+class Output;
+class Prompts;
+class Redraw;
+class StatusRows;
+class TimeWatch;
+
 class SysopConsole {
  public:
-  explicit SysopConsole(Terminal& term) : term_(term) {}
+  SysopConsole(Platform& platform, CallerInfo& caller, Output& output, StatusRows& statusRows,
+               Redraw& redraw, Heartbeat& heartbeat, Input& input, Prompts& prompts,
+               TimeWatch& timeWatch)
+      : platform_(platform),
+        caller_(caller),
+        output_(output),
+        statusRows_(statusRows),
+        redraw_(redraw),
+        heartbeat_(heartbeat),
+        input_(input),
+        prompts_(prompts),
+        timeWatch_(timeWatch) {}
+  SysopConsole(const SysopConsole&) = delete;
+  SysopConsole& operator=(const SysopConsole&) = delete;
 
   // Acts on the KeyCode of a local key; any other code does nothing.
   void OnKey(int keyCode);
-
-  // Rows 24 and 25: the key help when the status is shown, and back.
-  void HelpLine();
 
   // What a shell or a chat interrupts and puts back afterwards.
   struct Interrupted {
@@ -65,9 +84,10 @@ class SysopConsole {
   void LevelUp() { AdjustLevel(1); }
   void AdjustTime(int byMinutes);
   void AdjustLevel(int by);
-  void TogglePrinter() { ToggleMark(term_.caller().printerOn); }
-  void TogglePageBell() { ToggleMark(term_.caller().pageBell); }
-  void ToggleCallerAlarm() { ToggleMark(term_.caller().callerAlarm); }
+  void ToggleHelp();
+  void TogglePrinter() { ToggleMark(caller_.printerOn); }
+  void TogglePageBell() { ToggleMark(caller_.pageBell); }
+  void ToggleCallerAlarm() { ToggleMark(caller_.callerAlarm); }
   void ToggleMark(bool& flag);
   void DropCaller();
   void StartChat();
@@ -82,7 +102,18 @@ class SysopConsole {
   };
   static const Key kKeys[];
 
-  Terminal& term_;
+  // A chat or the pause after the shell, then the interrupted screen back.
+  class Break;
+
+  Platform& platform_;
+  CallerInfo& caller_;
+  Output& output_;
+  StatusRows& statusRows_;
+  Redraw& redraw_;
+  Heartbeat& heartbeat_;
+  Input& input_;
+  Prompts& prompts_;
+  TimeWatch& timeWatch_;
 };
 
 }  // namespace zandor

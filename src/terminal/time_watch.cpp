@@ -1,10 +1,12 @@
 // The door ends by itself when the caller hangs up, sits idle too long or
 // runs out of time; and the clock and the wait behind it.
+#include "terminal/time_watch.hpp"
+
 #include <string>
 
 #include "platform/errors.hpp"
 #include "platform/stop_signals.hpp"
-#include "terminal/terminal.hpp"
+#include "terminal/output.hpp"
 
 namespace zandor {
 namespace {
@@ -27,12 +29,12 @@ void PauseUntilHangup(Clock& clock, const Link& link, const StopSignals* stops,
 
 }  // namespace
 
-std::int32_t Terminal::TimeOfDaySeconds() const {
+std::int32_t TimeWatch::TimeOfDaySeconds() const {
   const LocalTime t = platform_.clock.Now();
   return t.hour * 3600 + t.minute * 60 + t.second;
 }
 
-std::int32_t Terminal::SecondsSince(std::int32_t since, std::int32_t now) {
+std::int32_t TimeWatch::SecondsSince(std::int32_t since, std::int32_t now) {
   constexpr std::int32_t kDay = 86400;
   const std::int32_t difference = now - since;
   // No wait the door allows comes near half a day, so a difference that far
@@ -40,18 +42,18 @@ std::int32_t Terminal::SecondsSince(std::int32_t since, std::int32_t now) {
   return difference < -kDay / 2 ? difference + kDay : difference;
 }
 
-std::int64_t Terminal::DelayMs(int seconds) {
+std::int64_t TimeWatch::DelayMs(int seconds) {
   if (seconds <= 0) return 0;
   // Eighteen PC timer ticks a "second": a little under a real one.
   const std::int64_t ticks = static_cast<std::int64_t>(seconds) * 18;
   return ticks * 10'000'000 / 182'065;
 }
 
-void Terminal::Delay(int seconds) { Pause(DelayMs(seconds), false); }
+void TimeWatch::Delay(int seconds) { Pause(DelayMs(seconds), false); }
 
-bool Terminal::WaitForCaller(std::int64_t ms) { return Pause(ms, true); }
+bool TimeWatch::WaitForCaller(std::int64_t ms) { return Pause(ms, true); }
 
-bool Terminal::Pause(std::int64_t ms, bool untilCallerTypes) {
+bool TimeWatch::Pause(std::int64_t ms, bool untilCallerTypes) {
   if (ms <= 0) return false;
   Clock& clock = platform_.clock;
   Link& link = platform_.link;
@@ -81,7 +83,7 @@ bool Terminal::Pause(std::int64_t ms, bool untilCallerTypes) {
   }
 }
 
-void Terminal::CheckTime(std::int32_t& idleSince) {
+void TimeWatch::CheckTime(std::int32_t& idleSince) {
   CallerInfo& c = caller_;
   const std::int32_t now = TimeOfDaySeconds();
   if (idleSince < 1) idleSince = now;
@@ -95,19 +97,19 @@ void Terminal::CheckTime(std::int32_t& idleSince) {
   if (c.keyboardTimeout < 60) c.keyboardTimeout = 300;
 
   if (idle > c.keyboardTimeout) {
-    NewLines(2);
+    output_.NewLines(2);
     const std::string message = "Keyboard timeout after " +
                                 std::to_string(c.keyboardTimeout / 60) + "." +
                                 std::to_string(c.keyboardTimeout % 60 * 100 / 60) +
                                 " minutes . . .";
-    DisplayText(message, {.fg = 12, .beep = true, .lineEnd = true, .centre = true});
+    output_.DisplayText(message, {.fg = 12, .beep = true, .lineEnd = true, .centre = true});
     Delay(3);
     EndDoor(ExitMode::kGoodbye);
   }
   if (c.minutesLeft < 2) {
-    NewLines(1);
-    DisplayText("Sorry, but your time has expired!",
-                {.fg = 12, .beep = true, .lineEnd = true, .centre = true});
+    output_.NewLines(1);
+    output_.DisplayText("Sorry, but your time has expired!",
+                        {.fg = 12, .beep = true, .lineEnd = true, .centre = true});
     EndDoor(ExitMode::kGoodbye);
   }
   // Runs every second while the door waits: move the local cursor only when
@@ -115,9 +117,10 @@ void Terminal::CheckTime(std::int32_t& idleSince) {
   // Column 80 is always rewritten, as a terminal may hold a wrap pending there.
   if (c.localDisplay) {
     const ScreenCells& cells = platform_.console.Cells();
-    if (cells.CursorRow() != cursorRow || cells.CursorCol() != cursorCol ||
-        cursorCol == kScreenCols) {
-      platform_.console.MoveCursor(cursorRow, cursorCol);
+    const Cursor& cursor = output_.cursor();
+    if (cells.CursorRow() != cursor.row || cells.CursorCol() != cursor.col ||
+        cursor.col == kScreenCols) {
+      platform_.console.MoveCursor(cursor.row, cursor.col);
     }
   }
   const bool inWindow = (idle >= 50 && idle <= 55) || (idle >= 110 && idle <= 115);
@@ -128,9 +131,10 @@ void Terminal::CheckTime(std::int32_t& idleSince) {
     PauseUntilHangup(platform_.clock, link, platform_.stopSignals, DelayMs(2));
     c.fossilStatus = link.Open({.port = c.comPort, .fossil = c.useFossil, .irq = c.irq});
     if (c.useFossil && c.fossilStatus != kFossilSignature) {
-      ClearScreen(0);
-      DisplayText("Fossil driver not initialized!",
-                  {.fg = 12, .blink = true, .row = 10, .col = 1, .lineEnd = true, .centre = true});
+      output_.ClearScreen(0);
+      output_.DisplayText(
+          "Fossil driver not initialized!",
+          {.fg = 12, .blink = true, .row = 10, .col = 1, .lineEnd = true, .centre = true});
       Delay(5);
       EndDoor(ExitMode::kGoodbye);
     }
@@ -141,14 +145,14 @@ void Terminal::CheckTime(std::int32_t& idleSince) {
   }
 }
 
-void Terminal::CarrierLost() {
+void TimeWatch::CarrierLost() {
   // Nothing more can reach the caller; a Send must not raise this again.
   platform_.link.SetCarrierHandler(nullptr);
   CallerInfo& c = caller_;
   if (c.localDisplay) {
     const bool wasLocal = c.localMode;
     c.localMode = true;  // the clear is for the sysop's screen only
-    ClearScreen(0);
+    output_.ClearScreen(0);
     c.localMode = wasLocal;
     Console& console = platform_.console;
     console.MoveCursor(10, 20);
@@ -161,9 +165,9 @@ void Terminal::CarrierLost() {
   EndDoor(ExitMode::kSilent);
 }
 
-void Terminal::EndDoor(ExitMode mode) {
+void TimeWatch::EndDoor(ExitMode mode) {
   ending_ = true;
-  if (exitHandler) exitHandler(mode);
+  if (exitHandler_) exitHandler_(mode);
   throw DoorEnd{};
 }
 

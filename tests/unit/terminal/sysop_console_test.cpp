@@ -27,7 +27,7 @@ struct SysopRig : support::EndingRig {
   void Key(int scan) { sysop.OnKey(Extended(scan)); }
   const ScreenCells& Screen() const { return console.Cells(); }
 
-  SysopConsole sysop{term};
+  SysopConsole& sysop = term.sysopConsole();
 };
 
 TEST(SysopKeys, TimeAndLevelArrowsShowAtOnce) {

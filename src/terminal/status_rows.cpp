@@ -1,13 +1,15 @@
 // The sysop's rows 24 and 25: the status area with the time bookkeeping
 // behind it, and the key help area.
+#include "terminal/status_rows.hpp"
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "record/name_fit.hpp"
 #include "record/number_text.hpp"
-#include "terminal/sysop_console.hpp"
-#include "terminal/terminal.hpp"
+#include "terminal/output.hpp"
+#include "terminal/screen_geometry.hpp"
 
 namespace zandor {
 
@@ -35,7 +37,7 @@ std::string Put(int row, int col, std::string_view text) {
 std::string Colour(int fg, int bg, bool blink = false) {
   std::string fgPart;
   std::string bgPart;
-  Terminal::ColourParts(fg, bg, fgPart, bgPart);
+  Output::ColourParts(fg, bg, fgPart, bgPart);
   if (blink) fgPart[1] = '5';
   return "\x1b" + fgPart + bgPart;
 }
@@ -109,7 +111,7 @@ std::string HelpRows(const CallerInfo& c) {
 
 }  // namespace
 
-std::string Terminal::DrawStatusRows(const LocalTime& now) const {
+std::string StatusRows::DrawStatusRows(const LocalTime& now) const {
   const CallerInfo& c = caller_;
   std::string s;
   s += BlankStatusRows();
@@ -156,9 +158,9 @@ std::string Terminal::DrawStatusRows(const LocalTime& now) const {
   return s;
 }
 
-void Terminal::StatusLine() {
+void StatusRows::StatusLine() {
   CallerInfo& c = caller_;
-  const LocalTime now = platform_.clock.Now();
+  const LocalTime now = clock_.Now();
   int inDoor = now.hour * 60 + now.minute - c.startMinute;
   // Far below zero is the day turning over; a little below is the clock put
   // back (a time correction), which must not look like a whole day gone.
@@ -176,35 +178,35 @@ void Terminal::StatusLine() {
   c.minutesLeft = Saturate16(left < 1 ? 0 : left);
 
   if (!c.localDisplay) return;
-  Console& console = platform_.console;
-  console.ShowCursor(false);
-  console.SetWindow(1, kScreenRows);
+  console_.ShowCursor(false);
+  console_.SetWindow(1, kScreenRows);
   helpLineShown_ = false;
-  console.Write(DrawStatusRows(now));
-  console.SetWindow(1, kOutputRows);
-  console.SetColour(15, 0);
-  console.MoveCursor(cursorRow, cursorCol);
-  console.ShowCursor(true);
+  console_.Write(DrawStatusRows(now));
+  console_.SetWindow(1, kOutputRows);
+  console_.SetColour(15, 0);
+  console_.MoveCursor(cursor_.row, cursor_.col);
+  console_.ShowCursor(true);
 }
 
-void SysopConsole::HelpLine() {
-  Terminal& t = term_;
-  const CallerInfo& c = t.caller();
-  if (t.helpLineShown_) {
-    t.helpLineShown_ = false;
-    if (c.localDisplay) t.StatusLine();
+void StatusRows::HelpLine() {
+  if (!helpLineShown_) {
+    ShowHelpLine();
     return;
   }
-  t.helpLineShown_ = true;
-  if (!c.localDisplay) return;
-  Console& console = t.platform().console;
-  console.SetWindow(1, kScreenRows);
-  console.ShowCursor(false);
-  console.Write(HelpRows(c));
-  console.SetWindow(1, kOutputRows);
-  console.SetColour(15, 0);
-  console.MoveCursor(t.cursorRow, t.cursorCol);
-  console.ShowCursor(true);
+  helpLineShown_ = false;
+  if (caller_.localDisplay) StatusLine();
+}
+
+void StatusRows::ShowHelpLine() {
+  helpLineShown_ = true;
+  if (!caller_.localDisplay) return;
+  console_.SetWindow(1, kScreenRows);
+  console_.ShowCursor(false);
+  console_.Write(HelpRows(caller_));
+  console_.SetWindow(1, kOutputRows);
+  console_.SetColour(15, 0);
+  console_.MoveCursor(cursor_.row, cursor_.col);
+  console_.ShowCursor(true);
 }
 
 }  // namespace zandor

@@ -1,10 +1,12 @@
 // Colour text output: the one routine every line on both screens goes through.
+#include "terminal/output.hpp"
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "record/number_text.hpp"
-#include "terminal/terminal.hpp"
+#include "terminal/status_rows.hpp"
 
 namespace zandor {
 
@@ -61,7 +63,7 @@ struct Coded {
 
 }  // namespace
 
-void Terminal::ColourParts(int fg, int bg, std::string& fgPart, std::string& bgPart) {
+void Output::ColourParts(int fg, int bg, std::string& fgPart, std::string& bgPart) {
   static constexpr const char* kFg[16] = {"[0;30;", "[0;34;", "[0;32;", "[0;36;",
                                           "[0;31;", "[0;35;", "[0;33;", "[0;37;",
                                           "[1;30;", "[1;34;", "[1;32;", "[1;36;",
@@ -71,7 +73,7 @@ void Terminal::ColourParts(int fg, int bg, std::string& fgPart, std::string& bgP
   bgPart = (bg >= 1 && bg <= 7) ? kBg[bg] : "40m";
 }
 
-void Terminal::ColourSequence(int fg, int bg, std::string& fgPart, std::string& bgPart) const {
+void Output::ColourSequence(int fg, int bg, std::string& fgPart, std::string& bgPart) const {
   if (caller_.colour) {
     ColourParts(fg, bg, fgPart, bgPart);
   } else {
@@ -80,7 +82,7 @@ void Terminal::ColourSequence(int fg, int bg, std::string& fgPart, std::string& 
   }
 }
 
-std::string Terminal::ColourPrefix(int fg, int bg) const {
+std::string Output::ColourPrefix(int fg, int bg) const {
   std::string fgPart;
   std::string bgPart;
   ColourSequence(fg, bg, fgPart, bgPart);
@@ -105,7 +107,7 @@ void MarkBlink(Coded& c, std::string_view prefix, int colour) {
 
 // The stretch between the code characters at k and e in its own colour, the
 // modifiers in front of it dropped, and the base colour again after it.
-Coded RewriteStretch(const Terminal& t, const Coded& coded, std::size_t k, std::size_t e, int fg,
+Coded RewriteStretch(const Output& t, const Coded& coded, std::size_t k, std::size_t e, int fg,
                      int bg, bool blink) {
   int colourK = CodeColour(coded.bytes[k]);
   bool stretchBlinks = false;
@@ -148,7 +150,7 @@ Coded RewriteStretch(const Terminal& t, const Coded& coded, std::size_t k, std::
 
 // Case, inline codes and modifiers: the bytes for a colour terminal, and in
 // visible what is left of the caller's text once the rewrite is done.
-std::string CodedText(const Terminal& t, std::string_view textIn, const TextStyle& style,
+std::string CodedText(const Output& t, std::string_view textIn, const TextStyle& style,
                       std::string& visible) {
   std::string text(textIn);
   if (style.letterCase == LetterCase::kUpper) text = UpperCase(text);
@@ -193,121 +195,120 @@ std::int16_t Clamped(int value, int low, int high) {
   return static_cast<std::int16_t>(std::clamp(value, low, high));
 }
 
+}  // namespace
+
 // Everything DisplayText decides before anything is shown: the shared cursor
 // is left at the line's start and visible holds what the caller will see.
-std::string ComposeLine(Terminal& t, std::string_view text, const TextStyle& style,
-                        std::string& visible) {
-  const std::string coded = CodedText(t, text, style, visible);
-  t.cursorRow = Clamped(style.row != 0 ? style.row : t.cursorRow, 1, kOutputRows);
-  t.cursorCol = Clamped(style.col != 0 ? style.col : t.cursorCol, 1, kScreenCols);
+std::string Output::ComposeLine(std::string_view text, const TextStyle& style,
+                                std::string& visible) {
+  const std::string coded = CodedText(*this, text, style, visible);
+  cursor_.row = Clamped(style.row != 0 ? style.row : cursor_.row, 1, kOutputRows);
+  cursor_.col = Clamped(style.col != 0 ? style.col : cursor_.col, 1, kScreenCols);
   if (style.centre && visible.size() <= kScreenCols) {
     const int pad = kScreenCols - static_cast<int>(visible.size());
-    t.cursorCol = static_cast<std::int16_t>(pad >= 2 ? pad / 2 : 1);
+    cursor_.col = static_cast<std::int16_t>(pad >= 2 ? pad / 2 : 1);
   }
-  if (!t.caller().ansi) return visible;
-  return std::string(1, kEsc) + "[" + std::to_string(t.cursorRow) + ";" +
-         std::to_string(t.cursorCol) + "f" + (t.caller().colour ? coded : visible) +
+  if (!caller_.ansi) return visible;
+  return std::string(1, kEsc) + "[" + std::to_string(cursor_.row) + ";" +
+         std::to_string(cursor_.col) + "f" + (caller_.colour ? coded : visible) +
          std::string(kReset);
 }
 
 // The line ends of NewLines for the caller, with the row bookkeeping and the
 // sysop's copy done as they go, so that they can leave in the same write as
 // the text they end.
-std::string LineEnds(Terminal& t, int n) {
+std::string Output::LineEnds(int n) {
   if (n < 1) return {};
   std::string toCaller;
   for (int i = 0; i < n; ++i) {
     toCaller += kCrLf;
-    if (t.caller().localDisplay) t.platform().console.LineEnd();
-    ++t.cursorRow;
-    if (t.cursorRow > kOutputRows) {
+    if (caller_.localDisplay) console_.LineEnd();
+    ++cursor_.row;
+    if (cursor_.row > kOutputRows) {
       // The caller's screen may be a row taller than ours: one more line end
       // keeps the last line of text off its bottom edge.
       toCaller += kCrLf;
-      t.cursorRow = kOutputRows;
+      cursor_.row = kOutputRows;
     }
   }
-  t.cursorCol = 1;
+  cursor_.col = 1;
   return toCaller;
 }
 
-}  // namespace
-
-void Terminal::DisplayText(std::string_view text, const TextStyle& style) {
+void Output::DisplayText(std::string_view text, const TextStyle& style) {
   std::string visible;
-  std::string line = ComposeLine(*this, text, style, visible);
+  std::string line = ComposeLine(text, style, visible);
 
   if (caller_.localDisplay) {
-    platform_.console.MoveCursor(cursorRow, cursorCol);
+    console_.MoveCursor(cursor_.row, cursor_.col);
     LocalWrite(line);
   }
   const int advanced =
-      cursorCol + static_cast<int>(std::min<std::size_t>(visible.size(), kScreenCols));
-  cursorCol = static_cast<std::int16_t>(std::min(advanced, kScreenCols));
+      cursor_.col + static_cast<int>(std::min<std::size_t>(visible.size(), kScreenCols));
+  cursor_.col = static_cast<std::int16_t>(std::min(advanced, kScreenCols));
 
   // The bell is for the caller only; the line and its line end go out in one
   // write.
   if (style.beep) line += '\a';
-  if (style.lineEnd) line += LineEnds(*this, 1);
+  if (style.lineEnd) line += LineEnds(1);
   SendToCaller(line);
-  if (caller_.localDisplay) platform_.console.SetColour(15, 0);
+  if (caller_.localDisplay) console_.SetColour(15, 0);
 }
 
-void Terminal::NewLines(int n) {
-  const std::string toCaller = LineEnds(*this, n);
+void Output::NewLines(int n) {
+  const std::string toCaller = LineEnds(n);
   if (!toCaller.empty()) SendToCaller(toCaller);
 }
 
-int Terminal::ClearBackground(int bg) {
+int Output::ClearBackground(int bg) {
   if (bg >= 8 && bg <= 31) return bg % 8;
   return bg > 31 ? 0 : bg;
 }
 
-void Terminal::ClearScreen(int given) {
-  cursorRow = 1;
-  cursorCol = 1;
+void Output::ClearScreen(int given) {
+  cursor_.row = 1;
+  cursor_.col = 1;
   const int bg = ClearBackground(given);
   // ANSI.SYS homes the cursor with the clear; a VT-style terminal (any telnet
   // client today) leaves it where it was, so the home is said outright.
   const std::string seq = ColourPrefix(15, bg) + "\x1b[2J\x1b[H";
   SendToCaller(caller_.ansi ? seq : std::string("\f"));
   if (caller_.localDisplay) {
-    Console& console = platform_.console;
-    console.MoveCursor(1, 1);
+    console_.MoveCursor(1, 1);
     // The caller's cursor is home after the clear; the sysop's copy stays
     // with it rather than one line further down.
     if (caller_.ansi) {
       LocalWrite(seq);
     } else {
-      console.ClearWindow();
+      console_.ClearWindow();
     }
-    StatusLine();
+    statusRows_.StatusLine();
   }
 }
 
-void Terminal::ClrEol(int row, int col, int bg) {
+void Output::ClrEol(int row, int col, int bg) {
   if (row < 1 || row > kOutputRows || col < 1 || col > kScreenCols) return;
   const std::string seq = ColourPrefix(15, bg) + "\x1b[0K";
   // No line end after the erase: on row 23 it would scroll the sysop's copy
   // of the caller's screen, which the caller's own screen never does.
   if (caller_.localDisplay) {
-    platform_.console.MoveCursor(row, col);
+    console_.MoveCursor(row, col);
     LocalWrite(seq);
   }
   // The caller's cursor goes to the erase and back to where the output
   // stood, all in one write; the shared cursor ends where it was, on both
   // screens alike. A terminal without ANSI would print the sequence as text.
-  const int keepRow = cursorRow;
-  const int keepCol = cursorCol;
+  const int keepRow = cursor_.row;
+  const int keepCol = cursor_.col;
   const bool toCaller = caller_.ansi;
   std::string visible;
   std::string bytes;
-  if (toCaller) bytes = ComposeLine(*this, "", {.fg = 0, .row = row, .col = col}, visible) + seq;
-  bytes += ComposeLine(*this, "", {.fg = 0, .row = keepRow, .col = keepCol}, visible);
+  if (toCaller) bytes = ComposeLine("", {.fg = 0, .row = row, .col = col}, visible) + seq;
+  bytes += ComposeLine("", {.fg = 0, .row = keepRow, .col = keepCol}, visible);
   if (toCaller) SendToCaller(bytes);
   if (caller_.localDisplay) {
-    platform_.console.MoveCursor(cursorRow, cursorCol);
-    platform_.console.SetColour(15, 0);
+    console_.MoveCursor(cursor_.row, cursor_.col);
+    console_.SetColour(15, 0);
   }
 }
 
@@ -316,7 +317,7 @@ void Terminal::ClrEol(int row, int col, int bg) {
 // may switch off), is what a repaint rebuilds. It is kept in local mode too,
 // where it is the screen the game drew. A form feed is how a screen without
 // ANSI is cleared; every terminal a door meets clears on it.
-void Terminal::SendToCaller(std::string_view bytes) {
+void Output::SendToCaller(std::string_view bytes) {
   std::size_t from = 0;
   for (std::size_t at = bytes.find('\f'); at != std::string_view::npos;
        at = bytes.find('\f', from)) {
@@ -325,9 +326,24 @@ void Terminal::SendToCaller(std::string_view bytes) {
     from = at + 1;
   }
   callerScreen_.Feed(bytes.substr(from));
-  if (!caller_.localMode) platform_.link.Send(bytes);
+  if (!caller_.localMode) link_.Send(bytes);
 }
 
-void Terminal::LocalWrite(std::string_view bytes) { platform_.console.Write(bytes); }
+void Output::EraseCell() {
+  SendToCaller("\b \b");
+  if (cursor_.col > 1) {
+    --cursor_.col;
+  } else if (cursor_.row > 1) {
+    --cursor_.row;
+    cursor_.col = kScreenCols;
+  }
+  if (caller_.localDisplay) {
+    console_.MoveCursor(cursor_.row, cursor_.col);
+    console_.Write(" ");
+    console_.MoveCursor(cursor_.row, cursor_.col);
+  }
+}
+
+void Output::LocalWrite(std::string_view bytes) { console_.Write(bytes); }
 
 }  // namespace zandor
