@@ -25,7 +25,6 @@ struct Event {
   // TimeOfDaySeconds when the key was read.
   std::int32_t at = 0;
   bool FromSysop() const { return kind == Kind::kSysopKey; }
-  bool IsKey() const { return kind == Kind::kCallerKey || kind == Kind::kSysopKey; }
   // The first character of the key; 0 for none.
   int Char() const { return key.empty() ? 0 : static_cast<unsigned char>(key[0]); }
 };
