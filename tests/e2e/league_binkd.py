@@ -187,9 +187,9 @@ def ruled_rows(rows):
 
 def check_league_top_ten(members, shown):
     """The league's page of the top ten (shown: each member's pages as its
-    caller saw them) and LEAGUE.BUL, where the door has them: the same places
-    on both members, each player with the board's name and the total of that
-    board's own top ten, best first. Returns what was checked."""
+    caller saw them) and LEAGUE.BUL: the same places on both members, each
+    player with the board's name and the total of that board's own top ten,
+    best first. Returns what was checked."""
     ranked = sorted(((*members[m].own_top(), MEMBERS[m][0]) for m in MEMBERS), reverse=True)
     want = [rf"^ +{n}\. {re.escape(name)} +{re.escape(board)} +{total}$"
             for n, (total, name, board) in enumerate(ranked, 1)]
@@ -197,11 +197,11 @@ def check_league_top_ten(members, shown):
     for m, pages in shown.items():
         league = [page for page in pages if LEAGUE in page[0]]
         bulletin = members[m].game / "LEAGUE.BUL"
-        if league:
-            tables[f"{m}'s league page"] = ruled_rows(league[0])
-        if bulletin.exists():
-            lines = bulletin.read_bytes().decode("cp437").split("\r\n")
-            tables[f"{m}'s LEAGUE.BUL"] = ruled_rows(lines)
+        assert league, f"{m}'s caller saw no league page:\n" + "\n".join(p[0] for p in pages)
+        tables[f"{m}'s league page"] = ruled_rows(league[0])
+        assert bulletin.exists(), f"{m} has no LEAGUE.BUL"
+        lines = bulletin.read_bytes().decode("cp437").split("\r\n")
+        tables[f"{m}'s LEAGUE.BUL"] = ruled_rows(lines)
     for what, rows in tables.items():
         assert len(rows) == len(want) and all(re.match(w, r) for w, r in zip(want, rows)), \
             f"{what}:\n" + "\n".join(rows) + "\nwanted:\n" + "\n".join(want)
@@ -281,7 +281,7 @@ def main():
             assert held == standings, f"{m} holds other standings:\n{held.decode()}"
         checked = check_league_top_ten(members, shown)
         print("ok: both members took in the same league standings; the same league top ten "
-              f"in {', '.join(checked) or 'no page or bulletin: the door shows none'}", flush=True)
+              f"in {', '.join(checked)}", flush=True)
 
         # Packets signed with another key, straight into an inbound.
         held = (members["anchor"].game / f"zlstand.{MONTH}").read_bytes()

@@ -35,6 +35,11 @@ std::optional<DeckCards> GameStore::LoadDayDeck(int day, int deck) {
       const bool fileThere = files::Exists(PathOf(DeckFileName(day, deck)));
       if (how == LeagueBoard::Dealt::kOwn || (how == LeagueBoard::Dealt::kLeague && fileThere)) {
         // Dealt before, one way or the other: the deck file is the day's.
+      } else if (how == LeagueBoard::Dealt::kNotYet &&
+                 (fileThere || files::Exists(PathOf(DeckFileName(day, 1))))) {
+        // Dealt before the board held the month packet: players of the day
+        // met these cards, so the day stays the board's own.
+        board.MarkDay(day, LeagueBoard::Dealt::kOwn);
       } else if (const std::optional<league::Packet> packet = board.MonthPacket()) {
         const auto codes = league::LeagueDeal(packet->seed, month / 100, month % 100, day, deck);
         std::array<std::int16_t, kDeckSize> deal{};

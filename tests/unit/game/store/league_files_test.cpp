@@ -158,6 +158,36 @@ TEST_F(League, BoardsHoldingTheMonthPacketDealTheSameDecksAndTheHubMergesTheirSc
   EXPECT_EQ(held->leagueDays, league::DaySet().set(12));
 }
 
+TEST_F(League, ADayDealtBeforeTheBoardHeldTheMonthPacketKeepsItsDeck) {
+  // Day 12 dealt and played while the board had no league.cfg yet.
+  const std::string config = TempDir::Read("anchor/league.cfg");
+  fs::remove("anchor/league.cfg");
+  std::array<std::int16_t, kDeckSize> own{};
+  for (int i = 0; i < kDeckSize; ++i) own[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(kDeckSize - i);
+  {
+    InDir in("anchor");
+    StoreRig rig(".");
+    bool fromFile = false;
+    rig.store.DealDeck(12, 1, own, fromFile);
+  }
+  const std::string dealt = TempDir::Read("anchor/deck12.1");
+  TempDir::Write("anchor/league.cfg", config);
+  Merge();
+  Carry("hub/out/anchor", "anchor/in");
+  std::vector<std::string> warnings;
+  const std::optional<DeckCards> deck = Play("anchor", "ANNA", 500, &warnings);
+  EXPECT_TRUE(warnings.empty()) << warnings[0];
+  ASSERT_TRUE(deck);
+  EXPECT_EQ(deck->deckCard, DeckOfCodes(own).deckCard);
+  EXPECT_EQ(TempDir::Read("anchor/deck12.1"), dealt);
+  EXPECT_EQ(TempDir::Read("anchor/zldays.199403"), "12 own\r\n");
+  // Its next deck is the board's own shuffle too, not the league's.
+  InDir in("anchor");
+  StoreRig rig(".");
+  EXPECT_FALSE(rig.store.LoadDayDeck(12, 2));
+  EXPECT_FALSE(fs::exists("deck12.2"));
+}
+
 TEST_F(League, ImportKeepsTheNewestAndARefusalLeavesWhatIsHeld) {
   Merge();
   Carry("hub/out/anchor", "anchor/in");
