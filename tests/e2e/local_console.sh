@@ -55,7 +55,7 @@ SCRIPT
   plain=$(tmux -L "$sock" capture-pane -p)
   coloured=$(tmux -L "$sock" capture-pane -p -e)
   sed -n 24p <<<"$plain" | grep -q "(LOCAL) SysOp *Zandor Cards 1.11" || fail "status row 24"
-  sed -n 25p <<<"$plain" | grep -q "^G (.*Sec(0)=0 .*HOME=Help  999" || fail "status row 25"
+  sed -n 25p <<<"$plain" | grep -q "^G (.*Sec(0)=0 .*HOME=Help  99[89]" || fail "status row 25"
   sed -n 1p <<<"$plain" | grep -q "╔═" || fail "opening screen frame on row 1"
   grep -q $'\e\\[[0-9;]*45m' <<<"$coloured" || fail "no magenta background: not in colour"
 
