@@ -34,6 +34,7 @@ struct PatientWait final : files::LockWaiter {
 int RunLeagueMergeOption(const std::string& directory, std::ostream& out, std::ostream& err) {
   const SystemClock clock;
   const LocalTime now = clock.Now();
+  const int month = league::MonthOf(now.year, now.month);
   const std::string log = league::FolderPath(directory, kErrorLogName);
   const auto warn = [&](std::string_view what) {
     err << "zandor --league-merge: " << what << "\n";
@@ -46,16 +47,19 @@ int RunLeagueMergeOption(const std::string& directory, std::ostream& out, std::o
   PatientWait waiter;
   try {
     const LeagueMergeResult result =
-        RunLeagueMerge(directory, waiter, league::MonthOf(now.year, now.month), warn);
-    out << "league month " << league::MonthText(league::MonthOf(now.year, now.month)) << ": "
+        RunLeagueMerge(directory, waiter, month, warn);
+    out << "league month " << league::MonthText(month) << ": "
         << (result.issued ? "month packet issued, " : "") << result.intake.taken
         << " score packet(s) taken in, " << result.intake.refused << " refused, standings "
-        << (result.wrote ? "sent to every member's box" : "unchanged") << "\n";
+        << (result.wrote ? "sent to every member's box" : "unchanged")
+        << (result.wroteMonthBefore
+                ? ", " + league::MonthText(league::MonthBefore(month)) + " standings sent again"
+                : "")
+        << "\n";
     // The hub's own league bulletins show the standings it just merged;
     // not writing them does not undo the merge.
     try {
-      WriteLeagueBulletins(directory, waiter, league::MonthOf(now.year, now.month), clock.Now(),
-                           warn);
+      WriteLeagueBulletins(directory, waiter, month, clock.Now(), warn);
     } catch (const DoorError& e) {
       warn("league bulletins not written: " + WhyFailed(e));
     } catch (const std::exception& e) {

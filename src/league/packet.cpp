@@ -307,6 +307,10 @@ std::string MonthText(int month) {
 
 int MonthOf(int year, int month) { return year * 100 + month; }
 
+int MonthBefore(int month) {
+  return month % 100 == 1 ? MonthOf(month / 100 - 1, 12) : month - 1;
+}
+
 std::string Encode(const Packet& p, std::string_view key) {
   std::string text(kMagic);
   text += "\nkind: " + std::string(KindWord(p.kind));

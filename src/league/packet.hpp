@@ -123,6 +123,8 @@ std::string RefusalLine(std::string_view fileName, const Judged& judged);
 // yyyymm <-> "yyyy-mm".
 std::string MonthText(int month);
 int MonthOf(int year, int month);
+// yyyymm of the month before.
+int MonthBefore(int month);
 
 // The names of packets in the mailers' boxes, made only from a checked
 // month and board id.

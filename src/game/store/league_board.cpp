@@ -349,7 +349,7 @@ bool LeagueBoard::WriteOwnScores() {
   return true;
 }
 
-bool LeagueBoard::WriteStandings(bool force) {
+std::vector<Packet> LeagueBoard::HeldScores() const {
   std::vector<Packet> scores;
   for (const std::string& member : config_.members) {
     if (auto held = Held(HeldScoresFile(member, month_), Kind::kScores, member)) {
@@ -357,7 +357,11 @@ bool LeagueBoard::WriteStandings(bool force) {
     }
   }
   if (auto own = Held(OwnFile(month_), Kind::kScores, config_.board)) scores.push_back(std::move(*own));
-  Packet merged = league::MergeScores(scores, Header(Kind::kStandings));
+  return scores;
+}
+
+bool LeagueBoard::WriteStandings(bool force) {
+  Packet merged = league::MergeScores(HeldScores(), Header(Kind::kStandings));
   const std::optional<Packet> held = Held(StandingsFile(month_), Kind::kStandings, config_.board);
   if (!force && held && SameContent(merged, *held)) return false;
   merged.serial = NextSerial(held);
@@ -405,6 +409,10 @@ LeagueMergeResult RunLeagueMerge(std::string_view directory, files::LockWaiter& 
   result.intake = board.TakeInbound();
   board.WriteOwnScores();
   result.wrote = board.WriteStandings(result.issued);
+  // The hub's own figures of the month before are its last score packet of
+  // that month: the roll-over may have reset its player files since.
+  LeagueBoard before(std::string(directory), *config, league::MonthBefore(month), warn);
+  if (before.HoldsScores()) result.wroteMonthBefore = before.WriteStandings(false);
   return result;
 }
 

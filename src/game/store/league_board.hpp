@@ -68,6 +68,8 @@ class LeagueBoard {
   // held as the standings and written with the month packet into every
   // member's box when they changed (or forced). True when written.
   bool WriteStandings(bool force);
+  // Whether any board's score packet for the month is held.
+  bool HoldsScores() const { return !HeldScores().empty(); }
 
   // The standings as this board holds them, its own newest scores in them.
   league::Standings Standings() const;
@@ -77,6 +79,7 @@ class LeagueBoard {
   std::string Box(std::string_view member) const;
   std::optional<league::Packet> Held(const std::string& file, league::Kind kind,
                                      const std::string& board) const;
+  std::vector<league::Packet> HeldScores() const;
   std::uint64_t NextSerial(const std::optional<league::Packet>& previous) const;
   league::Packet Header(league::Kind kind) const;
   void Warn(const std::string& words) const {
@@ -94,11 +97,15 @@ struct LeagueMergeResult {
   bool issued = false;
   LeagueBoard::Intake intake;
   bool wrote = false;
+  // The month before's standings merged again and sent: its last day's
+  // score packets reach the hub after the month has turned.
+  bool wroteMonthBefore = false;
 };
 
 // zandor --league-merge: under the door directory's lock, the month packet
 // issued when the month has none, the members' score packets taken in, the
-// hub's own scores and the standings written. A problem that stops it
+// hub's own scores and the standings written; the month before's standings
+// merged again when what is held of it changed. A problem that stops it
 // (league.cfg missing or not a hub's, a folder that cannot be written) is a
 // DoorError with its words in shown.
 LeagueMergeResult RunLeagueMerge(std::string_view directory, files::LockWaiter& waiter, int month,

@@ -228,5 +228,10 @@ TEST(LeaguePacket, InboundNamesAreThePacketsOfTheRoleAndNothingElse) {
   }
 }
 
+TEST(LeaguePacket, TheMonthBeforeTurnsBackOverTheYear) {
+  EXPECT_EQ(MonthBefore(202703), 202702);
+  EXPECT_EQ(MonthBefore(202701), 202612);
+}
+
 }  // namespace
 }  // namespace zandor::league

@@ -59,8 +59,8 @@ struct League : ::testing::Test {
     MakeBoard("anchor", "board = anchor\nname = The Anchor\nrole = member\nhub = central\n");
     MakeBoard("harbour", "board = harbour\nname = Harbour\nrole = member\nhub = central\n");
   }
-  LeagueMergeResult Merge() {
-    return RunLeagueMerge("hub", hubWaiter, kMonth, [this](std::string_view w) { hubWarnings.emplace_back(w); });
+  LeagueMergeResult Merge(int month = kMonth) {
+    return RunLeagueMerge("hub", hubWaiter, month, [this](std::string_view w) { hubWarnings.emplace_back(w); });
   }
   // One call on a board: the mailer's packets in, a day played, the top ten.
   std::optional<DeckCards> Play(const std::string& board, const char* name, std::int16_t credits,
@@ -186,6 +186,65 @@ TEST_F(League, ADayDealtBeforeTheBoardHeldTheMonthPacketKeepsItsDeck) {
   StoreRig rig(".");
   EXPECT_FALSE(rig.store.LoadDayDeck(12, 2));
   EXPECT_FALSE(fs::exists("deck12.2"));
+}
+
+TEST_F(League, TheLastDaysScoresArrivingAfterTheMonthTurnedReachItsStandings) {
+  constexpr int kNextMonth = 199404;
+  Merge();
+  Carry("hub/out/anchor", "anchor/in");
+  Play("anchor", "ANNA", 500);
+  Play("hub", "CY", 600);
+  Carry("anchor/out", "hub/in");
+  Merge();
+  // The last call of the month, its packet carried after midnight.
+  Play("anchor", "ANNA", 900);
+  // The hub's month turns: what its player files said of the month before
+  // is gone, and only its last score packet of that month tells it.
+  fs::remove("hub/" + std::string(kUserFile));
+  fs::remove_all("hub/out");
+  Carry("anchor/out", "hub/in");
+  const LeagueMergeResult turned = Merge(kNextMonth);
+  EXPECT_TRUE(hubWarnings.empty()) << hubWarnings[0];
+  EXPECT_TRUE(turned.issued);
+  EXPECT_EQ(turned.intake.taken, 1);
+  EXPECT_TRUE(turned.wroteMonthBefore);
+  EXPECT_EQ(Names("hub/out/anchor"), (std::vector<std::string>{"zl199403.mon", "zl199403.std",
+                                                               "zl199404.mon", "zl199404.std"}));
+  const std::optional<league::Config> config = ReadLeagueConfig("hub", nullptr);
+  ASSERT_TRUE(config);
+  const auto players = [&](const char* dir, int month) {
+    std::vector<league::RankedPlayer> out;
+    for (const auto& p : LeagueBoard(dir, *config, month, nullptr).Standings().players) {
+      out.push_back({p.name, p.board, "", p.total});
+    }
+    return out;
+  };
+  EXPECT_EQ(players("hub", kMonth), (std::vector<league::RankedPlayer>{{"ANNA", "anchor", "", 900},
+                                                                       {"CY", "central", "", 600}}));
+  EXPECT_TRUE(players("hub", kNextMonth).empty()) << "the new month starts empty";
+
+  // Nothing new: nothing written, for either month.
+  const std::string standings = TempDir::Read("hub/zlstand.199403");
+  Carry("hub/out/anchor", "anchor/in");
+  const LeagueMergeResult again = Merge(kNextMonth);
+  EXPECT_FALSE(again.wrote);
+  EXPECT_FALSE(again.wroteMonthBefore);
+  EXPECT_TRUE(Names("hub/out/anchor").empty());
+  EXPECT_EQ(TempDir::Read("hub/zlstand.199403"), standings);
+
+  // The member's first call of the new month keeps both months' standings
+  // and shows the new month's.
+  InDir in("anchor");
+  StoreRig rig(".", LocalTime{1994, 4, 1, 0, 20, 0, 0});
+  rig.PrepareScoreFiles();
+  const std::optional<league::Standings> shown = rig.store.LeagueStandings();
+  EXPECT_TRUE(rig.warnings.empty()) << rig.warnings[0];
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->month, kNextMonth);
+  EXPECT_TRUE(shown->fromHub);
+  EXPECT_TRUE(shown->players.empty());
+  EXPECT_EQ(TempDir::Read("zlstand.199403"), standings);
+  EXPECT_TRUE(Names("in").empty());
 }
 
 TEST_F(League, ImportKeepsTheNewestAndARefusalLeavesWhatIsHeld) {
