@@ -308,21 +308,21 @@ std::string WriteTextFormat(const TextFormat& format, const CallerInfo& c, const
   auto entry = format.lines.begin();
   for (int n = 1; n <= count; ++n) {
     while (entry != format.lines.end() && entry->line < n) ++entry;
-    const LineSpec* spec = entry != format.lines.end() && entry->line == n ? &*entry : nullptr;
-    const std::string kept = ReadText(format, spec, LineRead(read, n));
+    const LineSpec* rule = entry != format.lines.end() && entry->line == n ? &*entry : nullptr;
+    const std::string kept = ReadText(format, rule, LineRead(read, n));
     std::string text;
-    if (spec == nullptr) {
+    if (rule == nullptr) {
       text = kept;
-    } else if (spec->onWrite != nullptr) {
-      text = spec->onWrite(c, kept);
-    } else if (!std::holds_alternative<std::monostate>(spec->writeFrom)) {
-      text = Form(c, spec->writeFrom, spec->options);
-    } else if (!std::holds_alternative<std::monostate>(spec->field)) {
-      text = Form(c, spec->field, spec->options);
+    } else if (rule->onWrite != nullptr) {
+      text = rule->onWrite(c, kept);
+    } else if (!std::holds_alternative<std::monostate>(rule->writeFrom)) {
+      text = Form(c, rule->writeFrom, rule->options);
+    } else if (!std::holds_alternative<std::monostate>(rule->field)) {
+      text = Form(c, rule->field, rule->options);
     } else {
-      text = NumberLine(spec->options, kept);
+      text = NumberLine(rule->options, kept);
     }
-    if (spec != nullptr && (spec->options & kTrimOnWrite) != 0) text = TrimBlanks(text);
+    if (rule != nullptr && (rule->options & kTrimOnWrite) != 0) text = TrimBlanks(text);
     out += text;
     out += lineEnd;
   }
