@@ -325,10 +325,7 @@ int RemoveDeadTemporariesOf(std::initializer_list<std::string_view> paths,
                             std::string_view doorDirectory) {
   if (paths.size() == 0) return 0;
   // One look at the folder of the first: the others are beside it.
-  const std::string first = Resolve(*paths.begin());
-  const std::size_t slash = first.rfind('/');
-  const std::string directory =
-      slash == std::string::npos ? "." : (slash == 0 ? "/" : first.substr(0, slash));
+  const std::string directory = ParentOf(Resolve(*paths.begin()));
   std::vector<std::string> names;
   for (std::string_view path : paths) {
     const std::string target = Resolve(path);
